@@ -1,0 +1,323 @@
+#include "console/field_entry.h"
+
+#include "console/command_file.h"
+#include "console/screen_writer.h"
+#include "shell/dispatcher.h"
+#include "shell/keys.h"
+#include "shell/planx.h"
+#include "shell/startup.h"
+
+namespace planx {
+
+namespace {
+
+constexpr int kIdleWaitMs = 100;
+
+bool IsNumeric(uint8_t mode) { return (mode & entry_mode::kNumeric) != 0; }
+
+// One poll: the command file while it is replayed (and no wait for a key is
+// pending), otherwise the keyboard.
+int ReadKey(Planx& planx) {
+  if (planx.command.ReplayActive && !planx.command.WaitForKey) return NextReplayKey(planx);
+  return planx.host.ReadKeyByte();
+}
+
+// The batch host's keys are used up and the command file asks for none.
+bool InputOver(Planx& planx) {
+  bool replay_running = planx.command.ReplayActive && !planx.command.WaitForKey;
+  return !replay_running && planx.host.InputExhausted();
+}
+
+// An editing session on one field. Holds what the entry needs between keys.
+class Entry {
+ public:
+  Entry(Planx& planx, uint8_t* text, int row, int column, int length)
+      : planx_(planx),
+        screen_(planx.screen),
+        state_(planx.entry),
+        text_(text),
+        first_cell_(CellNumber(row, column)),
+        length_(length),
+        numeric_(IsNumeric(planx.entry.EntryMode)),
+        raw_((planx.entry.EntryMode & entry_mode::kRaw) != 0),
+        upper_((planx.entry.EntryMode & entry_mode::kUpperCase) != 0),
+        bracketed_((planx.entry.EntryMode & entry_mode::kBracketed) != 0) {}
+
+  FieldResult Run();
+
+ private:
+  bool IsSeparator(int offset) const {
+    uint8_t c = text_[offset];
+    return c == ':' || c == '/' || c == 0;
+  }
+  void Place() {
+    int cell = first_cell_ + offset_;
+    PlaceCursor(screen_, cell / kScreenColumns, cell % kScreenColumns);
+  }
+  void Show(int from) {
+    WriteText(screen_, text_ + from, length_ - from, first_cell_ + from);
+  }
+  FieldResult End(int key, EntryOutcome outcome, int start_offset);
+  void Backspace();
+  // Stores a character; true when the field has filled up.
+  bool Store(uint8_t c);
+  void DeleteAtCursor();
+  void MoveLeft();
+  // One place right; true when the cursor has passed the last character.
+  bool MoveRight();
+  // Handles an extended key; true (and `*result`) when the entry ends.
+  bool Extended(int scan, FieldResult* result);
+  // The dispatcher has returned; true (and `*result`) when a print finished.
+  bool AfterDispatch(FieldResult* result);
+
+  Planx& planx_;
+  Screen& screen_;
+  FieldEntryState& state_;
+  uint8_t* text_;
+  const int first_cell_;
+  const int length_;
+  const bool numeric_, raw_, upper_, bracketed_;
+  int offset_ = 0;
+  Cell saved_before_{}, saved_after_{};
+};
+
+FieldResult Entry::End(int key, EntryOutcome outcome, int start_offset) {
+  state_.StartOffset = start_offset;
+  state_.FieldTouched = true;
+  if (bracketed_) {
+    uint8_t saved_attribute = screen_.CurrentAttribute;
+    screen_.CurrentAttribute = saved_after_.attr;
+    WriteText(screen_, &saved_after_.ch, 1, first_cell_ + length_);
+    screen_.CurrentAttribute = saved_before_.attr;
+    WriteText(screen_, &saved_before_.ch, 1, first_cell_ - 1);
+    screen_.CurrentAttribute = saved_attribute;
+  }
+  return FieldResult{key, outcome, offset_};
+}
+
+void Entry::Backspace() {
+  if (offset_ == 0) {
+    Beep(planx_);
+    return;
+  }
+  --offset_;
+  if (numeric_ && offset_ > 0 && IsSeparator(offset_)) --offset_;
+  text_[offset_] = ' ';
+  WriteText(screen_, text_ + offset_, 1, first_cell_ + offset_);
+  state_.FieldTouched = true;
+  Place();
+}
+
+bool Entry::Store(uint8_t c) {
+  if (state_.InsertMode && offset_ < length_ - 1) {
+    for (int i = length_ - 1; i > offset_; --i) text_[i] = text_[i - 1];
+  }
+  text_[offset_] = c;
+  state_.FieldTouched = true;
+  if (state_.InsertMode)
+    Show(offset_);
+  else
+    WriteText(screen_, text_ + offset_, 1, first_cell_ + offset_);
+  ++offset_;
+  if (numeric_ && offset_ < length_ && IsSeparator(offset_)) ++offset_;
+  if (offset_ >= length_) return true;
+  Place();
+  return false;
+}
+
+void Entry::DeleteAtCursor() {
+  state_.FieldTouched = true;
+  for (int i = offset_; i < length_ - 1; ++i) text_[i] = text_[i + 1];
+  text_[length_ - 1] = ' ';
+  Show(offset_);
+}
+
+void Entry::MoveLeft() {
+  --offset_;
+  if (numeric_ && offset_ > 0 && IsSeparator(offset_)) --offset_;
+}
+
+bool Entry::MoveRight() {
+  ++offset_;
+  if (numeric_ && offset_ < length_ && IsSeparator(offset_)) ++offset_;
+  return offset_ >= length_;
+}
+
+bool Entry::Extended(int scan, FieldResult* result) {
+  switch (scan) {
+    case key::kPgUp:
+      state_.PageUpRepeat = 11;
+      *result = End(key::kPgUp, EntryOutcome::kBackward, offset_);
+      return true;
+    case key::kPgDn:
+      state_.PageDownRepeat = 11;
+      *result = End(key::kPgDn, EntryOutcome::kForward, offset_);
+      return true;
+    case key::kLeft:
+      if (offset_ == 0) {
+        *result = End(key::kLeftAtStart, EntryOutcome::kBackward, 80);
+        return true;
+      }
+      MoveLeft();
+      break;
+    case key::kIns:
+      if (numeric_) {
+        Beep(planx_);
+        return false;
+      }
+      state_.InsertMode = !state_.InsertMode;
+      SetCursorShape(screen_, state_.InsertMode);
+      break;
+    case key::kDel:
+      if (numeric_) {
+        Beep(planx_);
+        return false;
+      }
+      DeleteAtCursor();
+      break;
+    case key::kHome:
+      if (offset_ == 0) {
+        state_.PageUpRepeat = 11;
+        *result = End(key::kHome, EntryOutcome::kBackward, 0);
+        return true;
+      }
+      offset_ = 0;
+      break;
+    case key::kShiftTab:
+      if (offset_ == 0) {
+        *result = End(key::kLeft, EntryOutcome::kBackward, 0);
+        return true;
+      }
+      offset_ = 0;
+      break;
+    case key::kEnd:
+      offset_ = length_ - 1;
+      break;
+    case key::kRight:
+      if (MoveRight()) {
+        offset_ = length_;
+        *result = End(key::kRight, EntryOutcome::kCompleted, 0);
+        return true;
+      }
+      break;
+    case key::kUp:
+      *result = End(key::kUp, EntryOutcome::kBackward, offset_);
+      return true;
+    case key::kDown:
+      *result = End(key::kDown, EntryOutcome::kForward, offset_);
+      return true;
+    default:
+      HandleKey(planx_, scan);
+      return AfterDispatch(result);
+  }
+  Place();
+  return false;
+}
+
+bool Entry::AfterDispatch(FieldResult* result) {
+  if (planx_.print.PrintDone) {
+    *result = End(key::kDown, EntryOutcome::kForward, state_.StartOffset);
+    return true;
+  }
+  Place();
+  return false;
+}
+
+FieldResult Entry::Run() {
+  screen_.CurrentAttribute = planx_.DataBaseColour();
+  if (bracketed_) {
+    saved_after_ = ReadCell(screen_, first_cell_ + length_);
+    saved_before_ = ReadCell(screen_, first_cell_ - 1);
+    uint8_t open = numeric_ ? '{' : '[';
+    uint8_t close = numeric_ ? '}' : ']';
+    WriteText(screen_, &close, 1, first_cell_ + length_);
+    WriteText(screen_, &open, 1, first_cell_ - 1);
+  }
+  offset_ = state_.StartOffset < length_ ? state_.StartOffset : length_ - 1;
+  if (numeric_ && offset_ > 0 && IsSeparator(offset_)) --offset_;
+  Place();
+  if (state_.PageUpRepeat != 0) {
+    --state_.PageUpRepeat;
+    return End(key::kPgUp, EntryOutcome::kBackward, offset_);
+  }
+  if (state_.PageDownRepeat != 0) {
+    --state_.PageDownRepeat;
+    return End(key::kPgDn, EntryOutcome::kForward, offset_);
+  }
+  if (numeric_) {
+    state_.InsertMode = false;
+    SetCursorShape(screen_, false);
+  }
+
+  FieldResult result{};
+  for (;;) {
+    bool from_keyboard = !(planx_.command.ReplayActive && !planx_.command.WaitForKey);
+    int key = WaitKey(planx_);
+    screen_.CurrentAttribute = planx_.KeyboardColour();
+    if (planx_.command.WaitForKey) {
+      // A key typed during a wait of the command file is dropped and ends
+      // the wait; the 0 of an extended key waits for its scan code.
+      if (key != 0) planx_.command.WaitForKey = false;
+      continue;
+    }
+    RecordKey(planx_, static_cast<uint8_t>(key));
+    if (key == 0) {
+      int scan = WaitKey(planx_);
+      if (from_keyboard) RecordKey(planx_, static_cast<uint8_t>(scan));
+      if (Extended(scan, &result)) return result;
+      continue;
+    }
+    uint8_t c = static_cast<uint8_t>(key);
+    if (!raw_) {
+      if (upper_ && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+      if (c == key::kTab) return End(key::kTab, EntryOutcome::kCompleted, 0);
+      if (c == key::kEnter) return End(key::kEnter, EntryOutcome::kForward, 0);
+      if (c == key::kEsc) {
+        HandleKey(planx_, key::kEsc);
+        if (AfterDispatch(&result)) return result;
+        continue;
+      }
+      if (c == key::kBackspace) {
+        Backspace();
+        continue;
+      }
+      if (numeric_ && c != ' ' && (c < '0' || c > '9')) {
+        Beep(planx_);
+        continue;
+      }
+    }
+    if (Store(c)) return End(c, EntryOutcome::kCompleted, 0);
+  }
+}
+
+}  // namespace
+
+FieldResult FieldEntry(Planx& planx, uint8_t* text, int row, int column, int length) {
+  return Entry(planx, text, row, column, length).Run();
+}
+
+int WaitKey(Planx& planx) {
+  for (;;) {
+    int key = ReadKey(planx);
+    if (key >= 0) return key;
+    RefreshClock(planx);
+    if (planx.command.ReplayActive && !planx.command.WaitForKey && !planx.command.TimedPause)
+      continue;  // the replay goes on at once
+    if (InputOver(planx)) {
+      planx.Present();
+      planx.host.InputEnded();
+      Leave(planx);
+    }
+    planx.Present();
+    planx.host.WaitForInput(kIdleWaitMs);
+  }
+}
+
+void FlushKeyboard(Planx& planx) { planx.host.DiscardTypeAhead(); }
+
+void Beep(Planx& planx) {
+  planx.host.Bell();
+  FlushKeyboard(planx);
+}
+
+}  // namespace planx

@@ -1,0 +1,208 @@
+#include "help/help_frame.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/field_entry.h"
+#include "console/screen_writer.h"
+#include "shell/keys.h"
+#include "shell/planx.h"
+
+namespace planx {
+
+namespace {
+
+struct HelpBox {
+  const char* name;
+  int column;
+  int top;
+  const char* label;
+};
+
+const HelpBox kBoxes[10] = {
+    {"F1 ", 0, 1, "=HELP"},
+    {"F2 ", 40, 1, "=PRINT             "},
+    {"F3 ", 0, 5, "=FIXUP "},
+    {"F4 ", 40, 5, "=PROJECT"},
+    {"F5 ", 0, 9, "=RESOURCE ALLOCATION"},
+    {"F6 ", 40, 9, "=RESOURCE LEVEL"},
+    {"F7 ", 0, 13, "=SELECT JOB"},
+    {"F8 ", 40, 13, "=RE-SELECT JOB"},
+    {"F9 ", 0, 17, "=JOB NOTES"},
+    {"F10", 40, 17, "=CONFIGURATION CONTROL"},
+};
+
+struct HelpText {
+  int row;
+  int column;
+  const char* text;
+};
+
+const HelpText kKeyDescriptions[] = {
+    {3, 7, "This is HELP HELP          "},
+    {4, 7, "               "},
+    {3, 47, "Prints the screen plus the"},
+    {4, 47, "lines below"},
+    {7, 7, "Used to alter the frame"},
+    {8, 7, "before printing"},
+    {7, 47, "Summary schedule of the"},
+    {8, 47, "entire project"},
+    {11, 7, "Number of resources allocated"},
+    {11, 47, "Highest level within each period"},
+    {15, 7, "Schedule by Job   "},
+    {16, 7, "Names are listed"},
+    {15, 47, "Re-selects the last Job displayed"},
+    {19, 7, "Referenced notes from the last"},
+    {20, 7, "Job selected"},
+    {19, 47, "Sets optional parameters"},
+};
+
+void DrawBox(Screen& screen, const HelpBox& box) {
+  const uint8_t top[5] = {201, 205, 205, 205, 187};
+  const uint8_t bottom[5] = {200, 205, 205, 205, 188};
+  WriteText(screen, top, 5, CellNumber(box.top, box.column));
+  uint8_t middle[40];
+  int length = 0;
+  middle[length++] = 186;
+  for (int i = 0; i < 3; ++i) middle[length++] = static_cast<uint8_t>(box.name[i]);
+  middle[length++] = 186;
+  for (const char* c = box.label; *c != '\0'; ++c) middle[length++] = static_cast<uint8_t>(*c);
+  WriteText(screen, middle, length, CellNumber(box.top + 1, box.column));
+  WriteText(screen, bottom, 5, CellNumber(box.top + 2, box.column));
+}
+
+void WriteTexts(Screen& screen, const HelpText* texts, int count) {
+  for (int i = 0; i < count; ++i) WriteText(screen, texts[i].text, texts[i].row, texts[i].column);
+}
+
+// "F2=Print F3=Fixup H=Header +-=Scale Pg", the four arrows, and the rest.
+void ChartCommandLine(Screen& screen) {
+  uint8_t line[70];
+  const char head[] = "F2=Print F3=Fixup H=Header +-=Scale Pg";
+  const char tail[] = "=Window Home=Top G=Set time ";
+  std::memcpy(line, head, 38);
+  const uint8_t arrows[4] = {24, 25, 26, 27};
+  std::memcpy(line + 38, arrows, 4);
+  std::memcpy(line + 42, tail, 28);
+  WriteText(screen, line, 70, CellNumber(23, 0));
+}
+
+void ColourList(Planx& planx) {
+  Screen& screen = planx.screen;
+  WriteText(screen, "The colors are :", 13, 2);
+  char number[4];
+  for (int value = 1; value <= 15; ++value) {
+    screen.CurrentAttribute = static_cast<uint8_t>(value);
+    if (value <= 9) {
+      std::snprintf(number, sizeof number, " %d", value);
+      WriteText(screen, number, 13, 18 + 2 * (value - 1));
+    } else {
+      std::snprintf(number, sizeof number, " %d", value);
+      WriteText(screen, number, 14, 18 + 3 * (value - 10));
+    }
+  }
+  screen.CurrentAttribute = planx.HelpColour();
+}
+
+void ConfigurationHelp(Planx& planx) {
+  Screen& screen = planx.screen;
+  ConfigState& config = planx.config;
+  ClearWindow(screen, 9, 0, 15, 39, planx.DataBaseColour());
+  config.HelpItem = config.SelectionLetter;
+  switch (config.SelectionLetter) {
+    case 'P':
+      WriteText(screen, "Plot character 1 to 255", 10, 2);
+      WriteText(screen, "===061 \xCD\xCD\xCD" "205 \xDF\xDF\xDF" "223 \xF0\xF0\xF0" "240 \xFE\xFE\xFE" "254 ", 11, 4);
+      ColourList(planx);
+      break;
+    case 'C':
+      ColourList(planx);
+      break;
+    case 'O': {
+      WriteText(screen, "First letter specifies the device", 10, 4);
+      WriteText(screen, "P=printer D=disk", 11, 7);
+      WriteText(screen, "Second position specifies the port", 12, 4);
+      WriteText(screen, "0 to 2 for printer", 13, 7);
+      WriteText(screen, "A to D for disk", 14, 7);
+      WriteText(screen, planx.output.PrinterFileNameText, 21, CellNumber(15, 4));
+      break;
+    }
+    case 'E':
+      WriteText(screen, "Sends an immediate EJECT character", 11, 4);
+      WriteText(screen, "to the selected output device", 12, 4);
+      break;
+    case 'H':
+      WriteText(screen, "Line prints at the top of each page ", 11, 4);
+      WriteText(screen, "All keys are valid ", 12, 4);
+      WriteText(screen, "End entry using up or down cursor ", 13, 4);
+      break;
+    case 'L':
+      WriteText(screen, "Page length at 6 lines/inch", 11, 4);
+      WriteText(screen, "Enter a zero for continuous", 12, 4);
+      break;
+    case 'S':
+      WriteText(screen, "Hours:Minutes, 0000:00 to 9999:59", 10, 4);
+      WriteText(screen, "All times delayed by this amount", 11, 4);
+      WriteText(screen, "1 Day  =  24:00  1 Week = 168:00", 12, 4);
+      WriteText(screen, "4 Weeks= 672:00  Quarter=2191:30", 13, 4);
+      WriteText(screen, "Half Yr=4383:00  1 Year =8766:00", 14, 4);
+      break;
+    case 'F':
+      WriteText(screen, "Uses the special display character", 10, 4);
+      WriteText(screen, "to plot from the end of in process", 11, 4);
+      WriteText(screen, "tasks to the current time.", 12, 4);
+      break;
+    case 'N':
+      WriteText(screen, "Causes all notes to be listed on", 10, 4);
+      WriteText(screen, "the F9 frame with or without a", 11, 4);
+      WriteText(screen, "reference flag", 12, 4);
+      break;
+    default:
+      WriteText(screen, "Has no help", 10, 2);
+      break;
+  }
+  WriteText(screen, "Selection", 9, 2);
+  WriteText(screen, &config.SelectionLetter, 1, CellNumber(9, 12));
+}
+
+}  // namespace
+
+void HelpFrame(Planx& planx) {
+  Screen& screen = planx.screen;
+  ClearWindow(screen, 0, 0, 23, 79, planx.DataBaseColour());
+  screen.CurrentAttribute = planx.FormatColour();
+  WriteText(screen, "H E L P", 0, 0);
+  WriteText(screen, "Esc = EXIT this program", 0, 41);
+  for (const HelpBox& box : kBoxes) DrawBox(screen, box);
+  planx.shell.CurrentFrameKey = key::kF1;
+  planx.entry.EntryMode = entry_mode::kPlain;
+  for (;;) {
+    uint8_t field = ' ';
+    FieldEntry(planx, &field, 25, 0, 1);
+  }
+}
+
+void ContextHelp(Planx& planx) {
+  Screen& screen = planx.screen;
+  screen.CurrentAttribute = planx.HelpColour();
+  switch (planx.shell.CurrentFrameKey) {
+    case key::kF1:
+      WriteTexts(screen, kKeyDescriptions, sizeof kKeyDescriptions / sizeof kKeyDescriptions[0]);
+      planx.shell.CurrentFrameKey = 0;
+      break;
+    case key::kF4: case key::kF5: case key::kF6:
+      ChartCommandLine(screen);
+      break;
+    case key::kF7: case key::kF8: case key::kF9:
+      WriteText(screen, "N=Set name", 23, 70);
+      ChartCommandLine(screen);
+      break;
+    case key::kF10:
+      ConfigurationHelp(planx);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace planx

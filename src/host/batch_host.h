@@ -1,0 +1,35 @@
+// The host of a batch run: no terminal. Keys come from --keys; the screen
+// that was shown when they ran out is printed at the end.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <string>
+
+#include "host/options.h"
+#include "host/system_host.h"
+
+namespace planx {
+
+class BatchHost : public SystemHost {
+ public:
+  BatchHost(SystemHostOptions options, const std::string& keys);
+
+  int ReadKeyByte() override;
+  void DiscardTypeAhead() override {}
+  void WaitForInput(int max_ms) override;
+  bool InputExhausted() const override { return keys_.empty(); }
+  void InputEnded() override { frozen_ = true; }
+  void Show(const Cell* cells, const CursorState& cursor) override;
+  void Bell() override {}
+
+  // The final screen in the chosen form.
+  std::string Output(BatchOutput form) const;
+
+ private:
+  std::deque<uint8_t> keys_;
+  std::array<Cell, kVisibleCells> screen_{};
+  bool frozen_ = false;
+};
+
+}  // namespace planx

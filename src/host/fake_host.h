@@ -1,0 +1,99 @@
+// A machine for tests: typed keys from a script, a clock the test moves,
+// files in a temporary folder with faults that a test injects, printers with
+// scripted status bytes, and every screen the program showed.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/posix_files.h"
+#include "host/system_host.h"
+
+namespace planx {
+
+class FakeHost : public SystemHost {
+ public:
+  // Files of the default drive live in `directory`; `drives` maps letters.
+  explicit FakeHost(std::string directory, std::map<int, std::string> drives = {});
+
+  // ---- keys: bytes as the keyboard delivers them (an extended key is 0 and
+  // its scan code). When the script is used up the input is exhausted.
+  void Type(std::string_view bytes);
+  void TypeKey(int scan_code);
+  size_t KeysLeft() const { return keys_.size(); }
+
+  // ---- clock
+  HostTime clock;
+  void AdvanceSeconds(int seconds);
+
+  // ---- faults: the next `times` calls of `operation` on the file `name`
+  // (any case; "" = every file) fail with `status`.
+  void InjectFault(std::string_view name, FileOperation operation, HostStatus status,
+                   int times = 1);
+
+  // ---- printers: status bytes returned by the next calls, then
+  // `printer_default_status`; bytes accepted are appended to `printed`.
+  std::deque<uint8_t> printer_script[3];
+  uint8_t printer_default_status[3] = {0x90, 0x90, 0x90};
+  std::string printed[3];
+  int printer_jobs_ended[3] = {0, 0, 0};
+
+  // ---- what the program showed
+  std::vector<std::array<Cell, kVisibleCells>> screens;
+  CursorState last_cursor;
+  int bells = 0;
+  int reserve_limit = 1 << 30;  // ReserveWorkArea fails above this
+  int termination_signal = 0;   // returned by TerminationSignal()
+  bool input_ended = false;
+
+  // The text of row `row` of the last screen shown (code page 437 bytes).
+  std::string Row(int row) const;
+  // The attribute of one cell of the last screen shown.
+  uint8_t Attribute(int row, int column) const;
+
+  // Host
+  HostStatus OpenFile(int drive, std::string_view name, FileHandle* file) override;
+  HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) override;
+  HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
+                      size_t* got) override;
+  HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer,
+                       size_t count) override;
+  HostStatus CloseFile(FileHandle file) override;
+  int ReadKeyByte() override;
+  void DiscardTypeAhead() override;
+  void WaitForInput(int max_ms) override;
+  bool InputExhausted() const override { return keys_.empty(); }
+  void InputEnded() override { input_ended = true; }
+  void Show(const Cell* cells, const CursorState& cursor) override;
+  void Bell() override { ++bells; }
+  HostTime Now() override { return clock; }
+  uint8_t PrinterStatus(int port) override;
+  uint8_t PrinterWrite(int port, uint8_t byte) override;
+  void PrinterJobEnd(int port) override { ++printer_jobs_ended[port]; }
+  bool ReserveWorkArea(size_t bytes) override { return bytes <= static_cast<size_t>(reserve_limit); }
+  int TerminationSignal() const override { return termination_signal; }
+
+  // Keys typed "ahead" are discarded by a flush only when this is set; a
+  // script of keys normally stands for keys typed one after another.
+  bool flush_discards_script = false;
+
+ private:
+  struct Fault {
+    std::string name;
+    FileOperation operation;
+    HostStatus status;
+    int times;
+  };
+  bool TakeFault(std::string_view name, FileOperation operation, HostStatus* status);
+  std::string NameOf(FileHandle file) const;
+
+  std::deque<uint8_t> keys_;
+  std::vector<Fault> faults_;
+  std::map<FileHandle, std::string> names_;
+  int elapsed_ms_ = 0;
+};
+
+}  // namespace planx

@@ -1,0 +1,139 @@
+// The machine under the program. Everything PLANX needs from the operating
+// system, the terminal and the printers goes through this interface, so that
+// tests can put a fake machine underneath and batch runs need no terminal.
+//
+// No method throws. Results that can fail are reported as a HostStatus.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/cell.h"
+
+namespace planx {
+
+enum class HostStatus {
+  kOk,
+  kNotFound,        // the file does not exist
+  kWriteProtected,  // read-only file system, or permission refused
+  kNotReady,        // the drive letter is not mapped, or its directory is gone
+  kReadFault,       // an input/output error while reading
+  kWriteFault,      // an input/output error while writing
+  kGeneralFailure,  // any other failure of the operating system
+  kDiskFull,        // no space left; not critical: the write just fails
+};
+
+// Date and time to the second, as the clock reports it.
+struct HostTime {
+  int year = 1987;  // full year
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+using FileHandle = int;
+
+// Printer status bits, as the PC printer service reports them.
+namespace printer_status {
+constexpr uint8_t kTimeOut = 0x01;
+constexpr uint8_t kIoError = 0x08;
+constexpr uint8_t kSelected = 0x10;
+constexpr uint8_t kOutOfPaper = 0x20;
+constexpr uint8_t kAcknowledge = 0x40;
+constexpr uint8_t kNotBusy = 0x80;
+// What an unconnected or unreachable port reads as: not selected, time-out.
+constexpr uint8_t kPoweredOff = kTimeOut;
+}  // namespace printer_status
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // ---- Files -------------------------------------------------------------
+  // A drive is 0 for the default drive or 1 to 26 for the letters A to Z.
+  // Names are DOS names, "NAME.EXT" in capitals; existing host files are
+  // found whatever the case of their names.
+
+  // The drive letter (0 = A) that the default drive stands for.
+  virtual int DefaultDriveLetter() const = 0;
+
+  // New files created after this call take the case of the existing file
+  // `name` on `drive` (all small letters when its host name has no capitals).
+  virtual void FollowNameCaseOf(int drive, std::string_view name) = 0;
+
+  // Opens an existing file for reading and writing (or for reading alone
+  // where writing is not allowed). kNotFound when it does not exist;
+  // kNotReady when the drive is not mapped or its directory is missing.
+  virtual HostStatus OpenFile(int drive, std::string_view name, FileHandle* file) = 0;
+
+  // Creates the file, emptying an existing one. kWriteProtected when the
+  // place does not allow it.
+  virtual HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) = 0;
+
+  // Reads up to `count` bytes at `offset`. `*got` receives the number read;
+  // 0 at the end of the file. kReadFault on an input/output error.
+  virtual HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
+                              size_t* got) = 0;
+
+  // Writes all `count` bytes at `offset`. kDiskFull when there is no room
+  // (what was written before stays); kWriteProtected when the file was only
+  // opened for reading.
+  virtual HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer,
+                               size_t count) = 0;
+
+  // Closes the file; everything written is in the file afterwards.
+  virtual HostStatus CloseFile(FileHandle file) = 0;
+
+  // ---- Keyboard ----------------------------------------------------------
+
+  // One key byte, or -1 when none is waiting. An extended key arrives as the
+  // byte 0 followed, on the next call, by its PC scan code.
+  virtual int ReadKeyByte() = 0;
+
+  // Discards every key typed ahead.
+  virtual void DiscardTypeAhead() = 0;
+
+  // Blocks until input may be waiting or `max_ms` milliseconds have passed.
+  // Uses no CPU while it waits.
+  virtual void WaitForInput(int max_ms) = 0;
+
+  // True when no key will ever come again (a batch run has used up its keys).
+  virtual bool InputExhausted() const { return false; }
+
+  // Called once when the program notices InputExhausted(), after it has shown
+  // its final screen, before it takes the exit path.
+  virtual void InputEnded() {}
+
+  // ---- Display -----------------------------------------------------------
+
+  // Shows rows 0 to 24 (kVisibleCells cells) and the cursor.
+  virtual void Show(const Cell* cells, const CursorState& cursor) = 0;
+
+  // Sounds the bell.
+  virtual void Bell() = 0;
+
+  // ---- Clock ---------------------------------------------------------------
+  virtual HostTime Now() = 0;
+
+  // ---- Printer ports 0 to 2 ------------------------------------------------
+  // Both return the PC status byte (printer_status bits).
+  virtual uint8_t PrinterStatus(int port) = 0;
+  virtual uint8_t PrinterWrite(int port, uint8_t byte) = 0;
+  // The print job on `port` has ended: a spooler job is closed and sent.
+  virtual void PrinterJobEnd(int port) {}
+
+  // ---- Process -------------------------------------------------------------
+
+  // Reserves the program's working data area. False when it cannot be had.
+  virtual bool ReserveWorkArea(size_t bytes) = 0;
+
+  // The number of a termination signal (SIGTERM, SIGHUP) that has arrived,
+  // or 0. The program then takes its exit path.
+  virtual int TerminationSignal() const { return 0; }
+};
+
+}  // namespace planx

@@ -1,0 +1,157 @@
+#include "host/options.h"
+
+#include <cstdio>
+
+namespace planx {
+
+const char kUsage[] =
+    "usage: planx [options] [PROJECT]\n"
+    "\n"
+    "Charts the schedule report PROJECT.PRT (default PROJECT.PRT in the current\n"
+    "directory). PROJECT may carry a directory: planx ~/plans/HOUSE.\n"
+    "\n"
+    "  --drive L=DIR       let drive letter L stand for directory DIR\n"
+    "  --printer N=TARGET  printer port N (0-2): a file or device path, lp:,\n"
+    "                      lp:QUEUE, |COMMAND or none\n"
+    "  --mono              monochrome display\n"
+    "  --clock \"YYYY-MM-DD HH:MM:SS\"  start the clock at this moment\n"
+    "  --batch             run without a terminal; print the final screen\n"
+    "  --keys TEXT         keys for a batch run, written as in a command file\n"
+    "                      (\\0> is F4, \\0H cursor up)\n"
+    "  --ansi              batch output with colours\n"
+    "  --html              batch output as one HTML page\n"
+    "  --help              show this text\n"
+    "  --version           show the version\n";
+
+namespace {
+
+bool ParseClock(const std::string& text, HostTime* time) {
+  int year, month, day, hour, minute, second;
+  char tail;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
+                  &second, &tail) != 6)
+    return false;
+  if (year < 1900 || year > 2099 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
+      minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0)
+    return false;
+  *time = HostTime{year, month, day, hour, minute, second};
+  return true;
+}
+
+// "L=DIR" with a letter A to Z.
+bool ParseDrive(const std::string& text, int* letter, std::string* directory) {
+  if (text.size() < 3 || text[1] != '=') return false;
+  char c = text[0];
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (c < 'A' || c > 'Z') return false;
+  *letter = c - 'A';
+  *directory = text.substr(2);
+  return true;
+}
+
+bool ParsePrinter(const std::string& text, int* port, std::string* target) {
+  if (text.size() < 3 || text[1] != '=' || text[0] < '0' || text[0] > '2') return false;
+  *port = text[0] - '0';
+  *target = text.substr(2);
+  return true;
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
+                  std::string* error) {
+  bool keys_given = false, output_given = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= arguments.size()) {
+        *error = "planx: " + argument + " needs a value";
+        return false;
+      }
+      *out = arguments[++i];
+      return true;
+    };
+    std::string text;
+    if (argument == "--help" || argument == "-h") {
+      options->help = true;
+    } else if (argument == "--version") {
+      options->version = true;
+    } else if (argument == "--mono") {
+      options->mono = true;
+    } else if (argument == "--batch") {
+      options->batch = true;
+    } else if (argument == "--ansi" || argument == "--html") {
+      options->batch_output = argument == "--ansi" ? BatchOutput::kAnsi : BatchOutput::kHtml;
+      output_given = true;
+    } else if (argument == "--keys") {
+      if (!value(&options->keys)) return false;
+      keys_given = true;
+    } else if (argument == "--clock") {
+      if (!value(&text)) return false;
+      HostTime time;
+      if (!ParseClock(text, &time)) {
+        *error = "planx: --clock wants \"YYYY-MM-DD HH:MM:SS\", not \"" + text + "\"";
+        return false;
+      }
+      options->system.clock_start = time;
+    } else if (argument == "--drive") {
+      if (!value(&text)) return false;
+      int letter;
+      std::string directory;
+      if (!ParseDrive(text, &letter, &directory)) {
+        *error = "planx: --drive wants L=DIR with a letter A to Z, not \"" + text + "\"";
+        return false;
+      }
+      options->system.drives[letter] = directory;
+    } else if (argument == "--printer") {
+      if (!value(&text)) return false;
+      int port;
+      std::string target;
+      if (!ParsePrinter(text, &port, &target)) {
+        *error = "planx: --printer wants N=TARGET with a port 0 to 2, not \"" + text + "\"";
+        return false;
+      }
+      options->system.printers[port] = target;
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      *error = "planx: unknown option " + argument + " (planx --help lists the options)";
+      return false;
+    } else if (options->project.empty()) {
+      options->project = argument;
+    } else {
+      *error = "planx: one project only, not also \"" + argument + "\"";
+      return false;
+    }
+  }
+  if ((keys_given || output_given) && !options->batch) {
+    *error = "planx: --keys, --ansi and --html go with --batch";
+    return false;
+  }
+  return true;
+}
+
+void SplitProjectPath(const std::string& project, std::string* directory, std::string* name) {
+  size_t slash = project.find_last_of('/');
+  if (slash == std::string::npos) {
+    directory->clear();
+    *name = project;
+    return;
+  }
+  *directory = slash == 0 ? "/" : project.substr(0, slash);
+  *name = project.substr(slash + 1);
+}
+
+std::string DecodeKeyText(const std::string& text) {
+  std::string keys;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 2 < text.size() && text[i + 1] == '0') {
+      keys.push_back('\0');
+      keys.push_back(text[i + 2]);
+      i += 2;
+    } else {
+      keys.push_back(text[i]);
+    }
+  }
+  return keys;
+}
+
+}  // namespace planx

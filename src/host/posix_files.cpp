@@ -1,0 +1,108 @@
+#include "host/posix_files.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+
+namespace planx {
+
+HostStatus StatusFromErrno(int error, FileOperation operation) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return HostStatus::kWriteProtected;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return HostStatus::kDiskFull;
+    case EIO:
+      return operation == FileOperation::kRead || operation == FileOperation::kOpen
+                 ? HostStatus::kReadFault
+                 : HostStatus::kWriteFault;
+    case ENXIO:
+    case ENODEV:
+      return HostStatus::kNotReady;
+    case ENOENT:
+    case ENOTDIR:
+      // Opening: the file is not there. Creating: the file itself need not
+      // exist, so what is missing is the directory of the drive.
+      if (operation == FileOperation::kOpen) return HostStatus::kNotFound;
+      if (operation == FileOperation::kCreate) return HostStatus::kNotReady;
+      return HostStatus::kGeneralFailure;
+    case EISDIR:
+      // A directory is no record file: to an open it is simply not found.
+      return operation == FileOperation::kOpen ? HostStatus::kNotFound
+                                               : HostStatus::kGeneralFailure;
+    default:
+      return HostStatus::kGeneralFailure;
+  }
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+std::string FindHostName(const std::string& directory, std::string_view name) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
+  if (!dir) return {};
+  const std::string wanted(name);
+  std::string best;
+  while (const dirent* entry = readdir(dir.get())) {
+    const char* candidate = entry->d_name;
+    if (strcasecmp(candidate, wanted.c_str()) != 0) continue;
+    if (wanted == candidate) return wanted;
+    if (best.empty() || best > candidate) best = candidate;
+  }
+  return best;
+}
+
+NameCase NameCaseOf(std::string_view host_name) {
+  for (char c : host_name) {
+    if (c >= 'A' && c <= 'Z') return NameCase::kAsGiven;
+  }
+  return NameCase::kLower;
+}
+
+std::string SpellName(std::string_view dos_name, NameCase name_case) {
+  std::string name(dos_name);
+  if (name_case == NameCase::kLower) {
+    for (char& c : name) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return name;
+}
+
+HostTime AddSeconds(const HostTime& time, int64_t seconds) {
+  using namespace std::chrono;
+  const sys_days start_day =
+      year_month_day{year{time.year}, month{static_cast<unsigned>(time.month)},
+                     day{static_cast<unsigned>(time.day)}};
+  const sys_seconds moment = start_day + hours{time.hour} + minutes{time.minute} +
+                             std::chrono::seconds{time.second + seconds};
+  const sys_days new_day = floor<days>(moment);
+  const year_month_day date{new_day};
+  const hh_mm_ss<std::chrono::seconds> clock{moment - new_day};
+  HostTime result;
+  result.year = static_cast<int>(date.year());
+  result.month = static_cast<int>(static_cast<unsigned>(date.month()));
+  result.day = static_cast<int>(static_cast<unsigned>(date.day()));
+  result.hour = static_cast<int>(clock.hours().count());
+  result.minute = static_cast<int>(clock.minutes().count());
+  result.second = static_cast<int>(clock.seconds().count());
+  return result;
+}
+
+}  // namespace planx

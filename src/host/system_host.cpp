@@ -1,0 +1,263 @@
+#include "host/system_host.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "host/posix_files.h"
+#include "host/printer_port.h"
+
+namespace planx {
+namespace {
+
+constexpr int kDriveC = 2;  // the letter the default drive stands for
+
+struct OpenFileEntry {
+  int fd = -1;  // -1: the slot is free
+  bool read_only = false;
+};
+
+}  // namespace
+
+struct SystemHost::Impl {
+  explicit Impl(SystemHostOptions host_options) : options(std::move(host_options)) {
+    if (options.default_directory.empty()) options.default_directory = std::string(1, '.');
+    const char* path = std::getenv("PATH");
+    const bool lp_found = options.printers[0].empty() && ExecutableOnPath("lp", path ? path : "");
+    for (int port = 0; port < 3; ++port) {
+      printers[port] =
+          std::make_unique<PrinterPort>(ParsePrinterTarget(options.printers[port], port, lp_found));
+    }
+  }
+
+  ~Impl() {
+    if (work_area != nullptr) munmap(work_area, work_area_size);
+  }
+
+  // The directory of `drive`, or nullptr when the drive is not mapped.
+  const std::string* DriveDirectory(int drive) const {
+    if (drive == 0) return &options.default_directory;
+    if (drive < 1 || drive > 26) return nullptr;
+    const int letter = drive - 1;
+    const auto mapped = options.drives.find(letter);
+    if (mapped != options.drives.end()) return &mapped->second;
+    return letter == kDriveC ? &options.default_directory : nullptr;
+  }
+
+  // Sets `*directory` to the existing directory of `drive`; kNotReady when
+  // the drive is not mapped or its directory is missing.
+  HostStatus ReadyDirectory(int drive, std::string* directory) const {
+    const std::string* dir = DriveDirectory(drive);
+    if (dir == nullptr || !IsDirectory(*dir)) return HostStatus::kNotReady;
+    *directory = *dir;
+    return HostStatus::kOk;
+  }
+
+  FileHandle AddFile(int fd, bool read_only) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (files[i].fd < 0) {
+        files[i] = {fd, read_only};
+        return static_cast<FileHandle>(i + 1);
+      }
+    }
+    files.push_back({fd, read_only});
+    return static_cast<FileHandle>(files.size());
+  }
+
+  // The entry of an open handle, or nullptr.
+  OpenFileEntry* Entry(FileHandle file) {
+    if (file < 1 || static_cast<size_t>(file) > files.size()) return nullptr;
+    OpenFileEntry* entry = &files[file - 1];
+    return entry->fd < 0 ? nullptr : entry;
+  }
+
+  PrinterPort* Printer(int port) { return port >= 0 && port < 3 ? printers[port].get() : nullptr; }
+
+  // Constant after construction.
+  SystemHostOptions options;
+  const std::chrono::steady_clock::time_point clock_origin = std::chrono::steady_clock::now();
+
+  NameCase new_name_case = NameCase::kAsGiven;
+  std::vector<OpenFileEntry> files;  // handle n is files[n - 1]
+  void* work_area = nullptr;
+  size_t work_area_size = 0;
+  std::array<std::unique_ptr<PrinterPort>, 3> printers;
+};
+
+namespace {
+
+int OpenRetrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+SystemHost::SystemHost(SystemHostOptions options)
+    : impl_(std::make_unique<Impl>(std::move(options))) {
+  // A spooler or command that stops reading must show as a failing printer,
+  // not end the program.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+SystemHost::~SystemHost() { CloseAll(); }
+
+int SystemHost::DefaultDriveLetter() const { return kDriveC; }
+
+void SystemHost::FollowNameCaseOf(int drive, std::string_view name) {
+  std::string dir;
+  if (impl_->ReadyDirectory(drive, &dir) != HostStatus::kOk || !IsPlainFileName(name)) return;
+  const std::string host_name = FindHostName(dir, name);
+  if (!host_name.empty()) impl_->new_name_case = NameCaseOf(host_name);
+}
+
+HostStatus SystemHost::OpenFile(int drive, std::string_view name, FileHandle* file) {
+  std::string dir;
+  if (const HostStatus status = impl_->ReadyDirectory(drive, &dir); status != HostStatus::kOk) {
+    return status;
+  }
+  if (!IsPlainFileName(name)) return HostStatus::kNotFound;
+  const std::string host_name = FindHostName(dir, name);
+  if (host_name.empty()) return HostStatus::kNotFound;
+  const std::string path = dir + "/" + host_name;
+  bool read_only = false;
+  int fd = OpenRetrying(path, O_RDWR);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
+    read_only = true;
+    fd = OpenRetrying(path, O_RDONLY);
+  }
+  if (fd < 0) return StatusFromErrno(errno, FileOperation::kOpen);
+  *file = impl_->AddFile(fd, read_only);
+  return HostStatus::kOk;
+}
+
+HostStatus SystemHost::CreateFile(int drive, std::string_view name, FileHandle* file) {
+  std::string dir;
+  if (const HostStatus status = impl_->ReadyDirectory(drive, &dir); status != HostStatus::kOk) {
+    return status;
+  }
+  if (!IsPlainFileName(name)) return HostStatus::kGeneralFailure;
+  std::string host_name = FindHostName(dir, name);
+  if (host_name.empty()) host_name = SpellName(name, impl_->new_name_case);
+  const int fd = OpenRetrying(dir + "/" + host_name, O_RDWR | O_CREAT | O_TRUNC);
+  if (fd < 0) return StatusFromErrno(errno, FileOperation::kCreate);
+  *file = impl_->AddFile(fd, false);
+  return HostStatus::kOk;
+}
+
+HostStatus SystemHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
+                                size_t* got) {
+  *got = 0;
+  const OpenFileEntry* entry = impl_->Entry(file);
+  if (entry == nullptr) return HostStatus::kGeneralFailure;
+  char* bytes = static_cast<char*>(buffer);
+  while (*got < count) {
+    const off_t at = static_cast<off_t>(offset + *got);
+    const ssize_t n = pread(entry->fd, bytes + *got, count - *got, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return StatusFromErrno(errno, FileOperation::kRead);
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
+  }
+  return HostStatus::kOk;
+}
+
+HostStatus SystemHost::WriteFile(FileHandle file, uint64_t offset, const void* buffer,
+                                 size_t count) {
+  const OpenFileEntry* entry = impl_->Entry(file);
+  if (entry == nullptr) return HostStatus::kGeneralFailure;
+  if (entry->read_only) return HostStatus::kWriteProtected;
+  const char* bytes = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const off_t at = static_cast<off_t>(offset + done);
+    const ssize_t n = pwrite(entry->fd, bytes + done, count - done, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return StatusFromErrno(errno, FileOperation::kWrite);
+    if (n == 0) return HostStatus::kDiskFull;
+    done += static_cast<size_t>(n);
+  }
+  return HostStatus::kOk;
+}
+
+HostStatus SystemHost::CloseFile(FileHandle file) {
+  OpenFileEntry* entry = impl_->Entry(file);
+  if (entry == nullptr) return HostStatus::kGeneralFailure;
+  const int fd = entry->fd;
+  entry->fd = -1;
+  // The descriptor is gone after close() whatever it returns, even EINTR.
+  if (close(fd) != 0 && errno != EINTR) return StatusFromErrno(errno, FileOperation::kClose);
+  return HostStatus::kOk;
+}
+
+HostTime SystemHost::Now() {
+  if (impl_->options.clock_start) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - impl_->clock_origin);
+    return AddSeconds(*impl_->options.clock_start, elapsed.count());
+  }
+  const time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  HostTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second stays in its minute
+  return t;
+}
+
+uint8_t SystemHost::PrinterStatus(int port) {
+  PrinterPort* printer = impl_->Printer(port);
+  return printer ? printer->Status() : printer_status::kPoweredOff;
+}
+
+uint8_t SystemHost::PrinterWrite(int port, uint8_t byte) {
+  PrinterPort* printer = impl_->Printer(port);
+  return printer ? printer->Write(byte) : printer_status::kPoweredOff;
+}
+
+void SystemHost::PrinterJobEnd(int port) {
+  if (PrinterPort* printer = impl_->Printer(port)) printer->JobEnd();
+}
+
+bool SystemHost::ReserveWorkArea(size_t bytes) {
+  if (impl_->work_area != nullptr) {
+    munmap(impl_->work_area, impl_->work_area_size);
+    impl_->work_area = nullptr;
+    impl_->work_area_size = 0;
+  }
+  if (bytes == 0) return true;
+  void* area = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return false;
+  impl_->work_area = area;
+  impl_->work_area_size = bytes;
+  return true;
+}
+
+void SystemHost::CloseAll() {
+  for (OpenFileEntry& entry : impl_->files) {
+    if (entry.fd >= 0) close(entry.fd);
+    entry.fd = -1;
+  }
+  for (auto& printer : impl_->printers) printer->Close();
+}
+
+void SystemHost::PrintersIdle() {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& printer : impl_->printers) printer->Idle(now);
+}
+
+}  // namespace planx

@@ -1,0 +1,63 @@
+// The parts of the host that both real hosts share: POSIX files standing for
+// the DOS drives, the clock, the printer ports and the work area. The
+// terminal host and the batch host add a keyboard and a display on top.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace planx {
+
+struct SystemHostOptions {
+  // Directory of the default drive (the current directory when empty).
+  std::string default_directory;
+  // Other drive letters (0 = A) mapped to directories.
+  std::map<int, std::string> drives;
+  // When set, the clock starts at this moment and runs on from there.
+  std::optional<HostTime> clock_start;
+  // Printer port targets, index 0 to 2: a path, "lp:", "lp:QUEUE",
+  // "|COMMAND" or "none". An empty string takes the default.
+  std::string printers[3];
+};
+
+class SystemHost : public Host {
+ public:
+  explicit SystemHost(SystemHostOptions options);
+  ~SystemHost() override;
+
+  int DefaultDriveLetter() const override;
+  void FollowNameCaseOf(int drive, std::string_view name) override;
+  HostStatus OpenFile(int drive, std::string_view name, FileHandle* file) override;
+  HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) override;
+  HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
+                      size_t* got) override;
+  HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer,
+                       size_t count) override;
+  HostStatus CloseFile(FileHandle file) override;
+
+  HostTime Now() override;
+
+  uint8_t PrinterStatus(int port) override;
+  uint8_t PrinterWrite(int port, uint8_t byte) override;
+  void PrinterJobEnd(int port) override;
+
+  bool ReserveWorkArea(size_t bytes) override;
+
+  // Closes every file and printer job; used on the way out.
+  void CloseAll();
+
+ protected:
+  // Lets a waiting host close spooler jobs that have been idle for a while.
+  void PrintersIdle();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace planx

@@ -1,0 +1,545 @@
+#include "host/system_host.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/posix_files.h"
+
+namespace planx {
+namespace {
+
+// SystemHost leaves the keyboard and display to the hosts built on it;
+// these tests need neither.
+class TestHost : public SystemHost {
+ public:
+  using SystemHost::SystemHost;
+  int ReadKeyByte() override { return -1; }
+  void DiscardTypeAhead() override {}
+  void WaitForInput(int max_ms) override {}
+  void Show(const Cell* cells, const CursorState& cursor) override {}
+  void Bell() override {}
+};
+
+// A fresh directory under the system's temporary directory, removed again
+// (with everything in it) at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "planx-host-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteHostFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int OpenDescriptorCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+// ---- Files -----------------------------------------------------------------
+
+class SystemHostFilesTest : public ::testing::Test {
+ protected:
+  SystemHostOptions Options() const {
+    SystemHostOptions options;
+    options.default_directory = dir_.path();
+    return options;
+  }
+
+  // The whole content of the file `name` on `drive`, read through the host.
+  std::string ReadThroughHost(TestHost& host, int drive, const std::string& name) {
+    FileHandle file = -1;
+    EXPECT_EQ(host.OpenFile(drive, name, &file), HostStatus::kOk) << name;
+    char buffer[256];
+    size_t got = 0;
+    EXPECT_EQ(host.ReadFile(file, 0, buffer, sizeof buffer, &got), HostStatus::kOk);
+    EXPECT_EQ(host.CloseFile(file), HostStatus::kOk);
+    return std::string(buffer, got);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(SystemHostFilesTest, OpenFindsTheFileWhateverTheCaseOfItsName) {
+  WriteHostFile(dir_ / "demo.prt", "lower");
+  WriteHostFile(dir_ / "Plan.Prt", "mixed");
+  TestHost host(Options());
+  EXPECT_EQ(ReadThroughHost(host, 0, "DEMO.PRT"), "lower");
+  EXPECT_EQ(ReadThroughHost(host, 0, "PLAN.PRT"), "mixed");
+}
+
+TEST_F(SystemHostFilesTest, OpenPrefersTheExactSpelling) {
+  WriteHostFile(dir_ / "demo.prt", "lower");
+  WriteHostFile(dir_ / "DEMO.PRT", "exact");
+  WriteHostFile(dir_ / "Demo.prt", "mixed");
+  TestHost host(Options());
+  EXPECT_EQ(ReadThroughHost(host, 0, "DEMO.PRT"), "exact");
+}
+
+TEST_F(SystemHostFilesTest, MissingFileIsNotFound) {
+  WriteHostFile(dir_ / "demo.prt", "x");
+  std::filesystem::create_directory(dir_ / "folder.prt");
+  TestHost host(Options());
+  FileHandle file = -1;
+  EXPECT_EQ(host.OpenFile(0, "OTHER.PRT", &file), HostStatus::kNotFound);
+  EXPECT_EQ(host.OpenFile(0, "DEMO", &file), HostStatus::kNotFound);
+  EXPECT_EQ(host.OpenFile(0, "FOLDER.PRT", &file), HostStatus::kNotFound);
+  EXPECT_EQ(host.OpenFile(0, "../DEMO.PRT", &file), HostStatus::kNotFound);
+  EXPECT_EQ(host.OpenFile(0, "", &file), HostStatus::kNotFound);
+}
+
+TEST_F(SystemHostFilesTest, DrivesMapToTheirDirectories) {
+  std::filesystem::create_directory(dir_ / "default");
+  std::filesystem::create_directory(dir_ / "a");
+  std::filesystem::create_directory(dir_ / "c");
+  WriteHostFile(dir_ / "default/X.DAT", "default");
+  WriteHostFile(dir_ / "a/x.dat", "drive a");
+  WriteHostFile(dir_ / "c/X.DAT", "drive c");
+  SystemHostOptions unmapped_c;
+  unmapped_c.default_directory = dir_ / "default";
+  unmapped_c.drives = {{0, dir_ / "a"}, {3, dir_ / "gone"}};
+  SystemHostOptions mapped_c = unmapped_c;
+  mapped_c.drives[2] = dir_ / "c";
+
+  struct Case {
+    const char* what;
+    const SystemHostOptions* options;
+    int drive;
+    HostStatus status;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"default drive", &unmapped_c, 0, HostStatus::kOk, "default"},
+      {"A: mapped", &unmapped_c, 1, HostStatus::kOk, "drive a"},
+      {"B: unmapped", &unmapped_c, 2, HostStatus::kNotReady, ""},
+      {"C: unmapped is the default directory", &unmapped_c, 3, HostStatus::kOk, "default"},
+      {"D: mapped to a missing directory", &unmapped_c, 4, HostStatus::kNotReady, ""},
+      {"Z: unmapped", &unmapped_c, 26, HostStatus::kNotReady, ""},
+      {"beyond Z", &unmapped_c, 27, HostStatus::kNotReady, ""},
+      {"negative drive", &unmapped_c, -1, HostStatus::kNotReady, ""},
+      {"C: mapped", &mapped_c, 3, HostStatus::kOk, "drive c"},
+      {"default drive with C: mapped", &mapped_c, 0, HostStatus::kOk, "default"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestHost host(*c.options);
+    EXPECT_EQ(host.DefaultDriveLetter(), 2);
+    FileHandle file = -1;
+    ASSERT_EQ(host.OpenFile(c.drive, "X.DAT", &file), c.status);
+    if (c.status == HostStatus::kOk) {
+      char buffer[32];
+      size_t got = 0;
+      ASSERT_EQ(host.ReadFile(file, 0, buffer, sizeof buffer, &got), HostStatus::kOk);
+      EXPECT_EQ(std::string(buffer, got), c.content);
+    } else {
+      EXPECT_EQ(host.CreateFile(c.drive, "X.DAT", &file), c.status);
+    }
+  }
+}
+
+TEST_F(SystemHostFilesTest, DefaultDirectoryThatIsGoneIsNotReady) {
+  SystemHostOptions options;
+  options.default_directory = dir_ / "gone";
+  TestHost host(options);
+  FileHandle file = -1;
+  EXPECT_EQ(host.OpenFile(0, "X.DAT", &file), HostStatus::kNotReady);
+  EXPECT_EQ(host.CreateFile(0, "X.DAT", &file), HostStatus::kNotReady);
+}
+
+TEST_F(SystemHostFilesTest, NewFilesFollowTheCaseOfTheChosenFile) {
+  struct Case {
+    const char* print_file;  // host name of the file followed; empty: no call
+    const char* expected;    // host name the new DEMO.GPT gets
+  };
+  const Case cases[] = {
+      {"demo.prt", "demo.gpt"},
+      {"DEMO.PRT", "DEMO.GPT"},
+      {"Demo.prt", "DEMO.GPT"},
+      {"", "DEMO.GPT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.print_file);
+    TempDir dir;
+    if (*c.print_file) WriteHostFile(dir / c.print_file, "x");
+    SystemHostOptions options;
+    options.default_directory = dir.path();
+    TestHost host(options);
+    if (*c.print_file) host.FollowNameCaseOf(0, "DEMO.PRT");
+    FileHandle file = -1;
+    ASSERT_EQ(host.CreateFile(0, "DEMO.GPT", &file), HostStatus::kOk);
+    EXPECT_EQ(host.CloseFile(file), HostStatus::kOk);
+    EXPECT_TRUE(std::filesystem::exists(dir / c.expected));
+    EXPECT_EQ(Listing(dir.path()).size(), *c.print_file ? 2u : 1u);
+  }
+}
+
+TEST_F(SystemHostFilesTest, CreateEmptiesAnExistingFileOfAnyCase) {
+  WriteHostFile(dir_ / "demo.prt", "x");
+  WriteHostFile(dir_ / "Demo.Gpt", "old contents");
+  TestHost host(Options());
+  FileHandle file = -1;
+  ASSERT_EQ(host.CreateFile(0, "DEMO.GPT", &file), HostStatus::kOk);
+  ASSERT_EQ(host.CloseFile(file), HostStatus::kOk);
+  EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"Demo.Gpt", "demo.prt"}));
+  EXPECT_EQ(ReadHostFile(dir_ / "Demo.Gpt"), "");
+}
+
+TEST_F(SystemHostFilesTest, OpenKeepsTheLengthAndWritesInPlace) {
+  WriteHostFile(dir_ / "demo.cmd", "abcdef");
+  TestHost host(Options());
+  FileHandle file = -1;
+  ASSERT_EQ(host.OpenFile(0, "DEMO.CMD", &file), HostStatus::kOk);
+  ASSERT_EQ(host.WriteFile(file, 0, "XY", 2), HostStatus::kOk);
+  ASSERT_EQ(host.WriteFile(file, 8, "Z", 1), HostStatus::kOk);
+  ASSERT_EQ(host.CloseFile(file), HostStatus::kOk);
+  EXPECT_EQ(ReadHostFile(dir_ / "demo.cmd"), std::string("XYcdef\0\0Z", 9));
+}
+
+TEST_F(SystemHostFilesTest, ReadsStopAtTheEndOfTheFile) {
+  WriteHostFile(dir_ / "demo.prt", "0123456789");
+  TestHost host(Options());
+  FileHandle file = -1;
+  ASSERT_EQ(host.OpenFile(0, "DEMO.PRT", &file), HostStatus::kOk);
+  struct Case {
+    uint64_t offset;
+    size_t count;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, 4, "0123"}, {6, 8, "6789"}, {10, 4, ""}, {4096, 4096, ""}, {3, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    char buffer[4096];
+    size_t got = 99;
+    ASSERT_EQ(host.ReadFile(file, c.offset, buffer, c.count, &got), HostStatus::kOk);
+    EXPECT_EQ(std::string(buffer, got), c.expected);
+  }
+}
+
+TEST_F(SystemHostFilesTest, WritingToAFullDeviceIsDiskFull) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "this machine has no writable /dev/full";
+  std::filesystem::create_symlink("/dev/full", dir_ / "DEMO.GPT");
+  TestHost host(Options());
+  FileHandle file = -1;
+  ASSERT_EQ(host.OpenFile(0, "DEMO.GPT", &file), HostStatus::kOk);
+  EXPECT_EQ(host.WriteFile(file, 0, "x", 1), HostStatus::kDiskFull);
+  EXPECT_EQ(host.CloseFile(file), HostStatus::kOk);
+}
+
+TEST_F(SystemHostFilesTest, ReadOnlyFileAndDirectoryAreWriteProtected) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "running as root: permission bits do not refuse writes; "
+                    "the errno mapping is covered by SystemHostErrnoTest";
+  }
+  WriteHostFile(dir_ / "demo.prt", "data");
+  chmod((dir_ / "demo.prt").c_str(), 0444);
+  TestHost host(Options());
+  FileHandle file = -1;
+  ASSERT_EQ(host.OpenFile(0, "DEMO.PRT", &file), HostStatus::kOk);
+  EXPECT_EQ(host.WriteFile(file, 0, "x", 1), HostStatus::kWriteProtected);
+  char buffer[8];
+  size_t got = 0;
+  EXPECT_EQ(host.ReadFile(file, 0, buffer, sizeof buffer, &got), HostStatus::kOk);
+  EXPECT_EQ(std::string(buffer, got), "data");
+  chmod(dir_.path().c_str(), 0555);
+  EXPECT_EQ(host.CreateFile(0, "DEMO.GPT", &file), HostStatus::kWriteProtected);
+}
+
+TEST_F(SystemHostFilesTest, HandlesThatAreNotOpenFail) {
+  WriteHostFile(dir_ / "a.dat", "a");
+  TestHost host(Options());
+  FileHandle file = -1;
+  ASSERT_EQ(host.OpenFile(0, "A.DAT", &file), HostStatus::kOk);
+  ASSERT_EQ(host.CloseFile(file), HostStatus::kOk);
+  char buffer[4];
+  size_t got = 7;
+  EXPECT_EQ(host.CloseFile(file), HostStatus::kGeneralFailure);
+  EXPECT_EQ(host.ReadFile(file, 0, buffer, 4, &got), HostStatus::kGeneralFailure);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(host.WriteFile(file, 0, "x", 1), HostStatus::kGeneralFailure);
+  EXPECT_EQ(host.CloseFile(0), HostStatus::kGeneralFailure);
+  EXPECT_EQ(host.CloseFile(-1), HostStatus::kGeneralFailure);
+}
+
+TEST_F(SystemHostFilesTest, HandlesAreReusedAndKeptApart) {
+  WriteHostFile(dir_ / "a.dat", "a");
+  WriteHostFile(dir_ / "b.dat", "b");
+  TestHost host(Options());
+  FileHandle a = -1, b = -1, c = -1;
+  ASSERT_EQ(host.OpenFile(0, "A.DAT", &a), HostStatus::kOk);
+  ASSERT_EQ(host.OpenFile(0, "B.DAT", &b), HostStatus::kOk);
+  EXPECT_NE(a, b);
+  ASSERT_EQ(host.CloseFile(a), HostStatus::kOk);
+  ASSERT_EQ(host.CreateFile(0, "C.DAT", &c), HostStatus::kOk);
+  EXPECT_EQ(c, a);
+  ASSERT_EQ(host.WriteFile(c, 0, "c", 1), HostStatus::kOk);
+  char ch = 0;
+  size_t got = 0;
+  ASSERT_EQ(host.ReadFile(b, 0, &ch, 1, &got), HostStatus::kOk);
+  EXPECT_EQ(ch, 'b');
+}
+
+TEST_F(SystemHostFilesTest, CloseAllClosesEveryFile) {
+  WriteHostFile(dir_ / "a.dat", "a");
+  TestHost host(Options());
+  const int before = OpenDescriptorCount();
+  FileHandle a = -1, b = -1;
+  ASSERT_EQ(host.OpenFile(0, "A.DAT", &a), HostStatus::kOk);
+  ASSERT_EQ(host.CreateFile(0, "B.DAT", &b), HostStatus::kOk);
+  ASSERT_EQ(host.WriteFile(b, 0, "bytes", 5), HostStatus::kOk);
+  EXPECT_EQ(OpenDescriptorCount(), before + 2);
+  host.CloseAll();
+  EXPECT_EQ(OpenDescriptorCount(), before);
+  char ch;
+  size_t got;
+  EXPECT_EQ(host.ReadFile(a, 0, &ch, 1, &got), HostStatus::kGeneralFailure);
+  EXPECT_EQ(ReadHostFile(dir_ / "B.DAT"), "bytes");
+}
+
+// ---- The errno mapping and name helpers --------------------------------------
+
+TEST(SystemHostErrnoTest, ErrorsMapToHostStatus) {
+  using Op = FileOperation;
+  struct Case {
+    int error;
+    FileOperation operation;
+    HostStatus status;
+  };
+  const Case cases[] = {
+      {EACCES, Op::kCreate, HostStatus::kWriteProtected},
+      {EPERM, Op::kOpen, HostStatus::kWriteProtected},
+      {EROFS, Op::kWrite, HostStatus::kWriteProtected},
+      {ENOENT, Op::kOpen, HostStatus::kNotFound},
+      {ENOENT, Op::kCreate, HostStatus::kNotReady},
+      {ENOTDIR, Op::kCreate, HostStatus::kNotReady},
+      {EISDIR, Op::kOpen, HostStatus::kNotFound},
+      {ENOSPC, Op::kWrite, HostStatus::kDiskFull},
+      {EDQUOT, Op::kWrite, HostStatus::kDiskFull},
+      {ENOSPC, Op::kClose, HostStatus::kDiskFull},
+      {EIO, Op::kRead, HostStatus::kReadFault},
+      {EIO, Op::kOpen, HostStatus::kReadFault},
+      {EIO, Op::kWrite, HostStatus::kWriteFault},
+      {EIO, Op::kCreate, HostStatus::kWriteFault},
+      {EIO, Op::kClose, HostStatus::kWriteFault},
+      {ENXIO, Op::kOpen, HostStatus::kNotReady},
+      {ENODEV, Op::kRead, HostStatus::kNotReady},
+      {EBADF, Op::kRead, HostStatus::kGeneralFailure},
+      {EINVAL, Op::kWrite, HostStatus::kGeneralFailure},
+      {ENOENT, Op::kRead, HostStatus::kGeneralFailure},
+      {EMFILE, Op::kOpen, HostStatus::kGeneralFailure},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StatusFromErrno(c.error, c.operation), c.status)
+        << "errno " << c.error << " operation " << static_cast<int>(c.operation);
+  }
+}
+
+TEST(SystemHostNamesTest, NameCaseAndSpelling) {
+  EXPECT_EQ(NameCaseOf("demo.prt"), NameCase::kLower);
+  EXPECT_EQ(NameCaseOf("demo_1.prt"), NameCase::kLower);
+  EXPECT_EQ(NameCaseOf("Demo.prt"), NameCase::kAsGiven);
+  EXPECT_EQ(NameCaseOf("demo.pRt"), NameCase::kAsGiven);
+  EXPECT_EQ(SpellName("DEMO_1.GPT", NameCase::kLower), "demo_1.gpt");
+  EXPECT_EQ(SpellName("DEMO_1.GPT", NameCase::kAsGiven), "DEMO_1.GPT");
+}
+
+TEST(SystemHostNamesTest, PlainFileNames) {
+  EXPECT_TRUE(IsPlainFileName("DEMO.PRT"));
+  EXPECT_TRUE(IsPlainFileName("DEMO"));
+  EXPECT_FALSE(IsPlainFileName(""));
+  EXPECT_FALSE(IsPlainFileName("."));
+  EXPECT_FALSE(IsPlainFileName(".."));
+  EXPECT_FALSE(IsPlainFileName("A/B.PRT"));
+  EXPECT_FALSE(IsPlainFileName(std::string_view("A\0B", 3)));
+}
+
+// ---- Clock -------------------------------------------------------------------
+
+bool SameTime(const HostTime& a, const HostTime& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+         a.minute == b.minute && a.second == b.second;
+}
+
+std::string Show(const HostTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+TEST(SystemHostClockTest, AddSecondsCrossesDaysMonthsAndYears) {
+  struct Case {
+    HostTime from;
+    int64_t seconds;
+    HostTime to;
+  };
+  const Case cases[] = {
+      {{1987, 6, 15, 10, 20, 30}, 0, {1987, 6, 15, 10, 20, 30}},
+      {{1987, 6, 15, 10, 20, 30}, 29, {1987, 6, 15, 10, 20, 59}},
+      {{1987, 6, 15, 10, 20, 30}, 30, {1987, 6, 15, 10, 21, 0}},
+      {{1987, 12, 31, 23, 59, 58}, 2, {1988, 1, 1, 0, 0, 0}},
+      {{1988, 2, 28, 23, 59, 59}, 1, {1988, 2, 29, 0, 0, 0}},
+      {{1987, 2, 28, 23, 59, 59}, 1, {1987, 3, 1, 0, 0, 0}},
+      {{1900, 2, 28, 12, 0, 0}, 86400, {1900, 3, 1, 12, 0, 0}},
+      {{2000, 2, 28, 12, 0, 0}, 86400, {2000, 2, 29, 12, 0, 0}},
+      {{1987, 1, 1, 0, 0, 0}, 365LL * 86400 * 3 + 86400, {1990, 1, 1, 0, 0, 0}},
+      {{1988, 1, 1, 0, 0, 0}, -1, {1987, 12, 31, 23, 59, 59}},
+  };
+  for (const Case& c : cases) {
+    const HostTime got = AddSeconds(c.from, c.seconds);
+    EXPECT_TRUE(SameTime(got, c.to))
+        << Show(c.from) << " + " << c.seconds << " gave " << Show(got) << ", not " << Show(c.to);
+  }
+}
+
+TEST(SystemHostClockTest, ClockStartRunsOnWithRealTime) {
+  SystemHostOptions options;
+  options.clock_start = HostTime{1987, 12, 31, 23, 59, 59};
+  TestHost host(options);
+  const HostTime first = host.Now();
+  EXPECT_TRUE(SameTime(first, *options.clock_start)) << Show(first);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const HostTime later = host.Now();
+  // One second has passed, or two on a very slow machine.
+  EXPECT_TRUE(SameTime(later, {1988, 1, 1, 0, 0, 0}) || SameTime(later, {1988, 1, 1, 0, 0, 1}))
+      << Show(later);
+}
+
+TEST(SystemHostClockTest, WithoutClockStartTheClockIsLocalTime) {
+  TestHost host{SystemHostOptions{}};
+  const HostTime t = host.Now();
+  struct tm local = {};
+  local.tm_year = t.year - 1900;
+  local.tm_mon = t.month - 1;
+  local.tm_mday = t.day;
+  local.tm_hour = t.hour;
+  local.tm_min = t.minute;
+  local.tm_sec = t.second;
+  local.tm_isdst = -1;
+  EXPECT_LE(std::abs(std::difftime(std::mktime(&local), std::time(nullptr))), 2.0) << Show(t);
+}
+
+// ---- Work area -------------------------------------------------------------------
+
+TEST(SystemHostWorkAreaTest, ReservationSucceedsOrFails) {
+  TestHost host{SystemHostOptions{}};
+  EXPECT_TRUE(host.ReserveWorkArea(64 * 1024));
+  EXPECT_FALSE(host.ReserveWorkArea(SIZE_MAX - 4096));
+  EXPECT_TRUE(host.ReserveWorkArea(64 * 1024));
+}
+
+// ---- Printers through the host ------------------------------------------------------
+
+TEST(SystemHostPrinterTest, UnconnectedPortsReadPoweredOff) {
+  SystemHostOptions options;
+  options.printers[0] = "none";  // ports 1 and 2 default to none
+  TestHost host(options);
+  for (int port = 0; port < 3; ++port) {
+    EXPECT_EQ(host.PrinterStatus(port), printer_status::kPoweredOff) << port;
+    EXPECT_EQ(host.PrinterWrite(port, 'x'), printer_status::kPoweredOff) << port;
+  }
+  EXPECT_EQ(host.PrinterStatus(3), printer_status::kPoweredOff);
+  EXPECT_EQ(host.PrinterStatus(-1), printer_status::kPoweredOff);
+}
+
+TEST(SystemHostPrinterTest, EachPortGoesToItsOwnTarget) {
+  TempDir dir;
+  SystemHostOptions options;
+  options.printers[1] = dir / "one.prn";
+  options.printers[2] = dir / "two.prn";
+  TestHost host(options);
+  EXPECT_EQ(host.PrinterWrite(1, '1'), 0x90);
+  EXPECT_EQ(host.PrinterWrite(2, '2'), 0x90);
+  EXPECT_EQ(host.PrinterStatus(1), 0x90);
+  host.CloseAll();
+  EXPECT_EQ(ReadHostFile(dir / "one.prn"), "1");
+  EXPECT_EQ(ReadHostFile(dir / "two.prn"), "2");
+}
+
+TEST(SystemHostPrinterTest, CommandJobEndsAtJobEndAndAtCloseAll) {
+  TempDir dir;
+  SystemHostOptions options;
+  options.printers[0] = "|cat > '" + (dir / "out") + "'";
+  TestHost host(options);
+  for (char c : std::string("job")) EXPECT_EQ(host.PrinterWrite(0, c), 0x90);
+  host.PrinterJobEnd(0);
+  EXPECT_EQ(ReadHostFile(dir / "out"), "job");
+  for (char c : std::string("last")) EXPECT_EQ(host.PrinterWrite(0, c), 0x90);
+  host.CloseAll();
+  EXPECT_EQ(ReadHostFile(dir / "out"), "last");
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a job's program was left unreaped";
+}
+
+TEST(SystemHostPrinterTest, ProgramThatStopsReadingDoesNotEndTheProcess) {
+  // The host itself must keep SIGPIPE from ending the program.
+  signal(SIGPIPE, SIG_DFL);
+  SystemHostOptions options;
+  options.printers[0] = "|exit 0";
+  TestHost host(options);
+  uint8_t status = host.PrinterWrite(0, 'x');
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (status != printer_status::kPoweredOff && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    status = host.PrinterWrite(0, 'x');
+  }
+  EXPECT_EQ(status, printer_status::kPoweredOff);
+  EXPECT_EQ(host.PrinterStatus(0), printer_status::kPoweredOff);
+  host.PrinterJobEnd(0);
+  EXPECT_EQ(host.PrinterStatus(0), 0x90);
+}
+
+}  // namespace
+}  // namespace planx

@@ -1,0 +1,166 @@
+#include "host/terminal_host.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace planx {
+namespace {
+
+constexpr auto kEscapeTimeOut = std::chrono::milliseconds(KeyDecoder::kEscapeTimeOutMs);
+// Longest single wait, so that idle printer jobs are closed in time.
+constexpr auto kPrinterIdleInterval = std::chrono::milliseconds(1000);
+constexpr int kReadSize = 256;
+
+bool TrueColourTerminal() {
+  const char* colorterm = std::getenv("COLORTERM");
+  return colorterm != nullptr &&
+         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+}
+
+bool Utf8Locale() {
+  setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(SystemHostOptions system_options, TerminalOptions terminal_options)
+    : SystemHost(std::move(system_options)), options_(terminal_options) {}
+
+TerminalHost::~TerminalHost() { Shutdown(); }
+
+bool TerminalHost::Start() {
+  if (!tty_.Open(options_.input_fd, options_.output_fd)) return false;
+  ansi_.mono = options_.mono;
+  ansi_.utf8 = !options_.force_ascii && Utf8Locale();
+  ansi_.truecolor = TrueColourTerminal();
+  MeasureWindow();
+  return true;
+}
+
+void TerminalHost::Shutdown() {
+  tty_.Restore();
+  shown_valid_ = false;
+}
+
+int TerminalHost::ReadKeyByte() {
+  if (!HasKey()) {
+    ReadAvailable();
+    ResolvePause(Clock::now());
+  }
+  if (!HasKey()) return -1;
+  const int key = keys_[next_key_++];
+  if (!HasKey()) {
+    keys_.clear();
+    next_key_ = 0;
+  }
+  return key;
+}
+
+void TerminalHost::DiscardTypeAhead() {
+  // What the terminal has sent goes through the decoder all the same, so
+  // that the rest of a half-read sequence is not taken for keys later.
+  ReadAvailable();
+  ResolvePause(Clock::now());
+  keys_.clear();
+  next_key_ = 0;
+}
+
+void TerminalHost::WaitForInput(int max_ms) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(max_ms);
+  for (;;) {
+    PrintersIdle();
+    CheckResize();
+    const Clock::time_point now = Clock::now();
+    ResolvePause(now);
+    if (HasKey() || TerminationSignal() != 0 || now >= deadline) return;
+    Clock::duration wait = std::min<Clock::duration>(deadline - now, kPrinterIdleInterval);
+    if (decoder_.Pending()) {
+      wait = std::min<Clock::duration>(wait, last_byte_time_ + kEscapeTimeOut - now);
+    }
+    const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(wait);
+    uint8_t buffer[kReadSize];
+    const int count = tty_.Read(buffer, kReadSize, static_cast<int>(timeout.count()));
+    if (count > 0) Decode(buffer, count);
+  }
+}
+
+void TerminalHost::Show(const Cell* cells, const CursorState& cursor) {
+  std::copy(cells, cells + kVisibleCells, wanted_.cells);
+  wanted_.cursor = cursor;
+  have_wanted_ = true;
+  CheckResize();
+  Present();
+}
+
+void TerminalHost::Bell() { tty_.Write("\a"); }
+
+int TerminalHost::TerminationSignal() const { return tty_.TerminationSignal(); }
+
+void TerminalHost::ReadAvailable() {
+  uint8_t buffer[kReadSize];
+  int count;
+  while ((count = tty_.Read(buffer, kReadSize, 0)) > 0) Decode(buffer, count);
+}
+
+void TerminalHost::Decode(const uint8_t* bytes, int count) {
+  for (int i = 0; i < count; ++i) decoder_.Feed(bytes[i], &keys_);
+  last_byte_time_ = Clock::now();
+}
+
+void TerminalHost::ResolvePause(Clock::time_point now) {
+  if (decoder_.Pending() && now - last_byte_time_ >= kEscapeTimeOut) decoder_.TimeOut(&keys_);
+}
+
+void TerminalHost::CheckResize() {
+  if (!tty_.TakeResize()) return;
+  MeasureWindow();
+  // Terminals keep, clear or reflow the screen on a resize: draw it anew.
+  shown_valid_ = false;
+  notice_shown_ = false;
+  Present();
+}
+
+void TerminalHost::MeasureWindow() {
+  int columns;
+  int rows;
+  if (tty_.WindowSize(&columns, &rows)) {
+    columns_ = columns;
+    rows_ = rows;
+  }
+  too_small_ = columns_ < kScreenColumns || rows_ < kScreenRows;
+}
+
+void TerminalHost::Present() {
+  if (!have_wanted_ || !tty_.IsOpen()) return;
+  if (too_small_) {
+    if (!notice_shown_) ShowTooSmallNotice();
+    return;
+  }
+  output_.clear();
+  RenderAnsi(shown_valid_ ? &shown_ : nullptr, wanted_.cells, wanted_.cursor, ansi_, &output_);
+  if (!output_.empty()) tty_.Write(output_);
+  shown_ = wanted_;
+  shown_valid_ = true;
+}
+
+void TerminalHost::ShowTooSmallNotice() {
+  std::string text = "PLANX needs a window of at least 80 x 25 (now " + std::to_string(columns_) +
+                     " x " + std::to_string(rows_) + ")";
+  if (static_cast<int>(text.size()) > columns_) text.resize(static_cast<size_t>(columns_));
+  const int row = (rows_ - 1) / 2;
+  const int column = (columns_ - static_cast<int>(text.size())) / 2;
+  output_ = "\x1b[0m\x1b[2J\x1b[?25l\x1b[" + std::to_string(row + 1) + ";" +
+            std::to_string(column + 1) + "H" + text;
+  tty_.Write(output_);
+  notice_shown_ = true;
+  shown_valid_ = false;
+}
+
+}  // namespace planx

@@ -1,0 +1,88 @@
+// The host of an interactive run: the keyboard and the display are the
+// terminal the program runs in; files, clock and printers come from
+// SystemHost.
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "host/ansi_renderer.h"
+#include "host/key_decoder.h"
+#include "host/system_host.h"
+#include "host/tty.h"
+
+namespace planx {
+
+struct TerminalOptions {
+  bool mono = false;         // --mono: the monochrome adapter's attributes
+  bool force_ascii = false;  // ASCII stand-ins for the glyphs whatever the locale
+  // The terminal: keys are read from input_fd, the screen written to output_fd.
+  int input_fd = STDIN_FILENO;
+  int output_fd = STDOUT_FILENO;
+};
+
+class TerminalHost : public SystemHost {
+ public:
+  TerminalHost(SystemHostOptions system_options, TerminalOptions terminal_options);
+  ~TerminalHost() override;
+
+  // Takes over the terminal (raw mode, alternate screen) and chooses the
+  // glyphs from the locale (UTF-8 or ASCII) and the colours from COLORTERM
+  // (truecolor or 24bit: exact CGA colours). False when the input is not a
+  // terminal.
+  bool Start();
+
+  // Gives the terminal back as it was. Safe to call more than once; the
+  // destructor calls it.
+  void Shutdown();
+
+  int ReadKeyByte() override;
+  void DiscardTypeAhead() override;
+  void WaitForInput(int max_ms) override;
+  // Below 80 x 25 the window shows one line asking for a larger one; the
+  // screen comes back whole when the window has grown.
+  void Show(const Cell* cells, const CursorState& cursor) override;
+  void Bell() override;
+  int TerminationSignal() const override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Reads what the terminal has sent so far, without waiting.
+  void ReadAvailable();
+  void Decode(const uint8_t* bytes, int count);
+  // Resolves a pending ESC once the input has paused long enough.
+  void ResolvePause(Clock::time_point now);
+  bool HasKey() const { return next_key_ < keys_.size(); }
+  // Takes the window size again after SIGWINCH and redraws.
+  void CheckResize();
+  void MeasureWindow();
+  // Brings the terminal up to the screen last given to Show().
+  void Present();
+  void ShowTooSmallNotice();
+
+  // Constant after Start().
+  TerminalOptions options_;
+  AnsiOptions ansi_;
+
+  Tty tty_;
+  KeyDecoder decoder_;
+  std::vector<uint8_t> keys_;  // decoded key bytes not yet taken
+  size_t next_key_ = 0;
+  Clock::time_point last_byte_time_;
+
+  int columns_ = 80;
+  int rows_ = 25;
+  bool too_small_ = false;
+  bool notice_shown_ = false;
+  ShownScreen wanted_;  // what Show() was asked for last
+  bool have_wanted_ = false;
+  ShownScreen shown_;   // what the terminal shows
+  bool shown_valid_ = false;
+  std::string output_;  // reused for every update
+};
+
+}  // namespace planx

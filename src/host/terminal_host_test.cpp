@@ -1,0 +1,210 @@
+#include "host/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace planx {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Runs a TerminalHost on the far side of a pseudo-terminal: the test types
+// into the master and reads what the host wrote from it.
+class TerminalHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+    SetWindowSize(80, 25);
+    TerminalOptions options;
+    options.input_fd = slave_;
+    options.output_fd = slave_;
+    host_ = std::make_unique<TerminalHost>(SystemHostOptions(), options);
+    ASSERT_TRUE(host_->Start());
+    ReadUntil("\x1b[?1049h");
+  }
+
+  void TearDown() override {
+    host_.reset();
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+
+  void SetWindowSize(int columns, int rows) {
+    struct winsize size = {};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  }
+
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // What the host wrote, up to and including `text`, or all that came within
+  // `wait_ms` when it never came.
+  std::string ReadUntil(const std::string& text, int wait_ms = 2000) {
+    std::string got;
+    const auto deadline = steady_clock::now() + milliseconds(wait_ms);
+    while (got.find(text) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
+      if (left.count() <= 0) break;
+      struct pollfd input = {master_, POLLIN, 0};
+      if (poll(&input, 1, static_cast<int>(left.count())) <= 0) break;
+      char buffer[4096];
+      const ssize_t count = read(master_, buffer, sizeof(buffer));
+      if (count <= 0) break;
+      got.append(buffer, static_cast<size_t>(count));
+    }
+    return got;
+  }
+
+  // The next `count` key bytes, waiting up to two seconds for them.
+  std::vector<int> Keys(size_t count) {
+    std::vector<int> keys;
+    const auto deadline = steady_clock::now() + milliseconds(2000);
+    while (keys.size() < count && steady_clock::now() < deadline) {
+      const int key = host_->ReadKeyByte();
+      if (key >= 0) {
+        keys.push_back(key);
+      } else {
+        host_->WaitForInput(100);
+      }
+    }
+    return keys;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::unique_ptr<TerminalHost> host_;
+};
+
+TEST_F(TerminalHostTest, TypedBytesBecomePcKeys) {
+  Type("\x1bOPa\xC3\xA9\x1b[1;5D\r\x7f");
+  EXPECT_EQ(Keys(8), (std::vector<int>{0, 0x3B, 'a', 0x82, 0, 0x73, 0x0D, 0x08}));
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+}
+
+TEST_F(TerminalHostTest, LoneEscapeArrivesAfterThePause) {
+  Type("\x1b");
+  const auto start = steady_clock::now();
+  host_->WaitForInput(2000);
+  EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
+  EXPECT_EQ(host_->ReadKeyByte(), 0x1B);
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+}
+
+TEST_F(TerminalHostTest, WaitingUsesNoProcessorTime) {
+  const auto start = steady_clock::now();
+  const std::clock_t processor_start = std::clock();
+  host_->WaitForInput(300);
+  const double processor_seconds = static_cast<double>(std::clock() - processor_start) / CLOCKS_PER_SEC;
+  EXPECT_GE(steady_clock::now() - start, milliseconds(290));
+  EXPECT_LT(processor_seconds, 0.05);
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+}
+
+TEST_F(TerminalHostTest, DiscardTypeAheadDropsWhatWasTyped) {
+  Type("abc\x1b[1");
+  usleep(20000);  // let the bytes reach the host's side
+  host_->DiscardTypeAhead();
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+  // The rest of the cut sequence is not taken for keys.
+  Type("5~d");
+  EXPECT_EQ(Keys(3), (std::vector<int>{0, 0x3F, 'd'}));
+}
+
+TEST_F(TerminalHostTest, ShowWritesTheScreenAndThenOnlyChanges) {
+  std::vector<Cell> cells(kVisibleCells);
+  const std::string hello = "HELLO WORLD";
+  for (size_t i = 0; i < hello.size(); ++i) cells[2 * 80 + 5 + i].ch = static_cast<uint8_t>(hello[i]);
+  host_->Show(cells.data(), CursorState{2, 5, false});
+  std::string out = ReadUntil("\x1b[?25h");
+  EXPECT_NE(out.find(hello), std::string::npos);
+  EXPECT_NE(out.find("\x1b[3;6H"), std::string::npos) << "cursor placed at row 2, column 5";
+
+  host_->Show(cells.data(), CursorState{2, 5, false});
+  EXPECT_EQ(ReadUntil("never", 100), "");
+
+  cells[0].ch = 'Z';
+  host_->Show(cells.data(), CursorState{2, 5, false});
+  out = ReadUntil("\x1b[3;6H");
+  EXPECT_NE(out.find('Z'), std::string::npos);
+  EXPECT_EQ(out.find(hello), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, SmallWindowAsksForALargerOne) {
+  std::vector<Cell> cells(kVisibleCells);
+  cells[0].ch = 'Q';
+  SetWindowSize(60, 20);
+  raise(SIGWINCH);
+  host_->Show(cells.data(), CursorState{0, 0, false});
+  std::string out = ReadUntil("(now 60 x 20)");
+  EXPECT_NE(out.find("PLANX needs a window of at least 80 x 25 (now 60 x 20)"), std::string::npos);
+  EXPECT_EQ(out.find('Q'), std::string::npos);
+
+  SetWindowSize(100, 30);
+  raise(SIGWINCH);
+  host_->WaitForInput(10);
+  out = ReadUntil("\x1b[?25h");
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "redrawn whole";
+  EXPECT_NE(out.find('Q'), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, BellRings) {
+  host_->Bell();
+  EXPECT_EQ(ReadUntil("\a"), "\a");
+}
+
+TEST_F(TerminalHostTest, ClosedTerminalCountsAsHangup) {
+  EXPECT_EQ(host_->TerminationSignal(), 0);
+  close(master_);
+  master_ = -1;
+  const auto start = steady_clock::now();
+  host_->WaitForInput(2000);
+  EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
+  EXPECT_EQ(host_->TerminationSignal(), SIGHUP);
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+}
+
+TEST_F(TerminalHostTest, TerminationSignalIsReported) {
+  raise(SIGTERM);
+  host_->WaitForInput(2000);
+  EXPECT_EQ(host_->TerminationSignal(), SIGTERM);
+}
+
+TEST_F(TerminalHostTest, ShutdownGivesTheTerminalBack) {
+  struct termios modes;
+  ASSERT_EQ(tcgetattr(slave_, &modes), 0);
+  EXPECT_EQ(modes.c_lflag & (ECHO | ICANON | ISIG), 0u);
+  host_->Shutdown();
+  const std::string out = ReadUntil("\x1b[?1049l");
+  EXPECT_NE(out.find("\x1b[0m"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+  ASSERT_EQ(tcgetattr(slave_, &modes), 0);
+  EXPECT_EQ(modes.c_lflag & (ECHO | ICANON | ISIG), tcflag_t{ECHO | ICANON | ISIG});
+  host_->Shutdown();
+  EXPECT_EQ(ReadUntil("never", 100), "") << "a second Shutdown writes nothing";
+}
+
+}  // namespace
+}  // namespace planx

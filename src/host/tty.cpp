@@ -1,0 +1,174 @@
+#include "host/tty.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace planx {
+namespace {
+
+constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l";
+constexpr char kRestoreSequence[] = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?1049l";
+
+// Everything the signal handlers touch.
+struct SignalRecord {
+  volatile sig_atomic_t termination = 0;  // SIGTERM or SIGHUP, or 0
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t raw = 0;          // the terminal needs restoring
+  int input_fd = -1;
+  int output_fd = -1;
+  struct termios saved = {};
+};
+SignalRecord g_signals;
+
+// The signals handled, in the order of Tty::previous_actions_.
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP,  SIGWINCH, SIGINT, SIGQUIT,
+                                   SIGSEGV, SIGABRT, SIGBUS,   SIGFPE, SIGILL};
+
+// Async-signal-safe: write() and tcsetattr() only.
+void RestoreFromSignal() {
+  if (!g_signals.raw) return;
+  g_signals.raw = 0;
+  ssize_t ignored = write(g_signals.output_fd, kRestoreSequence, sizeof(kRestoreSequence) - 1);
+  (void)ignored;
+  tcsetattr(g_signals.input_fd, TCSANOW, &g_signals.saved);
+}
+
+void OnTermination(int signal_number) { g_signals.termination = signal_number; }
+
+void OnResize(int) { g_signals.resized = 1; }
+
+// SA_RESETHAND has put the default action back; the signal raised again is
+// delivered when the handler returns and ends the process as it would have.
+void OnFatal(int signal_number) {
+  RestoreFromSignal();
+  raise(signal_number);
+}
+
+}  // namespace
+
+static_assert(sizeof(kHandledSignals) / sizeof(kHandledSignals[0]) == Tty::kHandledSignalCount);
+
+Tty::~Tty() { Restore(); }
+
+bool Tty::Open(int input_fd, int output_fd) {
+  if (open_ || g_signals.raw) return false;
+  struct termios saved;
+  if (tcgetattr(input_fd, &saved) != 0) return false;
+
+  struct termios raw = saved;
+  raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN);
+  raw.c_cflag = (raw.c_cflag & ~CSIZE) | CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+
+  g_signals.input_fd = input_fd;
+  g_signals.output_fd = output_fd;
+  g_signals.saved = saved;
+  g_signals.termination = 0;
+  g_signals.resized = 0;
+  for (int i = 0; i < kHandledSignalCount; ++i) {
+    const int signal_number = kHandledSignals[i];
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    if (signal_number == SIGTERM || signal_number == SIGHUP) {
+      action.sa_handler = OnTermination;
+    } else if (signal_number == SIGWINCH) {
+      action.sa_handler = OnResize;
+    } else {
+      action.sa_handler = OnFatal;
+      action.sa_flags = SA_RESETHAND;
+    }
+    sigaction(signal_number, &action, &previous_actions_[i]);
+  }
+  g_signals.raw = 1;
+  if (tcsetattr(input_fd, TCSANOW, &raw) != 0) {
+    g_signals.raw = 0;
+    PutBackSignalActions();
+    return false;
+  }
+  open_ = true;
+  gone_ = false;
+  input_fd_ = input_fd;
+  output_fd_ = output_fd;
+  Write(kEnterSequence);
+  return true;
+}
+
+int Tty::Read(uint8_t* buffer, int size, int timeout_ms) {
+  if (!open_ || gone_) {
+    poll(nullptr, 0, timeout_ms);
+    return -1;
+  }
+  struct pollfd input = {input_fd_, POLLIN, 0};
+  const int ready = poll(&input, 1, timeout_ms);
+  if (ready <= 0) return 0;  // time-out, or a signal
+  if (input.revents & POLLIN) {
+    const ssize_t count = read(input_fd_, buffer, static_cast<size_t>(size));
+    if (count > 0) return static_cast<int>(count);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+    gone_ = true;  // end of file or EIO: the terminal was closed
+    return -1;
+  }
+  gone_ = true;  // POLLHUP, POLLERR or POLLNVAL without data
+  return -1;
+}
+
+bool Tty::Write(std::string_view bytes) {
+  if (!open_ || gone_) return false;
+  while (!bytes.empty()) {
+    const ssize_t count = write(output_fd_, bytes.data(), bytes.size());
+    if (count > 0) {
+      bytes.remove_prefix(static_cast<size_t>(count));
+    } else if (count < 0 && errno == EAGAIN) {
+      struct pollfd output = {output_fd_, POLLOUT, 0};
+      poll(&output, 1, 1000);
+    } else if (count < 0 && errno != EINTR) {
+      if (errno == EIO) gone_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Tty::WindowSize(int* columns, int* rows) const {
+  struct winsize size = {};
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 && ioctl(input_fd_, TIOCGWINSZ, &size) != 0) {
+    return false;
+  }
+  if (size.ws_col == 0 || size.ws_row == 0) return false;
+  *columns = size.ws_col;
+  *rows = size.ws_row;
+  return true;
+}
+
+bool Tty::TakeResize() {
+  if (!g_signals.resized) return false;
+  g_signals.resized = 0;
+  return true;
+}
+
+int Tty::TerminationSignal() const {
+  if (g_signals.termination != 0) return g_signals.termination;
+  return gone_ ? SIGHUP : 0;
+}
+
+void Tty::PutBackSignalActions() {
+  for (int i = 0; i < kHandledSignalCount; ++i) {
+    sigaction(kHandledSignals[i], &previous_actions_[i], nullptr);
+  }
+}
+
+void Tty::Restore() {
+  if (!open_) return;
+  if (!gone_) Write(kRestoreSequence);
+  tcsetattr(input_fd_, TCSANOW, &g_signals.saved);
+  g_signals.raw = 0;
+  PutBackSignalActions();
+  open_ = false;
+}
+
+}  // namespace planx

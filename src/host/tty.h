@@ -1,0 +1,71 @@
+// The terminal itself: raw mode, the alternate screen, waiting for input
+// with a time-out, the window size, and giving the terminal back as it was
+// on every way out, signals included.
+//
+// Signal handlers can only reach static storage, so the signal flags and
+// what the fatal-signal handler needs to restore the terminal live in one
+// file-local record: only one Tty can be open at a time.
+#pragma once
+
+#include <signal.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace planx {
+
+class Tty {
+ public:
+  // SIGTERM, SIGHUP and SIGWINCH set flags; SIGINT, SIGQUIT, SIGSEGV,
+  // SIGABRT, SIGBUS, SIGFPE and SIGILL restore the terminal and go on to
+  // end the process as they would have.
+  static constexpr int kHandledSignalCount = 10;
+
+  Tty() = default;
+  ~Tty();
+  Tty(const Tty&) = delete;
+  Tty& operator=(const Tty&) = delete;
+
+  // Takes over the terminal read from `input_fd` and written to `output_fd`:
+  // raw mode (no echo, no line editing, no signals from keys, no flow
+  // control), the alternate screen, the cursor hidden; installs the signal
+  // handlers. False, with nothing changed, when `input_fd` is not a terminal
+  // or another Tty is open.
+  bool Open(int input_fd, int output_fd);
+  bool IsOpen() const { return open_; }
+
+  // Waits up to `timeout_ms` for input and reads up to `size` bytes.
+  // Returns the number read; 0 when nothing came in time or a signal
+  // interrupted the wait; -1 when the terminal is gone (closed under the
+  // program), after waiting out the time-out so that callers do not spin.
+  int Read(uint8_t* buffer, int size, int timeout_ms);
+
+  // Writes all of `bytes`. False when the terminal is gone or refuses them.
+  bool Write(std::string_view bytes);
+
+  // The window size in cells; false when the terminal does not tell.
+  bool WindowSize(int* columns, int* rows) const;
+
+  // True once after each change of the window size (SIGWINCH).
+  bool TakeResize();
+
+  // SIGTERM or SIGHUP when one has arrived since Open(), SIGHUP when the
+  // terminal was closed, otherwise 0.
+  int TerminationSignal() const;
+
+  // Gives the terminal back: attributes reset, cursor shown in its default
+  // shape, alternate screen left, terminal modes as they were; the signal
+  // handlers are removed. Safe to call more than once.
+  void Restore();
+
+ private:
+  void PutBackSignalActions();
+
+  bool open_ = false;
+  bool gone_ = false;
+  int input_fd_ = -1;
+  int output_fd_ = -1;
+  struct sigaction previous_actions_[kHandledSignalCount] = {};
+};
+
+}  // namespace planx

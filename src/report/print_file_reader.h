@@ -1,0 +1,134 @@
+// The print file reader: the one way the program reads the project print
+// file. It reads the file in 4096-byte blocks, maps every byte through a
+// fixed table, assembles lines of up to 160 columns, skips to line and page
+// ends, keeps a mark at the start of the most recent page and recognises the
+// date layout of an activity line.
+//
+// Pages end with a form feed; a backslash and the byte 02h count as form
+// feeds. Lines end with CR (the LF after it is dropped) or with the form
+// feed that ends their page. A short last block is completed with NUL bytes,
+// which read as blanks: every file that is not a multiple of 4096 bytes long
+// delivers blanks up to the end of its last block before end of file.
+//
+// Nothing here allocates, and the line and page scans look at the few bytes
+// that matter with a tight loop over the block, because the charts re-read
+// the whole file for every drawing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace planx {
+
+constexpr int kBlockSize = 4096;
+constexpr int kReportLineLength = 160;
+
+// Where the reader gets its blocks. The program's DOS layer implements it
+// (and handles disk errors and retries there); tests implement it over a
+// string.
+class PrintFileSource {
+ public:
+  virtual ~PrintFileSource() = default;
+
+  // Reads the 4096-byte block `number` (counted from 0) into `buffer`.
+  // Returns the number of bytes read: kBlockSize for a full block, fewer for
+  // the last block of the file, 0 when the file ends before this block.
+  virtual size_t ReadBlock(uint32_t number, uint8_t* buffer) = 0;
+
+  // Called each time SkipPage takes a form feed, so that the clock keeps
+  // running during long scans.
+  virtual void PageSkipped() = 0;
+};
+
+// A place in the file: a block and the index of the next character in it
+// (0 to kBlockSize; kBlockSize continues with the following block).
+struct ReadMark {
+  uint32_t block = 0;
+  uint16_t position = 0;
+  bool operator==(const ReadMark&) const = default;
+};
+
+class PrintFileReader {
+ public:
+  static constexpr int kEndOfFile = -1;  // NextChar at the end of the file
+  static constexpr uint8_t kCarriageReturn = 0x0D;
+  static constexpr uint8_t kFormFeed = 0x0C;
+
+  // The reader starts rewound. `source` must outlive the reader.
+  explicit PrintFileReader(PrintFileSource* source);
+
+  PrintFileReader(const PrintFileReader&) = delete;
+  PrintFileReader& operator=(const PrintFileReader&) = delete;
+
+  // The next read starts at block 0 and the mark becomes the start of the
+  // file. LastLineEnd keeps its value.
+  void Rewind();
+
+  // The next mapped character (0 to 255), or kEndOfFile. Backslash and 02h
+  // come out as a form feed, NUL as a blank; LF, 1Ah and ESC are dropped.
+  int NextChar();
+
+  // Fills ReportLine with the next line and returns what ended it:
+  // - kCarriageReturn or kFormFeed: the line end, which stays unread (the
+  //   next read returns it again; follow ReadLine with SkipLine);
+  // - 0: the end of the file; the characters read stay in the line;
+  // - any other value: the line filled up and this is the last character
+  //   stored (a blank when a TAB used up the line).
+  // The line has 160 columns, 159 when LastLineEnd is a form feed. A TAB
+  // stores blanks, at least one, until the columns still available are a
+  // multiple of 8. Column 0 holds NUL when the line had no characters.
+  int ReadLine();
+
+  // Takes characters up to and including the next CR or form feed (a form
+  // feed also sets LastLineEnd). False when the file ends first.
+  bool SkipLine();
+
+  // Takes characters up to and including the next form feed, sets
+  // LastLineEnd to a form feed, calls PageSkipped and sets the mark just
+  // after the form feed. False when the file ends first; the mark is then
+  // unchanged.
+  bool SkipPage();
+
+  // Reads the mark's block again and continues at the mark. If that block
+  // can no longer be read, the reader is at the end of the file.
+  void ReturnToMark();
+
+  // True when ReportLine holds "/" in columns 2, 5, 17 and 20 and ":" in
+  // columns 11 and 26. No other column is tested.
+  bool IsActivityLine() const;
+
+  // The kReportLineLength columns of the line last read.
+  const uint8_t* ReportLine() const { return report_line_; }
+
+  // What ended the last line or page read or skipped: CR, form feed, the
+  // last character stored in a full line, or 0 after end of file.
+  uint8_t LastLineEnd() const { return last_line_end_; }
+
+  ReadMark Mark() const { return mark_; }
+
+ private:
+  // Reads the next block into the buffer and puts the read position at its
+  // start. False at the end of the file.
+  bool ReadNextBlock();
+
+  // Takes characters until one of the bytes marked in `stops` (all of them
+  // line or page ends) has been taken, and returns its mapped character;
+  // kEndOfFile when the file ends first.
+  int ScanFor(const bool* stops);
+
+  PrintFileSource* const source_;
+
+  // The block last read, followed by one sentinel byte that stops every scan.
+  uint8_t buffer_[kBlockSize + 1];
+  uint32_t block_in_buffer_ = 0;
+  uint32_t next_block_ = 0;
+  // Index of the next character in buffer_; kBlockSize when the buffer is
+  // used up or nothing has been read yet, so that a block read comes next.
+  int position_ = kBlockSize;
+
+  uint8_t report_line_[kReportLineLength];
+  uint8_t last_line_end_ = 0;
+  ReadMark mark_;
+};
+
+}  // namespace planx

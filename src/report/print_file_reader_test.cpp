@@ -1,0 +1,446 @@
+#include "report/print_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace planx {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr int kCR = PrintFileReader::kCarriageReturn;
+constexpr int kFF = PrintFileReader::kFormFeed;
+constexpr int kEOF = PrintFileReader::kEndOfFile;
+
+// A print file held in a string. Tests may change `data` between reads to
+// make the file shrink.
+class StringSource : public PrintFileSource {
+ public:
+  explicit StringSource(std::string file) : data(std::move(file)) {}
+
+  size_t ReadBlock(uint32_t number, uint8_t* buffer) override {
+    blocks_read.push_back(number);
+    const uint64_t offset = uint64_t{number} * kBlockSize;
+    if (offset >= data.size()) return 0;
+    const size_t count = std::min<uint64_t>(kBlockSize, data.size() - offset);
+    std::memcpy(buffer, data.data() + offset, count);
+    return count;
+  }
+  void PageSkipped() override { ++pages_skipped; }
+
+  std::string data;
+  std::vector<uint32_t> blocks_read;
+  int pages_skipped = 0;
+};
+
+struct Harness {
+  explicit Harness(std::string data) : source(std::move(data)) {}
+  StringSource source;
+  PrintFileReader reader{&source};
+};
+
+// The report line without its trailing blanks; an empty line is "\0".
+std::string LineText(const PrintFileReader& reader) {
+  std::string line(reinterpret_cast<const char*>(reader.ReportLine()), kReportLineLength);
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+// Every character left, up to the end of the file.
+std::string RestOfFile(PrintFileReader& reader) {
+  std::string rest;
+  for (int c = reader.NextChar(); c != kEOF; c = reader.NextChar()) rest += static_cast<char>(c);
+  return rest;
+}
+
+std::string Repeat(int count, char c) { return std::string(count, c); }
+
+// ---- Blocks and end of file ------------------------------------------------
+
+TEST(PrintFileReaderBlocks, ShortLastBlockReadsAsBlanksUpToItsEnd) {
+  struct Case {
+    size_t size;
+    size_t delivered;  // characters before end of file
+  };
+  const Case cases[] = {{0, 0},       {1, 4096},    {4095, 4096},
+                        {4096, 4096}, {4097, 8192}, {8192, 8192}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("file of " + std::to_string(c.size) + " bytes");
+    Harness h(Repeat(c.size, 'a'));
+    EXPECT_EQ(RestOfFile(h.reader), Repeat(c.size, 'a') + Repeat(c.delivered - c.size, ' '));
+    EXPECT_EQ(h.reader.NextChar(), kEOF) << "end of file stays";
+  }
+}
+
+TEST(PrintFileReaderBlocks, FileThatShrinksEndsWhereItsBlocksEnd) {
+  struct Case {
+    const char* name;
+    size_t size;
+    int pages_to_skip;   // before the file shrinks
+    size_t shrunk_size;  // then ReturnToMark
+    std::string rest;    // read after ReturnToMark
+  };
+  // One form feed at 5000: the mark is block 1, position 905.
+  const std::string file = Repeat(5000, 'a') + "\f" + Repeat(3000, 'b');
+  const Case cases[] = {
+      {"mark's block is gone", file.size(), 1, 4096, ""},
+      {"mark's block cut before the mark", file.size(), 1, 4106, Repeat(4096 - 905, ' ')},
+      {"mark's block cut after the mark", file.size(), 1, 5003, "bb" + Repeat(4096 - 907, ' ')},
+      {"whole file gone, mark at start", file.size(), 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h(file);
+    for (int i = 0; i < c.pages_to_skip; ++i) ASSERT_TRUE(h.reader.SkipPage());
+    h.source.data.resize(c.shrunk_size);
+    h.reader.ReturnToMark();
+    EXPECT_EQ(RestOfFile(h.reader), c.rest);
+    h.reader.ReturnToMark();
+    EXPECT_FALSE(h.reader.SkipPage());
+    h.reader.ReturnToMark();
+    EXPECT_EQ(h.reader.ReadLine(), c.rest.empty() ? 0 : ' ');
+  }
+}
+
+TEST(PrintFileReaderBlocks, FileThatShrinksWhileReadEndsAtTheMissingBlock) {
+  Harness h(Repeat(3 * kBlockSize, 'a'));
+  EXPECT_EQ(h.reader.NextChar(), 'a');
+  h.source.data.resize(10);
+  EXPECT_EQ(RestOfFile(h.reader), Repeat(kBlockSize - 1, 'a'));
+  EXPECT_FALSE(h.reader.SkipLine());
+  EXPECT_EQ(h.reader.ReadLine(), 0);
+}
+
+// ---- Character mapping ---------------------------------------------------------
+
+TEST(PrintFileReaderMapping, EveryByteMapsAsTheTableSays) {
+  for (int b = 0; b < 256; ++b) {
+    int expected = b;
+    if (b == 0x5C || b == 0x02) expected = kFF;
+    if (b == 0x00) expected = ' ';
+    if (b == 0x0A || b == 0x1A || b == 0x1B) expected = 'x';  // dropped: the next byte comes
+    Harness h(std::string{static_cast<char>(b), 'x'});
+    EXPECT_EQ(h.reader.NextChar(), expected) << "byte " << b;
+  }
+}
+
+TEST(PrintFileReaderMapping, RunOfDroppedBytesAtTheEndGivesTheBlockPadding) {
+  Harness h(Repeat(kBlockSize - 3, 'a') + "\n\x1a\x1b");
+  EXPECT_EQ(RestOfFile(h.reader), Repeat(kBlockSize - 3, 'a'));
+}
+
+// ---- Lines -------------------------------------------------------------------------
+
+struct LineStep {
+  int ends;               // what ReadLine returns
+  std::string text;       // the line without trailing blanks
+  uint8_t last_line_end;  // LastLineEnd afterwards
+  bool skip = true;       // what the SkipLine after it returns (none after 0)
+};
+
+struct LineCase {
+  const char* name;
+  std::string data;
+  std::vector<LineStep> steps;  // the first lines of the file
+};
+
+// A long line of 'x' that fills the rest of block 0 after "ab\r\n" and itself
+// ends with CR LF 4 bytes before the block ends.
+const std::string kFillBlock = "ab\r\n" + Repeat(4086, 'x') + "\r\n";
+const LineStep kFillSteps[] = {{kCR, "ab", kCR}, {'x', Repeat(160, 'x'), 'x'}};
+
+std::vector<LineStep> FillStepsThen(std::vector<LineStep> more) {
+  std::vector<LineStep> steps(std::begin(kFillSteps), std::end(kFillSteps));
+  steps.insert(steps.end(), more.begin(), more.end());
+  return steps;
+}
+
+const LineCase kLineCases[] = {
+    {"lines end with CR, the LF is dropped",
+     "one\r\ntwo\r\n",
+     {{kCR, "one", kCR}, {kCR, "two", kCR}}},
+    {"LF FF CR LF after a CR line: empty line ending FF, then empty line ending CR",
+     "ab\r\n\n\f\r\ncd\r\n",
+     {{kCR, "ab", kCR}, {kFF, "\0"s, kFF}, {kCR, "\0"s, kCR}, {kCR, "cd", kCR}}},
+    {"backslash between two letters ends the page",
+     "a\\b\r\n",
+     {{kFF, "a", kFF}, {kCR, "b", kCR}}},
+    {"02h between two letters ends the page",
+     "a\x02" "b\r\n",
+     {{kFF, "a", kFF}, {kCR, "b", kCR}}},
+    {"TAB goes to column 7 in the first line after a form feed, else to 8",
+     "\tA\r\nx\f\tB\r\n\tC\r\n",
+     {{kCR, "        A", kCR}, {kFF, "x", kFF}, {kCR, "       B", kCR}, {kCR, "        C", kCR}}},
+    {"TAB stores at least one blank",
+     "abc\tD\r\nabcdefgh\tI\r\n",
+     {{kCR, "abc     D", kCR}, {kCR, "abcdefgh        I", kCR}}},
+    {"TAB that uses up the line returns a blank and keeps LastLineEnd",
+     "x\r\n" + Repeat(152, 'a') + "\trest\r\ny\r\n",
+     {{kCR, "x", kCR}, {' ', Repeat(152, 'a'), kCR}, {kCR, "y", kCR}}},
+    {"TAB that uses up a page's first line leaves 159 columns for the next",
+     "\f" + Repeat(152, 'a') + "\t\r\n" + Repeat(160, 'b') + "\r\nc\r\n",
+     {{kFF, "\0"s, kFF},
+      {' ', Repeat(152, 'a'), kFF},
+      {'b', Repeat(159, 'b'), 'b'},
+      {kCR, "c", kCR}}},
+    {"line longer than 160 columns is cut, SkipLine drops the rest",
+     Repeat(159, 'a') + "Zqqqqqqqqqq\r\nnext\r\n",
+     {{'Z', Repeat(159, 'a') + "Z", 'Z'}, {kCR, "next", kCR}}},
+    {"first line after a form feed is cut at 159 columns",
+     "\f" + Repeat(158, 'a') + "Zq\r\n",
+     {{kFF, "\0"s, kFF}, {'Z', Repeat(158, 'a') + "Z", 'Z'}}},
+    {"line cut by its form feed: SkipLine ends there and the next has 159 columns",
+     Repeat(165, 'a') + "\f" + Repeat(160, 'b') + "\r\n",
+     {{'a', Repeat(160, 'a'), 'a'}, {'b', Repeat(159, 'b'), 'b'}}},
+    {"NUL reads as a blank", "a\0b\r\n"s, {{kCR, "a b", kCR}}},
+    {"ESC is dropped, the letter after it stays", "\x1b" "Ex\r\n", {{kCR, "Ex", kCR}}},
+    {"LF and SUB inside a line are dropped", "a\nb\x1a" "c\r\n", {{kCR, "abc", kCR}}},
+    {"empty file", "", {{0, "\0"s, 0}}},
+    {"last line without CR fills up with blanks, then end of file",
+     "ab\r\nxyz",
+     {{kCR, "ab", kCR}, {' ', "xyz", ' ', false}, {0, "\0"s, 0}}},
+    {"file of exactly one block ends right after its last byte",
+     kFillBlock + "tail",
+     FillStepsThen({{0, "tail", 0}})},
+    {"file one byte short of a block ends after one blank",
+     kFillBlock + "tai",
+     FillStepsThen({{0, "tai", 0}})},
+    {"file one byte over a block continues into the padding of the next",
+     kFillBlock + "tail5",
+     FillStepsThen({{' ', "tail5", ' ', false}, {0, "\0"s, 0}})},
+};
+
+TEST(PrintFileReaderLines, ReadLineAndSkipLine) {
+  for (const LineCase& c : kLineCases) {
+    SCOPED_TRACE(c.name);
+    Harness h(c.data);
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE("line " + std::to_string(i));
+      const LineStep& step = c.steps[i];
+      EXPECT_EQ(h.reader.ReadLine(), step.ends);
+      EXPECT_EQ(LineText(h.reader), step.text);
+      EXPECT_EQ(h.reader.LastLineEnd(), step.last_line_end);
+      if (step.ends != 0) {
+        EXPECT_EQ(h.reader.SkipLine(), step.skip);
+      }
+    }
+  }
+}
+
+TEST(PrintFileReaderLines, LineEndIsReadAgainAfterReadLine) {
+  const struct {
+    std::string data;
+    int end;
+  } cases[] = {{"ab\r", kCR},
+               {"ab\f", kFF},
+               {"ab\\", kFF},
+               {Repeat(4094, '\n') + "a\r", kCR},  // CR at the end of a block
+               {Repeat(4096, '\n') + "\r", kCR}};  // CR at the start of a block
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data.size());
+    Harness h(c.data);
+    EXPECT_EQ(h.reader.ReadLine(), c.end);
+    EXPECT_EQ(h.reader.ReadLine(), c.end);
+    EXPECT_EQ(h.reader.NextChar(), c.end);
+  }
+}
+
+TEST(PrintFileReaderLines, IsActivityLineTestsOnlyTheSeparatorColumns) {
+  const std::string good = "01/02/87 08:00 01/03/87*17:00 Name";
+  struct Case {
+    std::string line;
+    bool activity;
+  };
+  std::vector<Case> cases = {{good, true},
+                             {"ab/cd/ef#gh:ij#kl/mn/op#qr:st#", true},
+                             {good.substr(0, 27), true},
+                             {good.substr(0, 26), false},
+                             {"", false}};
+  for (int column : {2, 5, 11, 17, 20, 26}) {
+    std::string changed = good;
+    changed[column] = column == 11 || column == 26 ? '/' : ':';
+    cases.push_back({changed, false});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Harness h(c.line + "\r\n");
+    h.reader.ReadLine();
+    EXPECT_EQ(h.reader.IsActivityLine(), c.activity);
+  }
+}
+
+// ---- Pages and marks -----------------------------------------------------------
+
+TEST(PrintFileReaderPages, SkipPageFindsEachPageAndTakesItsMark) {
+  struct Case {
+    const char* name;
+    std::string data;
+    std::vector<std::string> headings;  // of every page, the first included
+    std::vector<ReadMark> marks;        // after each form feed found
+  };
+  const Case cases[] = {
+      {"form feed, backslash and 02h all end a page",
+       "h1\r\nline\r\n\fh2\r\n\\h3\x02h4\r\n",
+       {"h1", "h2", "h3", "h4"},
+       {{0, 11}, {0, 16}, {0, 19}}},
+      {"no form feed: one page, the mark stays at the start", "only\r\nlines\r\n", {"only"}, {}},
+      {"form feed as the last byte of a block: mark at its end",
+       Repeat(4095, 'a') + "\fnext\r\n",
+       {Repeat(160, 'a'), "next"},
+       {{0, 4096}}},
+      {"form feed in the second block",
+       Repeat(5000, 'a') + "\fnext\r\n",
+       {Repeat(160, 'a'), "next"},
+       {{1, 905}}},
+      {"form feed as the last byte of the file",
+       Repeat(8191, 'a') + "\f",
+       {Repeat(160, 'a'), "\0"s},
+       {{1, 4096}}},
+      {"empty file", "", {"\0"s}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h(c.data);
+    ReadMark mark;
+    for (size_t i = 0; i < c.headings.size(); ++i) {
+      SCOPED_TRACE("page " + std::to_string(i));
+      h.reader.ReadLine();
+      EXPECT_EQ(LineText(h.reader), c.headings[i]);
+      if (i < c.marks.size()) {
+        ASSERT_TRUE(h.reader.SkipPage());
+        mark = c.marks[i];
+        EXPECT_EQ(h.reader.LastLineEnd(), kFF);
+      } else {
+        EXPECT_FALSE(h.reader.SkipPage());
+      }
+      EXPECT_EQ(h.reader.Mark(), mark);
+      EXPECT_EQ(h.source.pages_skipped, static_cast<int>(std::min(i + 1, c.marks.size())));
+    }
+  }
+}
+
+TEST(PrintFileReaderPages, ReturnToMarkRereadsTheMarksBlockAndGoesOn) {
+  struct Case {
+    const char* name;
+    std::string data;  // its first form feed is the page to come back to
+  };
+  const Case cases[] = {
+      {"mark at the start of the second block", Repeat(4095, 'a') + "\fnext\r" + Repeat(5000, 'b')},
+      {"mark inside the second block, rest in a third",
+       Repeat(5000, 'a') + "\fnext\r" + Repeat(5000, 'b')},
+      {"mark at the first character", "\fnext\rmore"},
+      {"mark at the end of a file of whole blocks", Repeat(8191, 'a') + "\f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h(c.data);
+    ASSERT_TRUE(h.reader.SkipPage());
+    const ReadMark mark = h.reader.Mark();
+    const size_t after = c.data.find('\f') + 1;
+    EXPECT_EQ(uint64_t{mark.block} * kBlockSize + mark.position, after);
+    const size_t padded = (c.data.size() + kBlockSize - 1) / kBlockSize * kBlockSize;
+    const std::string expected = c.data.substr(after) + Repeat(padded - c.data.size(), ' ');
+    EXPECT_EQ(RestOfFile(h.reader), expected);
+    h.reader.ReturnToMark();
+    EXPECT_EQ(h.source.blocks_read.back(), mark.block) << "the mark's block is read again";
+    EXPECT_EQ(h.reader.Mark(), mark);
+    EXPECT_EQ(RestOfFile(h.reader), expected);
+  }
+}
+
+TEST(PrintFileReaderPages, RewindGoesBackToTheStartAndResetsTheMark) {
+  Harness h("\tfirst\f\tsecond\r\n");
+  ASSERT_TRUE(h.reader.SkipPage());
+  h.reader.Rewind();
+  EXPECT_EQ(h.reader.Mark(), ReadMark{});
+  EXPECT_EQ(h.source.blocks_read.size(), 1u) << "Rewind reads nothing itself";
+  // LastLineEnd stays a form feed, so this line has 159 columns.
+  EXPECT_EQ(h.reader.ReadLine(), kFF);
+  EXPECT_EQ(LineText(h.reader), "       first");
+  h.reader.ReturnToMark();
+  EXPECT_EQ(h.reader.ReadLine(), kFF);
+  EXPECT_EQ(LineText(h.reader), "       first");
+  ASSERT_TRUE(h.reader.SkipPage());
+  EXPECT_EQ(h.reader.ReadLine(), kCR);
+  EXPECT_EQ(LineText(h.reader), "       second");
+  EXPECT_EQ(h.source.blocks_read, (std::vector<uint32_t>{0, 0, 0}));
+}
+
+// ---- Random files ------------------------------------------------------------------
+
+bool IsPageEnd(uint8_t b) { return b == 0x0C || b == 0x5C || b == 0x02; }
+bool IsLineEnd(uint8_t b) { return b == 0x0D || IsPageEnd(b); }
+
+std::string RandomFile(std::mt19937& rng) {
+  static const char kSpecial[] = "\r\n\f\\\x02\t\x1a\x1b\0 a";
+  std::string data(rng() % (5 * kBlockSize + 1), '\0');
+  // One in four bytes is one of the special ones, the rest are any byte.
+  for (size_t i = 0; i < data.size(); ++i) {
+    const uint32_t r = rng();
+    data[i] = r % 4 == 0 ? kSpecial[(r >> 8) % (sizeof kSpecial - 1)] : static_cast<char>(r >> 8);
+  }
+  return data;
+}
+
+// Up to `count` characters, fewer at the end of the file.
+std::string FirstChars(PrintFileReader& reader, int count) {
+  std::string chars;
+  for (int c; count-- > 0 && (c = reader.NextChar()) != kEOF;) chars += static_cast<char>(c);
+  return chars;
+}
+
+TEST(PrintFileReaderRandom, LinesAndPagesOfRandomFilesEndAtTheEndOfFile) {
+  std::mt19937 rng(4711);
+  for (int file = 0; file < 2000; ++file) {
+    const std::string data = RandomFile(rng);
+    SCOPED_TRACE("file " + std::to_string(file) + " of " + std::to_string(data.size()) + " bytes");
+    std::string padded = data;
+    padded.resize((data.size() + kBlockSize - 1) / kBlockSize * kBlockSize, '\0');
+    long line_ends = 0, page_ends = 0;
+    for (const char c : data) {
+      line_ends += IsLineEnd(static_cast<uint8_t>(c));
+      page_ends += IsPageEnd(static_cast<uint8_t>(c));
+    }
+
+    Harness h(data);
+    long lines = 0;
+    for (size_t guard = 0; guard <= padded.size(); ++guard) {
+      const int end = h.reader.ReadLine();
+      const uint8_t* line = h.reader.ReportLine();
+      if (end != 0 && end != kCR && end != kFF) {
+        ASSERT_TRUE(end == line[159] || end == line[158]) << end;
+      }
+      if (end == 0 || !h.reader.SkipLine()) break;
+      ++lines;
+    }
+    EXPECT_EQ(lines, line_ends);
+    EXPECT_EQ(h.reader.NextChar(), kEOF);
+
+    h.reader.Rewind();
+    long pages = 0;
+    while (h.reader.SkipPage()) {
+      ++pages;
+      const ReadMark mark = h.reader.Mark();
+      const uint64_t at = uint64_t{mark.block} * kBlockSize + mark.position;
+      ASSERT_TRUE(at >= 1 && at <= padded.size()) << at;
+      ASSERT_TRUE(IsPageEnd(padded[at - 1])) << at;
+      if (pages % 64 == 1) {  // a sample: each return reads a block again
+        const std::string page = FirstChars(h.reader, 100);
+        h.reader.ReturnToMark();
+        ASSERT_EQ(FirstChars(h.reader, 100), page);
+        h.reader.ReturnToMark();
+      }
+      h.reader.ReadLine();
+    }
+    EXPECT_EQ(pages, page_ends);
+    EXPECT_EQ(h.source.pages_skipped, pages);
+  }
+}
+
+}  // namespace
+}  // namespace planx

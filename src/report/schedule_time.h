@@ -1,0 +1,115 @@
+// Date and time values of the charts, their text forms, stepping by a time
+// per column, the table of time scales and the text of the clock.
+//
+// All of it is plain arithmetic on values passed in; nothing here reads the
+// system clock or keeps state.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+
+namespace planx {
+
+// A date and time as the report writes it. The year is the year of the
+// century; adding a step may carry it to 100 and above (shown as "00" and
+// so on), subtracting below 0 wraps it to 99. Values are ordered by the five
+// bytes in member order, as unsigned numbers.
+struct ScheduleTime {
+  uint8_t year = 0;
+  uint8_t month = 0;
+  uint8_t day = 0;
+  uint8_t hour = 0;
+  uint8_t minute = 0;
+  auto operator<=>(const ScheduleTime&) const = default;
+};
+
+// A length of time: hours (at most 9999) and minutes (expected 0 to 59).
+struct TimeStep {
+  uint16_t hours = 0;
+  uint8_t minutes = 0;
+};
+
+// Days of `month` (1 to 12); February has 29 when `year` is divisible by 4,
+// year 0 included. A month outside 1 to 12 counts 31 days.
+int DaysInMonth(int month, int year);
+
+// *time += step. Minutes subtract 60 at most once; the date is carried
+// through months and years, and the year is not wrapped at 99.
+void AddStep(ScheduleTime* time, TimeStep step);
+
+// *time -= step. Borrows through days, months and years; a year below 0
+// becomes 99.
+void SubtractStep(ScheduleTime* time, TimeStep step);
+
+// Length of the graph start text "MM/DD/YY HH:MM".
+constexpr int kGraphStartLength = 14;
+
+// Reads the fields of a graph start text "MM/DD/YY HH:MM". Each two-character
+// field counts (first & 0Fh) x 10 + (second & 0Fh): blanks count 0 and no
+// digit is checked.
+ScheduleTime GraphStartToTime(const uint8_t* text14);
+
+// Writes month, day, year, hour and minute into a graph start text as two
+// digits each of the value modulo 100. The separators are left as they are.
+void TimeToGraphStart(const ScheduleTime& time, uint8_t* text14);
+
+// The start (columns 0 to 13) and finish (columns 15 to 28) of an activity
+// line, read the same way as a graph start text.
+ScheduleTime ActivityStart(const uint8_t* line);
+ScheduleTime ActivityFinish(const uint8_t* line);
+
+// True when the graph start text names a real date and time: month 1 to 12,
+// day 1 to the days of that month, hour at most 23, minute at most 59. The
+// year is not checked.
+bool ValidateGraphStart(const uint8_t* text14);
+
+// -1, 0 or 1 as `a` is earlier than, equal to or later than `b`.
+int CompareTimes(const ScheduleTime& a, const ScheduleTime& b);
+
+// Label rows of a chart's time axis; each set bit adds one row.
+constexpr uint8_t kLabelYear = 0x10;
+constexpr uint8_t kLabelMonth = 0x08;
+constexpr uint8_t kLabelDay = 0x04;
+constexpr uint8_t kLabelHour = 0x02;
+constexpr uint8_t kLabelMinute = 0x01;
+
+// One time scale: the time per column, the label rows it draws and its
+// 8-character blank-padded name (the time between two labels, four columns),
+// NUL-terminated.
+struct ScaleEntry {
+  TimeStep per_column;
+  uint8_t label_flags;
+  char label[9];
+};
+
+constexpr int kScaleCount = 35;
+
+// The scale at `index` (0 to kScaleCount - 1), coarsest first.
+const ScaleEntry& Scale(int index);
+
+// The date and time as last read from the system.
+struct ClockTime {
+  uint16_t year = 0;  // full year
+  uint8_t month = 0;
+  uint8_t day = 0;
+  uint8_t hour = 0;
+  uint8_t minute = 0;
+  uint8_t second = 0;
+};
+
+// Length of the clock text " MM/DD/YYYY HH:MM:SS ".
+constexpr int kClockTextLength = 21;
+
+// Writes the whole clock text " MM/DD/YYYY HH:MM:SS " for `now`.
+void BuildClockText(const ClockTime& now, uint8_t* text21);
+
+// Writes the clock text shown before the clock is first read: blanks with
+// the separators in place.
+void InitialClockText(uint8_t* text21);
+
+// -1, 0 or 1 as `column_time` is earlier than, equal to or later than `now`,
+// comparing the year with the last two digits of the clock's year, then
+// month, day, hour and minute. Seconds are not compared.
+int CompareToNow(const ScheduleTime& column_time, const ClockTime& now);
+
+}  // namespace planx

@@ -1,0 +1,129 @@
+#include "shell/dispatcher.h"
+
+#include "console/field_entry.h"
+#include "console/screen_writer.h"
+#include "help/help_frame.h"
+#include "output/output_unit.h"
+#include "output/print_command.h"
+#include "shell/keys.h"
+#include "shell/planx.h"
+#include "shell/startup.h"
+#include "shell/transfers.h"
+
+namespace planx {
+
+namespace {
+
+using FrameFunction = void (*)(Planx&);
+
+// The frames entered by their function keys; a null entry is a frame that
+// this build does not have, whose key is ignored.
+struct FrameEntry {
+  int key;
+  FrameFunction enter;
+};
+
+const FrameEntry kFrames[] = {
+    {key::kF1, HelpFrame}, {key::kF4, nullptr}, {key::kF5, nullptr}, {key::kF6, nullptr},
+    {key::kF7, nullptr},   {key::kF8, nullptr}, {key::kF9, nullptr}, {key::kF10, nullptr},
+};
+
+FrameFunction FrameOf(int key) {
+  for (const FrameEntry& frame : kFrames)
+    if (frame.key == key) return frame.enter;
+  return nullptr;
+}
+
+bool FixupAllowed(int frame_key) {
+  return frame_key == key::kF1 || (frame_key >= key::kF3 && frame_key <= key::kF9);
+}
+
+void StartFixup(Planx& planx) {
+  planx.shell.FixupActive = true;
+  planx.shell.SavedEntry = planx.entry;
+  try {
+    Fixup(planx);
+  } catch (const FixupEnd& end) {
+    if (end.key != key::kF3) HandleKey(planx, end.key);
+  }
+}
+
+}  // namespace
+
+void HandleKey(Planx& planx, int key) {
+  ShellState& shell = planx.shell;
+  shell.ExitCode = 0;
+  if (shell.FixupActive) {
+    shell.FixupActive = false;
+    HideCursor(planx.screen);
+    planx.entry = shell.SavedEntry;
+    throw FixupEnd{key};
+  }
+  switch (key) {
+    case key::kEsc:
+      if (planx.command.ExitArmed) SwitchTo(planx, key::kEsc);
+      planx.command.ExitArmed = true;
+      planx.command.ReplayActive = true;
+      return;
+    case key::kF1:
+      if (shell.CurrentFrameKey == 0) SwitchTo(planx, key::kF1);
+      if (shell.CurrentFrameKey == key::kF10) {
+        if (planx.config.SelectionLetter == planx.config.HelpItem) SwitchTo(planx, key::kF1);
+        planx.entry.FieldTouched = false;
+        ContextHelp(planx);
+        return;
+      }
+      if (shell.FrameEntered || planx.entry.FieldTouched) {
+        shell.FrameEntered = false;
+        planx.entry.FieldTouched = false;
+        ContextHelp(planx);
+        return;
+      }
+      SwitchTo(planx, key::kF1);
+    case key::kF2:
+      planx.output.PrintAborted = false;
+      PrintScreen(planx);
+      return;
+    case key::kF3:
+      if (FixupAllowed(shell.CurrentFrameKey)) {
+        StartFixup(planx);
+      } else {
+        Beep(planx);
+      }
+      return;
+    case key::kF4: case key::kF5: case key::kF6: case key::kF7:
+    case key::kF8: case key::kF9: case key::kF10:
+      if (FrameOf(key) != nullptr) SwitchTo(planx, key);
+      return;
+    default:
+      return;
+  }
+}
+
+void SwitchTo(Planx& planx, int key) {
+  ShellState& shell = planx.shell;
+  shell.RequestedFrameKey = key;
+  shell.FrameEntered = true;
+  ClearMessageArea(planx);
+  if (shell.CurrentFrameKey == key::kF10) {
+    if (planx.config.SelectionLetter == 'C')
+      ClearWindow(planx.screen, 24, 59, 24, 79, planx.DataBaseColour());
+    TakeOverConfiguration(&planx.config, planx.status);
+  }
+  shell.CurrentFrameKey = 0;
+  planx.entry.FieldTouched = false;
+  throw FrameSwitch{key};
+}
+
+void EnterFrame(Planx& planx, int key) {
+  if (key == key::kEsc) {
+    planx.status.DataBaseColour() = 7;
+    ClearWindow(planx.screen, 0, 0, 24, 79, 7);
+    Leave(planx);
+  }
+  FrameFunction enter = FrameOf(key);
+  if (enter == nullptr) enter = HelpFrame;
+  enter(planx);
+}
+
+}  // namespace planx

@@ -1,0 +1,21 @@
+// The frame dispatcher: the one place where function keys and Esc are
+// interpreted.
+#pragma once
+
+namespace planx {
+
+class Planx;
+
+// Called by field entry with Esc or an extended scan code. Returns into the
+// waiting field entry when the key was handled in place or ignored;
+// otherwise it switches frames or ends the program and does not return.
+void HandleKey(Planx& planx, int key);
+
+// Leaves the current frame and enters the frame of `key` (or ends for Esc).
+[[noreturn]] void SwitchTo(Planx& planx, int key);
+
+// Runs the frame of `key` (the run loop's side of SwitchTo). Never returns
+// normally: a frame runs until a FrameSwitch or ProgramEnd leaves it.
+void EnterFrame(Planx& planx, int key);
+
+}  // namespace planx

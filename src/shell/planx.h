@@ -1,0 +1,94 @@
+// The program: one object that owns the state of every subsystem and the
+// host it runs on. A frame, a chart or a dialog is a function that takes the
+// parts of this state it needs.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "charts/chart_state.h"
+#include "config/configuration.h"
+#include "config/status_file.h"
+#include "console/command_file.h"
+#include "console/field_entry.h"
+#include "console/screen_writer.h"
+#include "host/host.h"
+#include "output/output_unit.h"
+#include "output/print_command.h"
+#include "report/clock.h"
+#include "report/print_file_reader.h"
+#include "shell/dos.h"
+
+namespace planx {
+
+struct ProjectName {
+  int drive = 0;  // 0 = default drive, 1 to 26 = A to Z
+  uint8_t name[8] = {'P', 'R', 'O', 'J', 'E', 'C', 'T', ' '};
+};
+
+struct ProjectFiles {
+  DosFile status;
+  DosFile print;
+  DosFile printer;
+  DosFile command;
+};
+
+struct ShellState {
+  ProjectName project;
+  uint8_t ExitCode = 0;
+  bool Terminating = false;
+  int CurrentFrameKey = 0;  // 0: no frame waits
+  int RequestedFrameKey = 0;
+  bool FrameEntered = false;
+  bool FixupActive = false;
+  FieldEntryState SavedEntry;  // the field entry that received F3
+  int ExitSignal = 0;          // the termination signal that ended the run
+};
+
+// Feeds the print file reader from the project's print file.
+class DosPrintSource : public PrintFileSource {
+ public:
+  explicit DosPrintSource(Planx& planx) : planx_(planx) {}
+  size_t ReadBlock(uint32_t number, uint8_t* buffer) override;
+  void PageSkipped() override;
+
+ private:
+  Planx& planx_;
+};
+
+class Planx {
+ public:
+  explicit Planx(Host& host);
+  Planx(const Planx&) = delete;
+  Planx& operator=(const Planx&) = delete;
+
+  // Runs the program on the command-line file name `project` (may be empty)
+  // and returns the process's return code.
+  int Run(std::string_view project);
+
+  // Shows the screen buffer on the host.
+  void Present();
+
+  uint8_t DataBaseColour() { return status.DataBaseColour(); }
+  uint8_t FormatColour() { return status.FormatColour(); }
+  uint8_t HelpColour() { return status.HelpColour(); }
+  uint8_t KeyboardColour() { return status.KeyboardColour(); }
+
+  Host& host;
+  Screen screen;
+  ShellState shell;
+  ProjectFiles files;
+  FieldEntryState entry;
+  CommandFileState command;
+  ClockState clock;
+  StatusRecord status;
+  ConfigState config;
+  OutputState output;
+  PrintState print;
+  ChartState chart;
+  JobState job;
+  DosPrintSource print_source;
+  PrintFileReader reader;
+};
+
+}  // namespace planx

@@ -1,0 +1,191 @@
+#include "shell/startup.h"
+
+#include <cstring>
+
+#include "console/field_entry.h"
+#include "console/screen_writer.h"
+#include "shell/planx.h"
+#include "shell/transfers.h"
+
+namespace planx {
+
+namespace {
+
+constexpr size_t kWorkAreaBytes = 64 * 1024;
+
+// The sign-on picture, eight rows of 80 cells written as one run from row 3,
+// column 13, so that it ends at row 11, column 12. It is drawn here in
+// screen rows 3 to 11; Picture() turns it into the run.
+const char* const kPictureRows[9] = {
+    "                                                                                ",
+    "             ######  ##         ####   ##    ##  ##    ##                        ",
+    "             ##   ## ##        ##  ##  ###   ##   ##  ##     ------------        ",
+    "             ##   ## ##       ##    ## ####  ##    ####      == == == ==         ",
+    "             ######  ##       ######## ## ## ##     ##       ====  ======        ",
+    "             ##      ##       ##    ## ##  ####    ####        ========          ",
+    "             ##      ##       ##    ## ##   ###   ##  ##     ------------        ",
+    "             ##      ######## ##    ## ##    ##  ##    ##                        ",
+    "                                                                                ",
+};
+
+// '#' is a full block, '=' a lower half block, '-' an upper half block.
+uint8_t PictureCell(char c) {
+  switch (c) {
+    case '#': return 0xDB;
+    case '=': return 0xDC;
+    case '-': return 0xDF;
+    default: return ' ';
+  }
+}
+
+void DrawPicture(Screen& screen) {
+  uint8_t run[640];
+  int first = CellNumber(3, 13);
+  for (int i = 0; i < 640; ++i) {
+    int cell = first + i;
+    run[i] = PictureCell(kPictureRows[cell / 80 - 3][cell % 80]);
+  }
+  WriteText(screen, run, 640, first);
+}
+
+void DrawSignOnScreen(Planx& planx) {
+  Screen& screen = planx.screen;
+  screen.CurrentAttribute = 0x0F;
+  WriteText(screen, "Bar charts from the print file of your project", 1, 17);
+  DrawPicture(screen);
+  WriteText(screen, "PLANX developers  ", 11, 31);
+  WriteText(screen, "PLANX Version 1.0  -  schedule charts for the screen  ", 13, 13);
+  WriteText(screen, "Free software, 2026. ", 14, 29);
+  WriteText(screen, "It reads NAME.PRT and never changes your schedule.", 15, 15);
+  WriteText(screen, "F1 help  F4 summary  F5/F6 resources  F7 job  F10 configuration", 16, 8);
+  screen.CurrentAttribute = 0x07;
+  int cell = WriteText(screen, "Project \"", 19, 5);
+  cell = WriteText(screen, planx.shell.project.name, 8, cell);
+  WriteText(screen, "\" has been selected", cell);
+}
+
+bool IsDosNameCharacter(unsigned char c) {
+  if (c <= ' ' || c >= 0x7F) return false;
+  return std::strchr(".\"/\\[]:|<>+=;,*?", c) == nullptr;
+}
+
+void NameFiles(Planx& planx) {
+  const ProjectName& project = planx.shell.project;
+  std::string stem(reinterpret_cast<const char*>(project.name), 8);
+  stem.erase(stem.find_last_not_of(' ') + 1);
+  DosFile* files[] = {&planx.files.status, &planx.files.print, &planx.files.printer,
+                      &planx.files.command};
+  const char* extensions[] = {".STA", ".PRT", ".GPT", ".GKB"};
+  const uint32_t sizes[] = {121, 4096, 1, 1};
+  for (int i = 0; i < 4; ++i) {
+    files[i]->drive = project.drive;
+    files[i]->name = stem + extensions[i];
+    files[i]->record_size = sizes[i];
+  }
+}
+
+void LoadStatusFile(Planx& planx) {
+  if (!DosOpen(planx, &planx.files.status)) return;
+  uint8_t record[kStatusRecordSize];
+  size_t got = 0;
+  DosReadRecord(planx, &planx.files.status, 0, record, &got);
+  LoadStatusRecord(&planx.status, record, static_cast<int>(got));
+  DosClose(planx, &planx.files.status);
+}
+
+void OpenOrCreate(Planx& planx, DosFile* file) {
+  if (!DosOpen(planx, file)) DosCreate(planx, file);
+}
+
+}  // namespace
+
+ProjectName ParseProjectName(std::string_view argument) {
+  ProjectName project;
+  size_t slash = argument.find_last_of('/');
+  if (slash != std::string_view::npos) argument.remove_prefix(slash + 1);
+  if (argument.size() >= 2 && argument[1] == ':' &&
+      ((argument[0] >= 'A' && argument[0] <= 'Z') || (argument[0] >= 'a' && argument[0] <= 'z'))) {
+    project.drive = (argument[0] & 0x1F);
+    argument.remove_prefix(2);
+  }
+  uint8_t name[8];
+  int length = 0;
+  for (char c : argument) {
+    if (length == 8 || !IsDosNameCharacter(static_cast<unsigned char>(c))) break;
+    name[length++] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+  if (length > 0) {
+    std::memset(project.name, ' ', 8);
+    std::memcpy(project.name, name, length);
+  }
+  return project;
+}
+
+void StartUp(Planx& planx, std::string_view project) {
+  Screen& screen = planx.screen;
+  // A fresh screen: every cell blank in the built-in DATA BASE colour.
+  ClearWindow(screen, 0, 0, 24, 79, 6);
+  planx.shell.project = ParseProjectName(project);
+  DrawSignOnScreen(planx);
+
+  if (!planx.host.ReserveWorkArea(kWorkAreaBytes)) {
+    WriteText(screen, "There is not enough main storage to run PLANX   ", 20, 0);
+    planx.shell.ExitCode |= 8;
+    LeaveWithMessage(planx);
+  }
+
+  std::memcpy(planx.output.PrinterFileNameText + 9, planx.shell.project.name, 8);
+  NameFiles(planx);
+
+  if (DosOpen(planx, &planx.files.command)) {
+    planx.command.ReplayActive = true;
+    DosClose(planx, &planx.files.command);
+  }
+  LoadStatusFile(planx);
+  PrepareConfigurationTexts(&planx.config, planx.status);
+
+  if (!DosOpen(planx, &planx.files.print)) {
+    planx.shell.ExitCode |= 6;
+    WriteText(screen, "The project print file was not found", 20, 0);
+    LeaveWithMessage(planx);
+  }
+  planx.host.FollowNameCaseOf(planx.files.print.drive, planx.files.print.name);
+  WriteText(screen, "Press any key to continue", 20, 5);
+
+  OpenOrCreate(planx, &planx.files.printer);
+  OpenOrCreate(planx, &planx.files.command);
+
+  RefreshClock(planx);
+
+  // The sign-on wait: one key on a hidden field past the end of row 25.
+  planx.entry.EntryMode = entry_mode::kPlain;
+  uint8_t field = ' ';
+  FieldEntry(planx, &field, 26, 1, 1);
+}
+
+void Leave(Planx& planx) {
+  if (!planx.shell.Terminating) {
+    ClearWindow(planx.screen, 22, 0, 24, 79, planx.DataBaseColour());
+    planx.shell.Terminating = true;
+    DosClose(planx, &planx.files.printer);
+    DosClose(planx, &planx.files.command);
+  }
+  PlaceCursor(planx.screen, 23, 0);
+  planx.Present();
+  throw ProgramEnd{planx.shell.ExitCode};
+}
+
+void LeaveWithMessage(Planx& planx) {
+  WriteText(planx.screen, "Returning to DOS", 21, 0);
+  Leave(planx);
+}
+
+void CheckTermination(Planx& planx) {
+  if (planx.shell.ExitSignal != 0) return;  // already on the way out
+  int signal = planx.host.TerminationSignal();
+  if (signal == 0) return;
+  planx.shell.ExitSignal = signal;
+  Leave(planx);
+}
+
+}  // namespace planx

@@ -1,0 +1,29 @@
+// Start-up, the sign-on screen, and the exit path.
+#pragma once
+
+#include <string_view>
+
+namespace planx {
+
+class Planx;
+struct ProjectName;
+
+// The project name from the first command-line file name, parsed the DOS
+// way: an optional drive letter and colon, then up to eight name characters
+// in capitals; the first character a DOS name cannot hold ends the name.
+ProjectName ParseProjectName(std::string_view argument);
+
+// Runs the start-up sequence up to and including the wait for the first key.
+// Does not return when start-up fails (it leaves the program).
+void StartUp(Planx& planx, std::string_view project);
+
+// The exit path: closes the printer and command files, then ends the program
+// with the exit code (throws ProgramEnd).
+[[noreturn]] void Leave(Planx& planx);
+// Shows "Returning to DOS" at row 21 first.
+[[noreturn]] void LeaveWithMessage(Planx& planx);
+
+// Takes the exit path when a termination signal has arrived.
+void CheckTermination(Planx& planx);
+
+}  // namespace planx

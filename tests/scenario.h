@@ -1,0 +1,51 @@
+// Runs the whole program on a fake host in a temporary folder, for scenario
+// tests: write the project files, type keys, run, read the screen and files.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/fake_host.h"
+#include "shell/planx.h"
+
+namespace planx {
+
+class Scenario {
+ public:
+  Scenario();
+  ~Scenario();
+
+  const std::string& directory() const { return directory_; }
+  // A directory beside the default drive's, for another drive letter.
+  std::string MakeDirectory(const std::string& name);
+
+  void WriteFile(const std::string& name, const std::string& bytes);
+  std::string ReadFile(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+  // The fake host; created on first use with the drives mapped so far.
+  FakeHost& host();
+  void MapDrive(char letter, const std::string& directory);
+
+  // Runs the program on `project` until the keys run out or it ends.
+  int Run(const std::string& project = "DEMO");
+  // The program of the last run (its state after the end).
+  Planx& program() { return *program_; }
+
+  std::string Row(int row) const { return host_->Row(row); }
+  // `length` characters of the last screen from `row`, `column`.
+  std::string Text(int row, int column, int length) const {
+    return Row(row).substr(column, length);
+  }
+
+ private:
+  std::string directory_;
+  std::map<int, std::string> drives_;
+  std::unique_ptr<FakeHost> host_;
+  std::unique_ptr<Planx> program_;
+};
+
+// Key bytes for Scenario::host().Type: an extended key.
+std::string Ext(int scan_code);
+
+}  // namespace planx

@@ -1,0 +1,137 @@
+// Start-up, the sign-on screen and the exit path, run as a user would.
+#include <gtest/gtest.h>
+
+#include "scenario.h"
+#include "shell/keys.h"
+#include "shell/startup.h"
+
+namespace planx {
+namespace {
+
+const char kSmallReport[] = "JOB ONE\r\n01/05/87 08:00 01/09/87 17:00  Dig\r\n\f";
+
+TEST(StartUpTest, SignOnScreenNamesTheProjectAndWaits) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kSmallReport);
+  EXPECT_EQ(s.Run("DEMO"), 0);  // the keys run out at the prompt
+  EXPECT_EQ(s.Text(19, 5, 36), "Project \"DEMO    \" has been selected");
+  EXPECT_EQ(s.Text(20, 5, 25), "Press any key to continue");
+  EXPECT_EQ(s.Text(24, 59, 21), " 03/15/1987 09:30:00 ");
+  EXPECT_EQ(s.host().Attribute(24, 59), 3);
+  EXPECT_EQ(s.host().Attribute(19, 5), 7);
+  EXPECT_EQ(s.host().Attribute(13, 13), 0x0F);
+  EXPECT_EQ(s.Text(13, 13, 17), "PLANX Version 1.0");
+  EXPECT_GE(s.host().last_cursor.row, 25);  // no cursor on the screen
+}
+
+TEST(StartUpTest, CreatesThePrinterAndCommandFilesBesideThePrintFile) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kSmallReport);
+  s.Run("DEMO");
+  EXPECT_TRUE(s.Exists("DEMO.GPT"));
+  EXPECT_TRUE(s.Exists("DEMO.GKB"));
+  EXPECT_FALSE(s.Exists("DEMO.STA"));
+}
+
+TEST(StartUpTest, NewFilesFollowTheCaseOfThePrintFile) {
+  Scenario s;
+  s.WriteFile("demo.prt", kSmallReport);
+  s.Run("DEMO");
+  EXPECT_TRUE(s.Exists("demo.gpt"));
+  EXPECT_TRUE(s.Exists("demo.gkb"));
+}
+
+TEST(StartUpTest, MissingPrintFileEndsWithSixAndCreatesNoPrinterFile) {
+  Scenario s;
+  EXPECT_EQ(s.Run("NOSUCH"), 6);
+  EXPECT_EQ(s.Text(20, 0, 36), "The project print file was not found");
+  EXPECT_EQ(s.Text(21, 0, 16), "Returning to DOS");
+  EXPECT_FALSE(s.Exists("NOSUCH.GPT"));
+  EXPECT_FALSE(s.Exists("NOSUCH.GKB"));
+}
+
+TEST(StartUpTest, TooLittleMemoryEndsWithEight) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kSmallReport);
+  s.host().reserve_limit = 1000;
+  EXPECT_EQ(s.Run("DEMO"), 8);
+  EXPECT_EQ(s.Text(20, 0, 48), "There is not enough main storage to run PLANX   ");
+  EXPECT_EQ(s.Text(21, 0, 16), "Returning to DOS");
+  EXPECT_FALSE(s.Exists("DEMO.GPT"));
+}
+
+TEST(StartUpTest, EscAtThePromptEndsAtOnceWithAClearedScreen) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kSmallReport);
+  s.host().Type("\x1b");
+  EXPECT_EQ(s.Run("DEMO"), 0);
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(s.Row(row), std::string(80, ' ')) << row;
+  EXPECT_EQ(s.host().Attribute(10, 10), 7);
+  EXPECT_FALSE(s.host().input_ended);
+}
+
+TEST(StartUpTest, AnyKeyAtThePromptOpensTheHelpFrame) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kSmallReport);
+  s.host().Type("x");
+  s.Run("DEMO");
+  EXPECT_EQ(s.Text(0, 0, 7), "H E L P");
+}
+
+TEST(StartUpTest, ArrowKeyAtThePromptDoesNotEndTheProgram) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kSmallReport);
+  s.host().Type(Ext(key::kUp));
+  s.Run("DEMO");
+  EXPECT_EQ(s.Text(0, 0, 7), "H E L P");
+}
+
+TEST(StartUpTest, StatusFileSetsHeaderAndColours) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kSmallReport);
+  std::string record(121, '\0');
+  record.replace(24, 78, std::string(78, ' '));
+  record.replace(24, 11, "HOUSE BUILD");
+  record[110] = 0x1E;  // DATE/TIME yellow on blue
+  record[112] = 7;
+  record[114] = 1;
+  record[118] = 12;
+  s.WriteFile("DEMO.STA", record);
+  s.host().Type("x");
+  s.Run("DEMO");
+  EXPECT_EQ(s.host().Attribute(24, 59), 0x1E);
+  EXPECT_EQ(s.host().Attribute(5, 60), 1);  // the help frame is cleared in DATA BASE
+}
+
+TEST(StartUpTest, TerminationSignalTakesTheExitPath) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kSmallReport);
+  s.host().termination_signal = 15;
+  EXPECT_EQ(s.Run("DEMO"), 128 + 15);
+  EXPECT_TRUE(s.program().shell.Terminating);
+  EXPECT_FALSE(s.program().files.printer.IsOpen());
+}
+
+struct NameCase {
+  const char* argument;
+  int drive;
+  const char* name;
+};
+
+TEST(ProjectNameTest, ParsedTheDosWay) {
+  const NameCase cases[] = {
+      {"", 0, "PROJECT "},          {"demo", 0, "DEMO    "},       {"MYJOB.TXT", 0, "MYJOB   "},
+      {"B:", 2, "PROJECT "},        {"b:house", 2, "HOUSE   "},    {"a*b", 0, "A       "},
+      {".", 0, "PROJECT "},         {"x.y.z", 0, "X       "},      {"ABCDEFGHIJKLMNOPQRST", 0, "ABCDEFGH"},
+      {"../up", 0, "UP      "},     {"plans/HOUSE", 0, "HOUSE   "}, {"my plan", 0, "MY      "},
+      {"\xc3\xa9t\xc3\xa9", 0, "PROJECT "},
+  };
+  for (const NameCase& c : cases) {
+    ProjectName project = ParseProjectName(c.argument);
+    EXPECT_EQ(project.drive, c.drive) << c.argument;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(project.name), 8), c.name) << c.argument;
+  }
+}
+
+}  // namespace
+}  // namespace planx
