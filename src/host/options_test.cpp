@@ -1,0 +1,73 @@
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+namespace planx {
+namespace {
+
+Options Parse(std::vector<std::string> arguments, bool* ok, std::string* error) {
+  Options options;
+  *ok = ParseOptions(arguments, &options, error);
+  return options;
+}
+
+TEST(OptionsTest, AcceptsEveryOption) {
+  bool ok;
+  std::string error;
+  Options o = Parse({"--drive", "b=/tmp/b", "--mono", "--clock", "1987-06-15 08:30:00", "--printer",
+                     "1=/tmp/out.txt", "--batch", "--keys", "x\\0;", "--ansi", "plans/HOUSE"},
+                    &ok, &error);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(o.system.drives.at(1), "/tmp/b");
+  EXPECT_TRUE(o.mono);
+  ASSERT_TRUE(o.system.clock_start.has_value());
+  EXPECT_EQ(o.system.clock_start->year, 1987);
+  EXPECT_EQ(o.system.clock_start->minute, 30);
+  EXPECT_EQ(o.system.printers[1], "/tmp/out.txt");
+  EXPECT_TRUE(o.batch);
+  EXPECT_EQ(o.batch_output, BatchOutput::kAnsi);
+  EXPECT_EQ(o.keys, "x\\0;");
+  EXPECT_EQ(o.project, "plans/HOUSE");
+}
+
+TEST(OptionsTest, RefusesMalformedInputWithOneLine) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--frobnicate"},         {"--drive", "1=/tmp"},  {"--drive", "B"},
+      {"--clock", "yesterday"}, {"--clock", "1987-13-01 00:00:00"},
+      {"--printer", "3=/x"},    {"--keys", "x"},        {"A", "B"},
+      {"--drive"},              {"--html"},
+  };
+  for (const auto& arguments : cases) {
+    bool ok;
+    std::string error;
+    Parse(arguments, &ok, &error);
+    EXPECT_FALSE(ok) << arguments[0];
+    EXPECT_EQ(error.rfind("planx: ", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+TEST(OptionsTest, SplitsTheProjectPath) {
+  const struct {
+    const char* project;
+    const char* directory;
+    const char* name;
+  } cases[] = {{"HOUSE", "", "HOUSE"}, {"plans/HOUSE", "plans", "HOUSE"}, {"/HOUSE", "/", "HOUSE"},
+               {"a/b/", "a/b", ""},    {"", "", ""}};
+  for (const auto& c : cases) {
+    std::string directory, name;
+    SplitProjectPath(c.project, &directory, &name);
+    EXPECT_EQ(directory, c.directory) << c.project;
+    EXPECT_EQ(name, c.name) << c.project;
+  }
+}
+
+TEST(OptionsTest, KeyTextGivesExtendedKeys) {
+  EXPECT_EQ(DecodeKeyText("x\\0;"), std::string("x\0;", 3));
+  EXPECT_EQ(DecodeKeyText("\\0>\\0H"), std::string("\0>\0H", 4));
+  EXPECT_EQ(DecodeKeyText("a\\b"), "a\\b");
+  EXPECT_EQ(DecodeKeyText("\\0"), "\\0");  // cut short: kept as typed
+}
+
+}  // namespace
+}  // namespace planx
