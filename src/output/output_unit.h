@@ -30,7 +30,8 @@ struct SendResult {
 };
 
 // Sends one byte to the output unit (whatever PrintAborted says); a failure
-// shows its message and sets PrintAborted.
+// shows its message and sets PrintAborted. A busy printer is waited for with
+// the clock running; a write to the printer file goes straight to the file.
 SendResult SendByte(Planx& planx, uint8_t byte);
 // Sends `count` bytes, stopping at the first failure; nothing when
 // PrintAborted is already set.
@@ -40,6 +41,9 @@ void SendLineEnd(Planx& planx);
 // Prints one 80-character row with page counting, ejects and repeated
 // heading rows.
 void PrintRow(Planx& planx, const uint8_t* row);
+// The print job is over: for a printer port the host closes its spooler job.
+// The printer file needs nothing, every byte is in it already.
+void EndPrintJob(Planx& planx);
 
 // Blanks row 24, columns 0 to 33, in the DATA BASE colour.
 void ClearMessageArea(Planx& planx);

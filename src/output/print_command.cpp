@@ -2,10 +2,21 @@
 
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
+#include "output/output_unit.h"
 #include "shell/keys.h"
 #include "shell/planx.h"
 
 namespace planx {
+
+namespace {
+
+// The last screen row that is printed; row 23 is the frame's help line.
+constexpr int kLastPrintedRow = 22;
+
+// A chart or the notes wait for a key.
+bool Printable(int frame_key) { return frame_key > key::kF2 && frame_key < key::kF10; }
+
+}  // namespace
 
 void SnapshotScreen(Planx& planx) {
   for (int row = 0; row < kSnapshotRows; ++row)
@@ -14,14 +25,33 @@ void SnapshotScreen(Planx& planx) {
 }
 
 void PrintScreen(Planx& planx) {
-  // Printing comes with the output unit; until then nothing is printable.
-  Beep(planx);
+  planx.output.PrintAborted = false;
+  planx.output.PageLineCount = 5;
+  if (!Printable(planx.shell.CurrentFrameKey)) {
+    Beep(planx);
+    return;
+  }
+  SnapshotScreen(planx);
+  for (int row = 0; row <= kLastPrintedRow; ++row) PrintRow(planx, planx.print.ScreenSnapshot[row]);
+  if (planx.output.PrintAborted) {
+    EndPrintJob(planx);
+  } else {
+    planx.print.PrintDone = true;
+  }
 }
 
-void PrintBottomRow(Planx& planx) { SnapshotScreen(planx); }
+void PrintBottomRow(Planx& planx) {
+  SnapshotScreen(planx);
+  PrintRow(planx, planx.print.ScreenSnapshot[kLastPrintedRow]);
+}
+
+void PrintJobFinished(Planx& planx) {
+  planx.print.PrintDone = false;
+  EndPrintJob(planx);
+}
 
 void Fixup(Planx& planx) {
-  planx.entry.EntryMode = 0;
+  planx.entry.EntryMode = entry_mode::kPlain;
   planx.entry.StartOffset = 0;
   SnapshotScreen(planx);
   int row = 0;
