@@ -65,6 +65,7 @@ class FakeHost : public SystemHost {
   int ReadKeyByte() override;
   void DiscardTypeAhead() override;
   void WaitForInput(int max_ms) override;
+  void Pause(int ms) override { WaitForInput(ms); }
   bool InputExhausted() const override { return keys_.empty(); }
   void InputEnded() override { input_ended = true; }
   void Show(const Cell* cells, const CursorState& cursor) override;

@@ -101,6 +101,10 @@ class Host {
   // Uses no CPU while it waits.
   virtual void WaitForInput(int max_ms) = 0;
 
+  // Sleeps `ms` milliseconds whether or not keys are waiting (the printer
+  // waits, which read no key).
+  virtual void Pause(int ms) = 0;
+
   // True when no key will ever come again (a batch run has used up its keys).
   virtual bool InputExhausted() const { return false; }
 

@@ -1,6 +1,9 @@
 #include "host/system_host.h"
 
+#include <poll.h>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -258,6 +261,11 @@ void SystemHost::CloseAll() {
 void SystemHost::PrintersIdle() {
   const auto now = std::chrono::steady_clock::now();
   for (auto& printer : impl_->printers) printer->Idle(now);
+}
+
+void SystemHost::Pause(int ms) {
+  PrintersIdle();
+  poll(nullptr, 0, ms);
 }
 
 }  // namespace planx

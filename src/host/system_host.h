@@ -47,6 +47,7 @@ class SystemHost : public Host {
   void PrinterJobEnd(int port) override;
 
   bool ReserveWorkArea(size_t bytes) override;
+  void Pause(int ms) override;
 
   // Closes every file and printer job; used on the way out.
   void CloseAll();

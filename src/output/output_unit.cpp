@@ -63,7 +63,7 @@ SendResult PrinterFailed(Planx& planx, uint8_t status) {
 void PrinterWaitTurn(Planx& planx) {
   RefreshClock(planx);
   planx.Present();
-  planx.host.WaitForInput(kPrinterPollMs);
+  planx.host.Pause(kPrinterPollMs);
 }
 
 SendResult SendToPrinter(Planx& planx, uint8_t byte) {
