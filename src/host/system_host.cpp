@@ -1,7 +1,5 @@
 #include "host/system_host.h"
 
-#include <poll.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
