@@ -37,7 +37,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	cd examples && ../$(BUILD)/planx DEMO
+	cd examples && ../$(BUILD)/planx --clock "1987-06-15 08:00:00" DEMO
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
