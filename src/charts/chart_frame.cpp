@@ -1,0 +1,441 @@
+#include "charts/chart_frame.h"
+
+#include <cstring>
+
+#include "console/conversions.h"
+#include "console/field_entry.h"
+#include "console/screen_writer.h"
+#include "output/print_command.h"
+#include "shell/keys.h"
+#include "shell/planx.h"
+
+namespace planx {
+
+namespace {
+
+constexpr int kLabelRowsTop = 4;
+constexpr int kFinestScale = kScaleCount - 1;
+constexpr int kGraphStartRow = 2;
+constexpr int kGraphStartColumn = 13;
+constexpr int kDateSeparator = 8;  // the blank between date and time
+constexpr int kMaxBarWidth = 80;
+
+// Columns that the window moves by.
+constexpr int kSmallMove = 4;
+constexpr int kLargeMove = 32;
+
+void Write(Planx& planx, const char* text, int row, int column, uint8_t colour) {
+  planx.screen.CurrentAttribute = colour;
+  WriteText(planx.screen, text, row, column);
+}
+
+void ShowGraphStart(Planx& planx) {
+  WriteText(planx.screen, planx.chart.GraphStart, kGraphStartLength,
+            CellNumber(kGraphStartRow, kGraphStartColumn));
+}
+
+TimeStep CurrentStep(const Planx& planx) { return Scale(planx.chart.ScaleIndex).per_column; }
+
+// ---- Label rows
+
+struct LabelRow {
+  uint8_t flag;
+  const char* name;
+};
+
+constexpr LabelRow kLabelRows[] = {
+    {kLabelYear, "YEAR"}, {kLabelMonth, "MONTH"}, {kLabelDay, "DAY"},
+    {kLabelHour, "HOUR"}, {kLabelMinute, "MINUTE"},
+};
+
+uint8_t LabelField(const ScheduleTime& time, uint8_t flag) {
+  switch (flag) {
+    case kLabelYear: return time.year;
+    case kLabelMonth: return time.month;
+    case kLabelDay: return time.day;
+    case kLabelHour: return time.hour;
+    default: return time.minute;
+  }
+}
+
+// The schedule slip as a step; minutes beyond 59 carry into the hours.
+TimeStep SlipStep(const TimeStep& slip) {
+  return TimeStep{static_cast<uint16_t>(slip.hours + slip.minutes / 60),
+                  static_cast<uint8_t>(slip.minutes % 60)};
+}
+
+void DrawLabelRow(Planx& planx, const ChartKind& kind, int row, const LabelRow& label) {
+  Write(planx, label.name, row, kind.label_column - 7, planx.FormatColour());
+  ScheduleTime time = GraphStartToTime(planx.chart.GraphStart);
+  AddStep(&time, SlipStep(planx.config.ScheduleSlip));
+  const TimeStep step = CurrentStep(planx);
+  for (int k = 0; k < kind.label_count; ++k) {
+    const int column = kind.label_column + 4 * k;
+    uint8_t text[4] = {' ', ' ', ' ', ' '};
+    TwoDigitText(LabelField(time, label.flag), text);
+    const int count = kScreenColumns - column < 4 ? kScreenColumns - column : 4;
+    if (count > 0) WriteText(planx.screen, text, count, CellNumber(row, column));
+    for (int i = 0; i < 4; ++i) AddStep(&time, step);
+  }
+}
+
+// Returns the number of label rows drawn from row 4 on.
+int DrawLabelRows(Planx& planx, const ChartKind& kind) {
+  const uint8_t flags = Scale(planx.chart.ScaleIndex).label_flags;
+  int row = kLabelRowsTop;
+  for (const LabelRow& label : kLabelRows) {
+    if ((flags & label.flag) == 0) continue;
+    DrawLabelRow(planx, kind, row, label);
+    ++row;
+  }
+  return row - kLabelRowsTop;
+}
+
+// ---- Graph start edit
+
+// Keeps the blank between date and time a separator that the cursor skips
+// for as long as the edit runs, however it is left.
+class DateSeparatorSkipped {
+ public:
+  explicit DateSeparatorSkipped(uint8_t* text) : text_(text) { text_[kDateSeparator] = 0; }
+  ~DateSeparatorSkipped() { text_[kDateSeparator] = ' '; }
+  DateSeparatorSkipped(const DateSeparatorSkipped&) = delete;
+  DateSeparatorSkipped& operator=(const DateSeparatorSkipped&) = delete;
+
+ private:
+  uint8_t* text_;
+};
+
+// Edits the GraphStart text; true when the edit ended Backward.
+bool EditGraphStart(Planx& planx) {
+  planx.entry.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
+  DateSeparatorSkipped separator(planx.chart.GraphStart);
+  const FieldResult result = FieldEntry(planx, planx.chart.GraphStart, kGraphStartRow,
+                                        kGraphStartColumn, kGraphStartLength);
+  return result.outcome == EntryOutcome::kBackward;
+}
+
+// "G" or "S": the edit, then the chart for the new graph start, or a restart.
+void GraphStartCommand(Planx& planx, const ChartKind& kind) {
+  if (EditGraphStart(planx) || !ValidateAndDraw(planx, kind)) RestartAndDraw(planx, kind);
+}
+
+void EditHeaderLine(Planx& planx) {
+  planx.entry.EntryMode = entry_mode::kRaw | entry_mode::kBracketed | entry_mode::kPlain;
+  FieldEntry(planx, planx.status.HeaderLine(), 0, 1, kHeaderLineLength);
+}
+
+// ---- Commands of the key loop
+
+// A print continuation, if one runs, is over.
+void EndContinuation(Planx& planx) {
+  if (planx.print.PrintDone) PrintJobFinished(planx);
+}
+
+void ChangeScale(Planx& planx, const ChartKind& kind, int delta) {
+  const int index = planx.chart.ScaleIndex + delta;
+  if (index >= 0 && index <= kFinestScale) planx.chart.ScaleIndex = index;
+  Redraw(planx, kind);
+}
+
+// Moves the window by `columns` (negative: earlier) without validating.
+void MoveWindow(Planx& planx, const ChartKind& kind, int columns) {
+  ScheduleTime time = GraphStartToTime(planx.chart.GraphStart);
+  const TimeStep step = CurrentStep(planx);
+  for (int i = 0; i < columns; ++i) AddStep(&time, step);
+  for (int i = 0; i < -columns; ++i) SubtractStep(&time, step);
+  TimeToGraphStart(time, planx.chart.GraphStart);
+  ShowGraphStart(planx);
+  Redraw(planx, kind);
+}
+
+// Up and PgUp: `rows` up, stopping at the top; nothing at the top.
+void ScrollBack(Planx& planx, const ChartKind& kind, int rows) {
+  int& offset = planx.chart.ScrollOffset;
+  if (offset == 0) return;
+  offset = offset > rows ? offset - rows : 0;
+  Redraw(planx, kind);
+}
+
+// A typed command letter; true when it was one and has been carried out.
+bool CommandLetter(Planx& planx, const ChartKind& kind, uint8_t letter) {
+  switch (letter) {
+    case 'H': EditHeaderLine(planx); return true;
+    case 'G': case 'S': GraphStartCommand(planx, kind); return true;
+    case '+': case '=': ChangeScale(planx, kind, +1); return true;
+    case '-': case '_': ChangeScale(planx, kind, -1); return true;
+    default: return kind.letter != nullptr && kind.letter(planx, kind, letter);
+  }
+}
+
+// Waits on the hidden command field. `*letter` becomes the character typed,
+// or 0 when the entry ended otherwise.
+FieldResult WaitForCommand(Planx& planx, const ChartKind& kind, uint8_t* letter) {
+  uint8_t field = 0;
+  planx.shell.CurrentFrameKey = kind.frame_key;
+  FieldResult result = FieldEntry(planx, &field, 25, 0, 1);
+  planx.shell.CurrentFrameKey = 0;
+  *letter = result.outcome == EntryOutcome::kCompleted ? field : 0;
+  return result;
+}
+
+void ActOnBackward(Planx& planx, const ChartKind& kind, int code) {
+  switch (code) {
+    case key::kUp:
+      ScrollBack(planx, kind, 1);
+      break;
+    case key::kPgUp: {
+      const int rows = 1 + planx.entry.PageUpRepeat;
+      planx.entry.PageUpRepeat = 0;
+      ScrollBack(planx, kind, rows);
+      break;
+    }
+    case key::kHome:
+      planx.chart.ScrollOffset = 0;
+      Redraw(planx, kind);
+      break;
+    case key::kLeftAtStart:
+      MoveWindow(planx, kind, -kSmallMove);
+      break;
+    case key::kLeft:  // Shift-Tab at the start of the field
+      MoveWindow(planx, kind, -kLargeMove);
+      break;
+    default:
+      break;
+  }
+}
+
+// How the command wait ended, when no letter was typed.
+void ActOn(Planx& planx, const ChartKind& kind, const FieldResult& result) {
+  switch (result.outcome) {
+    case EntryOutcome::kForward:
+      Down(planx, kind);
+      break;
+    case EntryOutcome::kBackward:
+      ActOnBackward(planx, kind, result.key);
+      break;
+    case EntryOutcome::kCompleted:
+      if (result.key == key::kRight) MoveWindow(planx, kind, kSmallMove);
+      if (result.key == key::kTab) MoveWindow(planx, kind, kLargeMove);
+      break;
+  }
+}
+
+}  // namespace
+
+// ---- Frame flow
+
+void RunChart(Planx& planx, const ChartKind& kind) {
+  EnterChart(planx, kind);
+  RestartAndDraw(planx, kind);
+  KeyLoop(planx, kind);
+}
+
+void EnterChart(Planx& planx, const ChartKind& kind) {
+  Screen& screen = planx.screen;
+  ClearWindow(screen, 0, 0, 23, 79, planx.DataBaseColour());
+  planx.chart.ScaleChosen = false;
+  planx.chart.ScrollOffset = 0;
+  screen.CurrentAttribute = planx.FormatColour();
+  WriteText(screen, planx.status.HeaderLine(), kHeaderLineLength, CellNumber(0, 1));
+  WriteText(screen, kind.title, 1, 0);
+  WriteText(screen, "GRAPH START: ", kGraphStartRow, 0);
+  WriteText(screen, "SCALE: ", kGraphStartRow, 61);
+}
+
+void RestartAndDraw(Planx& planx, const ChartKind& kind) {
+  do {
+    kind.restart(planx, kind);
+    ShowScanResult(planx);
+  } while (!ValidateAndDraw(planx, kind));
+}
+
+bool ValidateAndDraw(Planx& planx, const ChartKind& kind) {
+  while (!ValidateGraphStart(planx.chart.GraphStart)) {
+    Write(planx, "INVALID", 3, 13, planx.HelpColour());
+    if (EditGraphStart(planx)) return false;
+  }
+  planx.chart.ScrollOffset = 0;
+  Redraw(planx, kind);
+  return true;
+}
+
+void Redraw(Planx& planx, const ChartKind& kind) {
+  ChartState& chart = planx.chart;
+  if (!chart.ScaleChosen) {
+    chart.ScaleIndex = ChooseScale(GraphStartToTime(chart.GraphStart),
+                                   GraphStartToTime(chart.LatestFinish), kind.auto_scale_steps,
+                                   kind.auto_scale_later_than);
+    chart.ScaleChosen = true;
+  }
+  Screen& screen = planx.screen;
+  ClearWindow(screen, 3, 0, 23, 79, planx.DataBaseColour());
+  // In the colour that is current: DATA BASE after a scan, KEYBOARD after a key.
+  WriteText(screen, reinterpret_cast<const uint8_t*>(Scale(chart.ScaleIndex).label), 8,
+            CellNumber(kGraphStartRow, 68));
+  int row = kLabelRowsTop + DrawLabelRows(planx, kind);
+  row += kind.draw_fixed_rows(planx, kind, row);
+  planx.output.HeadingRowCount = row;
+  kind.draw_data_rows(planx, kind, row);
+}
+
+void KeyLoop(Planx& planx, const ChartKind& kind) {
+  for (;;) {
+    FlushKeyboard(planx);
+    planx.entry.EntryMode = entry_mode::kUpperCase;
+    uint8_t letter = 0;
+    for (;;) {
+      if (letter != 0 && CommandLetter(planx, kind, letter)) break;
+      if (planx.print.PrintDone) {
+        PrintBottomRow(planx);
+        Down(planx, kind);
+        letter = 0;
+        continue;
+      }
+      FieldResult result = WaitForCommand(planx, kind, &letter);
+      if (letter != 0) {
+        EndContinuation(planx);
+        continue;
+      }
+      ActOn(planx, kind, result);
+      break;
+    }
+  }
+}
+
+void Down(Planx& planx, const ChartKind& kind) {
+  if (!kind.next_row(planx, kind)) {
+    EndContinuation(planx);
+    return;
+  }
+  ++planx.chart.ScrollOffset;
+  ScrollWindowUp(planx.screen, planx.output.HeadingRowCount, 0, kLastDataRow, 79,
+                 planx.DataBaseColour());
+  kind.draw_next_row(planx, kind, kLastDataRow);
+}
+
+// ---- Helpers for the restart hooks
+
+void BeginScan(Planx& planx) {
+  const uint8_t colour = planx.DataBaseColour();
+  ClearWindow(planx.screen, 3, 0, 23, 79, colour);
+  ClearWindow(planx.screen, 1, 49, 1, 79, colour);
+  Write(planx, "STANDBY", 1, 65, planx.HelpColour());
+}
+
+void ShowScanResult(Planx& planx) {
+  // " MM/DD/YYYY HH:MM:SS " becomes "MM/DD/YY HH:MM".
+  const uint8_t* clock = planx.clock.text;
+  uint8_t text[kGraphStartLength];
+  std::memcpy(text, clock + 1, 5);
+  text[5] = '/';
+  std::memcpy(text + 6, clock + 9, 2);
+  text[8] = ' ';
+  std::memcpy(text + 9, clock + 12, 5);
+  planx.screen.CurrentAttribute = planx.status.DateTimeColour();
+  WriteText(planx.screen, text, kGraphStartLength, CellNumber(1, 61));
+  planx.screen.CurrentAttribute = planx.DataBaseColour();
+  ShowGraphStart(planx);
+}
+
+int CompareSpanTexts(const uint8_t* a, const uint8_t* b) {
+  struct Part {
+    int column, length;
+  };
+  constexpr Part kParts[] = {{6, 2}, {0, 5}, {9, 5}};
+  for (const Part& part : kParts) {
+    for (int i = part.column; i < part.column + part.length; ++i)
+      if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+void SpanTextToGraphStart(const uint8_t* span, uint8_t* graph_start) {
+  std::memcpy(graph_start, span, kGraphStartLength);
+  graph_start[kDateSeparator] = ' ';
+}
+
+// ---- The column rule
+
+ColumnRule RuleOf(const Planx& planx, const ChartKind& kind) {
+  return ColumnRule{GraphStartToTime(planx.chart.GraphStart), CurrentStep(planx), kind.bar_width};
+}
+
+CoveredSpan CoveredColumns(const ColumnRule& rule, const ScheduleTime& start,
+                           const ScheduleTime& finish, const ClockTime* overdue_until) {
+  CoveredSpan span;
+  ScheduleTime time = rule.graph_start;
+  int column = 0;
+  while (column < rule.width && time < start) {
+    AddStep(&time, rule.step);
+    ++column;
+  }
+  if (column == rule.width) return CoveredSpan{rule.width, rule.width, rule.width};
+  span.first = column;
+  if (!(rule.graph_start > finish)) {
+    do {
+      AddStep(&time, rule.step);
+      ++column;
+    } while (column < rule.width && time < finish);
+  }
+  span.bar_end = column;
+  if (overdue_until != nullptr) {
+    while (column < rule.width && CompareToNow(time, *overdue_until) < 0) {
+      AddStep(&time, rule.step);
+      ++column;
+    }
+  }
+  span.overdue_end = column;
+  return span;
+}
+
+PlotIndex BarStateOf(const uint8_t* line) {
+  const bool started = line[8] == '*';
+  const bool finished = line[23] == '*';
+  if (started) return finished ? kFinished : kInProcess;
+  return finished ? kSpecial : kPlanned;
+}
+
+int BarColourOverride(const uint8_t* line, uint8_t help_colour) {
+  if (line[14] != ' ') return line[14] & 0x0F;
+  if (line[29] == '*') return help_colour;
+  return -1;
+}
+
+// ---- Drawing a row
+
+void DrawSeparator(Planx& planx, const ChartKind& kind, int row, uint8_t character) {
+  planx.screen.CurrentAttribute = planx.FormatColour();
+  WriteText(planx.screen, &character, 1, CellNumber(row, kind.axis_column));
+}
+
+void DrawRowFrame(Planx& planx, const ChartKind& kind, int row, uint8_t separator) {
+  DrawSeparator(planx, kind, row, separator);
+  uint8_t grid[kMaxBarWidth];
+  for (int j = 0; j < kind.bar_width; ++j) grid[j] = j % 4 == 0 ? '.' : ' ';
+  WriteText(planx.screen, grid, kind.bar_width, CellNumber(row, kind.axis_column + 1));
+}
+
+void DrawBar(Planx& planx, const ChartKind& kind, int row, int first, int end,
+             uint8_t character, uint8_t colour) {
+  if (end <= first) return;
+  uint8_t bar[kMaxBarWidth];
+  std::memset(bar, character, static_cast<size_t>(end - first));
+  planx.screen.CurrentAttribute = colour;
+  WriteText(planx.screen, bar, end - first, CellNumber(row, kind.axis_column + 1 + first));
+}
+
+// ---- The automatic scale
+
+int ChooseScale(const ScheduleTime& graph_start, const ScheduleTime& span_end, int steps,
+                bool later_than) {
+  for (int index = kFinestScale; index >= 1; --index) {
+    const TimeStep step = Scale(index).per_column;
+    ScheduleTime time = graph_start;
+    for (int i = 0; i < steps; ++i) AddStep(&time, step);
+    if (later_than ? time > span_end : !(time < span_end)) return index;
+  }
+  return 0;
+}
+
+}  // namespace planx

@@ -1,0 +1,173 @@
+// The frame that every bar chart shares: the three heading rows, the time
+// axis with its label rows, the column rule of the bars, the data-row frame
+// (separator and dot grid), the key loop with scrolling, window moves,
+// rescaling, the graph start and header line edits, and the print
+// continuation.
+//
+// A chart is a ChartKind: a table of its parameters and of the hooks that
+// read its data. The frame calls the hooks; the hooks draw with the helpers
+// below.
+//
+// Control flow: RunChart and KeyLoop never return. A frame switch leaves
+// them by the FrameSwitch transfer that the dispatcher throws from inside
+// field entry. Redraw, ValidateAndDraw and RestartAndDraw return into the
+// key loop that called them, so that a long session of keys does not pile
+// up stack.
+#pragma once
+
+#include <cstdint>
+
+#include "config/configuration.h"
+#include "report/schedule_time.h"
+
+namespace planx {
+
+class Planx;
+
+constexpr int kLastDataRow = 22;
+constexpr uint8_t kSeparatorCharacter = 0xB3;  // "│"
+
+struct ChartKind {
+  int frame_key;      // CurrentFrameKey while the chart waits for a command
+  const char* title;  // row 1 from column 0, FORMAT colour
+  int label_column;   // L: label k stands at columns L + 4k and L + 4k + 1
+  int label_count;
+  int axis_column;  // the separator; bar column j is at axis_column + 1 + j
+  int bar_width;
+  int auto_scale_steps;
+  bool auto_scale_later_than;  // true: "later than" the span end; false: "not before"
+
+  // The chart's own beginning: shows what is charted on row 1, scans the
+  // print file (BeginScan first) and sets the span texts and the GraphStart.
+  // RestartAndDraw then shows the result and validates it.
+  void (*restart)(Planx&, const ChartKind&);
+  // Draws the fixed rows from `first_row` on; returns how many rows it used.
+  int (*draw_fixed_rows)(Planx&, const ChartKind&, int first_row);
+  // Draws the data rows from `first_row` down to row 22 at most, passing
+  // over the first ScrollOffset items; leaves the reader where the last
+  // drawn row ended.
+  void (*draw_data_rows)(Planx&, const ChartKind&, int first_row);
+  // Down, first half: reads on to the next data row's item; false when there
+  // is none (the frame then ends a print continuation).
+  bool (*next_row)(Planx&, const ChartKind&);
+  // Down, second half: after the frame has scrolled, draws that item on `row`.
+  void (*draw_next_row)(Planx&, const ChartKind&, int row);
+  // Extra command letters (upper case). True when the letter was taken; the
+  // key loop then starts again. May be null.
+  bool (*letter)(Planx&, const ChartKind&, uint8_t letter);
+};
+
+// ---- Frame flow
+
+// Enter, then Restart, then the key loop.
+[[noreturn]] void RunChart(Planx& planx, const ChartKind& kind);
+
+// Enter: clears rows 0 to 23, sets ScrollOffset to 0, marks the scale as
+// not chosen and draws rows 0 to 2 (header line, title, "GRAPH START: ",
+// "SCALE: ").
+void EnterChart(Planx& planx, const ChartKind& kind);
+
+// kind.restart, ShowScanResult and ValidateAndDraw, repeated for as long as
+// the graph start edit that an invalid GraphStart asks for ends Backward.
+void RestartAndDraw(Planx& planx, const ChartKind& kind);
+
+// While the GraphStart is invalid: "INVALID" and the graph start edit. False
+// when that edit ended Backward (the caller restarts). Otherwise
+// ScrollOffset := 0, Redraw, true.
+bool ValidateAndDraw(Planx& planx, const ChartKind& kind);
+
+// Chooses a scale if none is chosen, then draws the scale label, the label
+// rows, the fixed rows and the data rows, and sets HeadingRowCount.
+void Redraw(Planx& planx, const ChartKind& kind);
+
+// The command loop: scrolling, window moves, scale keys, "H", "G"/"S", the
+// chart's own letters and the print continuation.
+[[noreturn]] void KeyLoop(Planx& planx, const ChartKind& kind);
+
+// Moves one data row down: kind.next_row, then ScrollOffset + 1, the rows
+// below the heading rows scroll up and kind.draw_next_row fills row 22.
+// Without a further row it ends a print continuation (PrintJobFinished).
+void Down(Planx& planx, const ChartKind& kind);
+
+// ---- Helpers for the restart hooks
+
+// Clears rows 3 to 23 and row 1 from column 49, and shows "STANDBY" at row 1,
+// column 65 in the HELP colour.
+void BeginScan(Planx& planx);
+
+// The date and time MM/DD/YY HH:MM at row 1, column 61 (DATE/TIME colour)
+// and the GraphStart at row 2, column 13 (DATA BASE colour, which stays the
+// current colour).
+void ShowScanResult(Planx& planx);
+
+// Orders two date-time texts in the "MM/DD/YY HH:MM" layout (activity-line
+// starts at column 0 and finishes at column 15 have it too) the way the span
+// scans do: the year (columns 6-7), then month and day (0-4), then hour and
+// minute (9-13), each compared as text; returns -1, 0 or 1.
+int CompareSpanTexts(const uint8_t* a, const uint8_t* b);
+
+// The GraphStart text from a span text: its date and time with a blank
+// between (column 8 of a span text may hold a marker).
+void SpanTextToGraphStart(const uint8_t* span, uint8_t* graph_start);
+
+// ---- The column rule
+
+// What the column rule needs: bar column 0's time, the time per column and
+// the chart's bar width.
+struct ColumnRule {
+  ScheduleTime graph_start;
+  TimeStep step;
+  int width;
+};
+
+// Bar columns [first, bar_end) carry the bar; [bar_end, overdue_end) are the
+// over-due extension, drawn as SPECIAL.
+struct CoveredSpan {
+  int first = 0;
+  int bar_end = 0;
+  int overdue_end = 0;
+};
+
+// The rule for the current GraphStart and scale.
+ColumnRule RuleOf(const Planx& planx, const ChartKind& kind);
+
+// Which bar columns an activity from `start` to `finish` covers. Columns are
+// found by stepping from the graph start: the first column is the first
+// whose time is not before the start; it is covered when the graph start is
+// not after the finish, and so is each following column whose time is
+// before the finish. With `overdue_until` (an in-process activity with
+// over-due flagging on), the columns after that, or from the first column
+// when there is no bar, are covered while their time is before that clock
+// time. Nothing lies beyond the width.
+CoveredSpan CoveredColumns(const ColumnRule& rule, const ScheduleTime& start,
+                           const ScheduleTime& finish, const ClockTime* overdue_until);
+
+// The bar state of an activity line by its markers (column 8 start, column
+// 23 finish): kPlanned, kInProcess, kFinished or kSpecial.
+PlotIndex BarStateOf(const uint8_t* line);
+
+// The colour that an activity line's colour column (14) or reference flag
+// (29) sets for its bar: the low four bits of a non-blank column 14; else
+// `help_colour` when column 29 is "*"; else -1 (none).
+int BarColourOverride(const uint8_t* line, uint8_t help_colour);
+
+// ---- Drawing a row
+
+// The separator `character` at the axis column in the FORMAT colour.
+void DrawSeparator(Planx& planx, const ChartKind& kind, int row, uint8_t character);
+// The separator and the dot grid (a "." at every fourth bar column from 0)
+// in the FORMAT colour.
+void DrawRowFrame(Planx& planx, const ChartKind& kind, int row, uint8_t separator);
+// `character` in `colour` over bar columns [first, end).
+void DrawBar(Planx& planx, const ChartKind& kind, int row, int first, int end,
+             uint8_t character, uint8_t colour);
+
+// ---- The automatic scale
+
+// The finest scale (from index 34 towards 1) for which `steps` columns from
+// the graph start reach the span end: not before it, or later than it when
+// `later_than`; index 0 when none does.
+int ChooseScale(const ScheduleTime& graph_start, const ScheduleTime& span_end, int steps,
+                bool later_than);
+
+}  // namespace planx

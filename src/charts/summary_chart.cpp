@@ -1,0 +1,183 @@
+#include "charts/summary_chart.h"
+
+#include <cstring>
+
+#include "charts/chart_frame.h"
+#include "console/conversions.h"
+#include "console/screen_writer.h"
+#include "shell/keys.h"
+#include "shell/planx.h"
+
+namespace planx {
+
+namespace {
+
+constexpr int kBarWidth = 49;  // screen columns 31 to 79
+constexpr int kNameLength = 30;
+constexpr int kActivitiesNameColumn = 15;
+
+// ColumnStates: the states that occur in a column (high four bits) and the
+// OR of the colour overrides of the activities covering it (low four bits).
+constexpr uint8_t kPlannedBit = 0x10;
+constexpr uint8_t kInProcessBit = 0x20;
+constexpr uint8_t kFinishedBit = 0x40;
+constexpr uint8_t kSpecialBit = 0x80;
+constexpr uint8_t kStateBits = 0xF0;
+constexpr uint8_t kColourBits = 0x0F;
+
+// The markers that the ProjectSpan starts from, so that the first activity
+// line sets both texts.
+constexpr int kYearColumn = 6;
+constexpr uint8_t kAfterEveryYear = 0xFF;
+constexpr uint8_t kBeforeEveryYear = 0x00;
+
+uint8_t StateBit(PlotIndex state) {
+  switch (state) {
+    case kFinished: return kFinishedBit;
+    case kInProcess: return kInProcessBit;
+    case kSpecial: return kSpecialBit;
+    default: return kPlannedBit;
+  }
+}
+
+// ---- Restart: the ProjectSpan scan
+
+void ScanProjectSpan(Planx& planx) {
+  ChartState& chart = planx.chart;
+  PrintFileReader& reader = planx.reader;
+  chart.EarliestStart[kYearColumn] = kAfterEveryYear;
+  chart.LatestFinish[kYearColumn] = kBeforeEveryYear;
+  do {
+    if (reader.ReadLine() == PrintFileReader::kFormFeed || !reader.IsActivityLine()) continue;
+    const uint8_t* line = reader.ReportLine();
+    if (CompareSpanTexts(line, chart.EarliestStart) <= 0)
+      std::memcpy(chart.EarliestStart, line, kGraphStartLength);
+    if (CompareSpanTexts(line + 15, chart.LatestFinish) >= 0)
+      std::memcpy(chart.LatestFinish, line + 15, kGraphStartLength);
+  } while (reader.SkipLine());
+}
+
+void RestartSummary(Planx& planx, const ChartKind&) {
+  planx.screen.CurrentAttribute = planx.DataBaseColour();
+  WriteText(planx.screen, planx.shell.project.name, 8, CellNumber(1, 13));
+  BeginScan(planx);
+  planx.reader.Rewind();
+  ScanProjectSpan(planx);
+  SpanTextToGraphStart(planx.chart.EarliestStart, planx.chart.GraphStart);
+}
+
+// ---- The TOP LINE row
+
+int DrawTopLine(Planx& planx, const ChartKind& kind, int row) {
+  DrawSeparator(planx, kind, row, kSeparatorCharacter);
+  const ChartState& chart = planx.chart;
+  const CoveredSpan span =
+      CoveredColumns(RuleOf(planx, kind), GraphStartToTime(chart.EarliestStart),
+                     GraphStartToTime(chart.LatestFinish), nullptr);
+  const PlotCharacters& plot = planx.config.Plot;
+  DrawBar(planx, kind, row, span.first, span.bar_end, plot.character[kTopLine],
+          plot.colour[kTopLine]);
+  return 1;
+}
+
+// ---- Page rows
+
+// Marks the columns that one activity line covers.
+void MarkActivity(Planx& planx, const ColumnRule& rule, const uint8_t* line, uint8_t* states) {
+  const PlotIndex state = BarStateOf(line);
+  const int override_colour = BarColourOverride(line, planx.HelpColour());
+  const uint8_t marks = static_cast<uint8_t>(
+      StateBit(state) | (override_colour < 0 ? 0 : override_colour & kColourBits));
+  const bool overdue = planx.config.FlagOverdue && state == kInProcess;
+  const CoveredSpan span = CoveredColumns(rule, ActivityStart(line), ActivityFinish(line),
+                                          overdue ? &planx.clock.time : nullptr);
+  for (int c = span.first; c < span.bar_end; ++c) states[c] |= marks;
+  for (int c = span.bar_end; c < span.overdue_end; ++c) states[c] |= kSpecialBit;
+}
+
+// The state shown in a column: SPECIAL (or over-due), then IN-PROCESS, then
+// PLANNED, then FINISHED.
+PlotIndex ShownState(uint8_t states) {
+  if (states & kSpecialBit) return kSpecial;
+  if (states & kInProcessBit) return kInProcess;
+  if (states & kPlannedBit) return kPlanned;
+  return kFinished;
+}
+
+void DrawColumnStates(Planx& planx, const ChartKind& kind, int row, const uint8_t* states) {
+  const PlotCharacters& plot = planx.config.Plot;
+  Screen& screen = planx.screen;
+  for (int c = 0; c < kBarWidth; ++c) {
+    if ((states[c] & kStateBits) == 0) continue;
+    const PlotIndex state = ShownState(states[c]);
+    const uint8_t colour = states[c] & kColourBits;
+    screen.CurrentAttribute = colour != 0 ? colour : plot.colour[state];
+    WriteText(screen, &plot.character[state], 1, CellNumber(row, kind.axis_column + 1 + c));
+  }
+}
+
+void DrawPageName(Planx& planx, int row, const uint8_t* heading) {
+  static const uint8_t kActivities[] = "ACTIVITIES ";
+  planx.screen.CurrentAttribute = planx.DataBaseColour();
+  int first = 0;
+  if (SameTextIgnoringCase(heading, kActivities, 11)) first = kActivitiesNameColumn;
+  WriteText(planx.screen, heading + first, kNameLength - first, CellNumber(row, first));
+}
+
+// Draws the page whose heading the reader has just read: its name, the
+// separator, the dot grid and the combined bars of its activity lines. The
+// reader stops at the form feed that ends the page, or at the end of the file.
+void DrawPageRow(Planx& planx, const ChartKind& kind, int row) {
+  PrintFileReader& reader = planx.reader;
+  DrawPageName(planx, row, reader.ReportLine());
+  DrawRowFrame(planx, kind, row, kSeparatorCharacter);
+  uint8_t states[kBarWidth] = {};
+  const ColumnRule rule = RuleOf(planx, kind);
+  while (reader.SkipLine()) {
+    const int end = reader.ReadLine();
+    if (end == 0 || end == PrintFileReader::kFormFeed) break;
+    if (reader.IsActivityLine()) MarkActivity(planx, rule, reader.ReportLine(), states);
+  }
+  DrawColumnStates(planx, kind, row, states);
+}
+
+void DrawPageRows(Planx& planx, const ChartKind& kind, int first_row) {
+  PrintFileReader& reader = planx.reader;
+  reader.Rewind();
+  for (int skipped = 0; skipped < planx.chart.ScrollOffset; ++skipped) {
+    reader.ReadLine();
+    if (!reader.SkipPage()) return;
+  }
+  for (int row = first_row;; ++row) {
+    if (reader.ReadLine() == 0) return;
+    DrawPageRow(planx, kind, row);
+    if (row == kLastDataRow || !reader.SkipPage()) return;
+  }
+}
+
+bool NextPage(Planx& planx, const ChartKind&) {
+  return planx.reader.SkipPage() && planx.reader.ReadLine() != 0;
+}
+
+constexpr ChartKind kSummary = {
+    key::kF4,
+    "PROJECT    : ",
+    30,  // label column
+    13,  // labels
+    30,  // axis column
+    kBarWidth,
+    48,     // automatic-scale steps
+    false,  // not before the span end
+    RestartSummary,
+    DrawTopLine,
+    DrawPageRows,
+    NextPage,
+    DrawPageRow,
+    nullptr,
+};
+
+}  // namespace
+
+void SummaryChart(Planx& planx) { RunChart(planx, kSummary); }
+
+}  // namespace planx

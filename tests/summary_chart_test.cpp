@@ -1,0 +1,475 @@
+// The project summary chart (F4) on small hand-made print files.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scenario.h"
+#include "shell/keys.h"
+
+namespace planx {
+namespace {
+
+// Plot characters as built in.
+constexpr char kTop = '\xCD';
+constexpr char kSpecial = '\xF0';
+constexpr char kPlanned = '\xDF';
+constexpr char kInProcess = '\xFE';
+constexpr char kFinished = '=';
+constexpr char kBar = '\xB3';
+
+// Built-in colours.
+constexpr int kDataBase = 6;
+constexpr int kFormat = 7;
+constexpr int kHelp = 12;
+constexpr int kKeyboard = 15;
+
+// An activity line. `start` and `finish` are "MM/DD/YY HH:MM"; `markers`
+// holds the start and finish markers; `colour` and `flag` go to columns 14
+// and 29.
+std::string Activity(std::string start, std::string finish, const char* markers = "  ",
+                     char colour = ' ', char flag = ' ', const char* name = "Task") {
+  start[8] = markers[0];
+  finish[8] = markers[1];
+  return start + colour + finish + flag + name + "\r\n";
+}
+
+std::string Page(const std::string& heading, const std::vector<std::string>& lines) {
+  std::string page = heading + "\r\n";
+  for (const std::string& line : lines) page += line;
+  return page;
+}
+
+std::string Pages(const std::vector<std::string>& pages) {
+  std::string file;
+  for (size_t i = 0; i < pages.size(); ++i) file += (i == 0 ? "" : "\f") + pages[i];
+  return file;
+}
+
+// The project of most tests: 03/10/87 08:00 to 20:00, which the automatic
+// scale shows as "1 Hour  ", 15 minutes per column.
+std::string Project() {
+  return Pages({
+      Page("JOB ONE", {Activity("03/10/87 08:00", "03/10/87 10:00"),
+                       Activity("03/10/87 09:00", "03/10/87 12:00", "**", '@')}),
+      Page("Activities FOR CRANE", {Activity("03/10/87 10:00", "03/10/87 11:00", "* ", '1'),
+                                    Activity("03/10/87 10:30", "03/10/87 11:30", " *", '2'),
+                                    Activity("03/10/87 12:00", "03/10/87 20:00", "  ", ' ', '*')}),
+      "HEADING ONLY",  // ends with the form feed itself
+      Page("PAGE FOUR", {Activity("03/10/87 08:00", "03/10/87 08:30")}),
+      Page("ACTIVITIESLIST PAGE 5", {"no work here\r\n"}),
+  });
+}
+
+// "PAGE 01" to "PAGE 20".
+std::string PageName(int i) {
+  return std::string("PAGE ") + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10);
+}
+
+// Twenty pages of one planned hour each: 16 fit on the screen.
+std::string TwentyPages() {
+  std::vector<std::string> pages;
+  for (int i = 1; i <= 20; ++i)
+    pages.push_back(Page(PageName(i), {Activity("03/10/87 08:00", "03/10/87 09:00")}));
+  return Pages(pages);
+}
+
+// 49 bar columns with the dot grid, and bars laid over it.
+std::string Grid() {
+  std::string bars(49, ' ');
+  for (int j = 0; j < 49; j += 4) bars[j] = '.';
+  return bars;
+}
+std::string& Fill(std::string& bars, int first, int end, char c) {
+  for (int j = first; j < end; ++j) bars[j] = c;
+  return bars;
+}
+
+std::string ScreenRow(const std::vector<std::pair<int, std::string>>& parts) {
+  std::string row(80, ' ');
+  for (const auto& [column, text] : parts) row.replace(column, text.size(), text);
+  return row;
+}
+std::string PageRow(int name_column, const std::string& name, const std::string& bars) {
+  return ScreenRow({{name_column, name}, {30, std::string(1, kBar) + bars}});
+}
+
+// One run of the program on a print file.
+class ChartRun {
+ public:
+  // Runs the program on `report`: the sign-on key, F4, then `keys`.
+  // `prepare` may change the program's settings before it starts.
+  void RunOn(const std::string& report, const std::string& keys,
+           const std::function<void(Planx&)>& prepare = nullptr) {
+    s.WriteFile("DEMO.PRT", report);
+    s.host().Type("x" + Ext(key::kF4) + keys);
+    program = std::make_unique<Planx>(s.host());
+    if (prepare) prepare(*program);
+    program->Run("DEMO");
+    s.host().CloseAll();
+  }
+  std::string Row(int row) { return s.Row(row); }
+  std::string Text(int row, int column, int length) { return s.Text(row, column, length); }
+  int Attribute(int row, int column) { return s.host().Attribute(row, column); }
+  // The character of bar column `column` in `row`.
+  char BarAt(int row, int column) { return Row(row)[31 + column]; }
+  // The bar columns of `row`.
+  std::string Bars(int row) { return Row(row).substr(31, 49); }
+
+  Scenario s;
+  std::unique_ptr<Planx> program;
+};
+
+class SummaryChartTest : public ::testing::Test, public ChartRun {};
+
+TEST_F(SummaryChartTest, DrawsHeadingsAxisTopLineAndOneRowPerPage) {
+  RunOn(Project(), "");
+  const std::string header(reinterpret_cast<const char*>(program->status.HeaderLine()), 78);
+  EXPECT_EQ(Row(0), " " + header + " ");
+  EXPECT_EQ(Row(1), ScreenRow({{0, "PROJECT    : DEMO"}, {61, "03/15/87 09:30"}}));
+  EXPECT_EQ(Row(2), ScreenRow({{0, "GRAPH START: 03/10/87 08:00"}, {61, "SCALE: 1 Hour  "}}));
+  EXPECT_EQ(Row(3), std::string(80, ' '));
+  EXPECT_EQ(Row(4), ScreenRow({{23, "DAY    10  10  10  10  10  10  10  10  10  10  10  10  10"}}));
+  EXPECT_EQ(Row(5), ScreenRow({{23, "HOUR   08  09  10  11  12  13  14  15  16  17  18  19  20"}}));
+  EXPECT_EQ(Row(6), ScreenRow({{30, std::string(1, kBar) + std::string(48, kTop)}}));
+
+  std::string job_one = Grid();
+  Fill(job_one, 0, 8, kPlanned);
+  Fill(job_one, 8, 16, kFinished);  // finished work shows where nothing else is
+  EXPECT_EQ(Row(7), PageRow(0, "JOB ONE", job_one));
+
+  std::string crane = Grid();
+  Fill(crane, 8, 10, kInProcess);
+  Fill(crane, 10, 14, kSpecial);
+  Fill(crane, 16, 48, kPlanned);
+  EXPECT_EQ(Row(8), PageRow(15, "CRANE", crane));  // the name from column 15
+
+  std::string heading_only = Grid();
+  Fill(heading_only, 0, 2, kPlanned);  // the next page's activity
+  EXPECT_EQ(Row(9), PageRow(0, "HEADING ONLY", heading_only));
+  EXPECT_EQ(Row(10), PageRow(0, "ACTIVITIESLIST PAGE 5", Grid()));
+  for (int row = 11; row <= 23; ++row) EXPECT_EQ(Row(row), std::string(80, ' ')) << row;
+
+  EXPECT_EQ(program->output.HeadingRowCount, 7);
+}
+
+TEST_F(SummaryChartTest, HeadingColours) {
+  RunOn(Project(), "");
+  EXPECT_EQ(Attribute(0, 30), kFormat);
+  EXPECT_EQ(Attribute(1, 0), kFormat);
+  EXPECT_EQ(Attribute(1, 13), kDataBase);
+  EXPECT_EQ(Attribute(1, 61), 3);  // DATE/TIME
+  EXPECT_EQ(Attribute(2, 0), kFormat);
+  EXPECT_EQ(Attribute(2, 13), kDataBase);
+  EXPECT_EQ(Attribute(2, 61), kFormat);
+  EXPECT_EQ(Attribute(2, 68), kDataBase);  // the scale label after a scan
+  EXPECT_EQ(Attribute(4, 23), kFormat);
+  EXPECT_EQ(Attribute(5, 30), kFormat);
+  EXPECT_EQ(Attribute(6, 30), kFormat);
+  EXPECT_EQ(Attribute(7, 0), kDataBase);  // the page name
+  EXPECT_EQ(Attribute(7, 30), kFormat);   // the separator
+  EXPECT_EQ(Attribute(10, 31), kFormat);  // a dot of the grid
+}
+
+TEST_F(SummaryChartTest, ColourOverridesCombineByOr) {
+  RunOn(Project(), "");
+  const struct {
+    int row, bar_column, colour;
+    const char* what;
+  } cases[] = {
+      {7, 8, kDataBase, "colour column '@' has low bits 0: the state's colour"},
+      {8, 8, 1, "in-process, colour 1"},
+      {8, 10, 3, "special over in-process: colours 1 | 2"},
+      {8, 12, 2, "special alone, colour 2"},
+      {8, 16, kHelp, "reference flag '*': the HELP colour"},
+      {8, 0, kFormat, "dot grid"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Attribute(c.row, 31 + c.bar_column), c.colour) << c.what;
+}
+
+TEST_F(SummaryChartTest, PriorityOfStatesInOneColumn) {
+  const struct {
+    const char* first;
+    const char* second;
+    char shown;
+  } cases[] = {
+      {"  ", "**", kPlanned},   {"* ", "  ", kInProcess}, {" *", "* ", kSpecial},
+      {"**", "**", kFinished},  {"**", " *", kSpecial},   {"  ", "* ", kInProcess},
+  };
+  std::vector<std::string> pages;
+  for (const auto& c : cases)
+    pages.push_back(Page("P", {Activity("03/10/87 08:00", "03/10/87 10:00", c.first),
+                               Activity("03/10/87 08:00", "03/10/87 10:00", c.second)}));
+  RunOn(Pages(pages), "");
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    EXPECT_EQ(BarAt(7 + static_cast<int>(i), 1), cases[i].shown)
+        << cases[i].first << "|" << cases[i].second;
+}
+
+TEST_F(SummaryChartTest, FirstLineOfAPageCountsForTheSpanOnly) {
+  RunOn(Pages({Page("03/09/87 06:00 03/09/87 07:00  heading with dates",
+                  {Activity("03/10/87 08:00", "03/10/87 12:00")})}),
+      "");
+  EXPECT_EQ(Text(2, 13, 14), "03/09/87 06:00");
+  EXPECT_EQ(Text(2, 68, 8), "3 Hours ");  // 45 minutes per column
+  EXPECT_EQ(Text(7, 0, 30), "03/09/87 06:00 03/09/87 07:00 ");
+  std::string bars = Grid();
+  Fill(bars, 35, 40, kPlanned);  // 03/10/87 08:15 to 11:59; nothing at 06:00
+  EXPECT_EQ(Bars(7), bars);
+  EXPECT_EQ(Bars(6), std::string(40, kTop) + std::string(9, ' '));
+}
+
+TEST_F(SummaryChartTest, OverdueExtensionUpToThePresent) {
+  // The clock stands at 03/15/87 09:30.
+  const std::string report =
+      Pages({Page("LATE", {Activity("03/15/87 08:00", "03/15/87 08:30", "* ")}),
+             Page("SPAN", {Activity("03/15/87 08:00", "03/15/87 20:00")})});
+  for (bool flag : {true, false}) {
+    SCOPED_TRACE(flag ? "FlagOverdue on" : "FlagOverdue off");
+    ChartRun r;
+    r.RunOn(report, "", [flag](Planx& p) { p.config.FlagOverdue = flag; });
+    std::string bars = Grid();
+    Fill(bars, 0, 2, kInProcess);
+    if (flag) Fill(bars, 2, 6, kSpecial);  // 08:30 to 09:15
+    EXPECT_EQ(r.Bars(7), bars);
+  }
+}
+
+TEST_F(SummaryChartTest, ScaleKeysRedrawFinerOrCoarser) {
+  const struct {
+    std::string keys;
+    const char* label;
+    int heading_rows;
+  } cases[] = {
+      {"+", "48 Mins ", 7},
+      {"=", "48 Mins ", 7},
+      {"-", "80 Mins ", 8},
+      {"--", "2 Hours ", 7},
+      {"_", "80 Mins ", 8},
+      {"+-", "1 Hour  ", 7},
+      {std::string(40, '-'), "4 Years ", 6},
+      {std::string(40, '-') + "+", "3 Years ", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ChartRun r;
+    r.RunOn(Project(), c.keys);
+    EXPECT_EQ(r.Text(2, 68, 8), c.label);
+    EXPECT_EQ(r.Attribute(2, 68), kKeyboard);  // drawn after a key
+    EXPECT_EQ(r.program->output.HeadingRowCount, c.heading_rows);
+    EXPECT_EQ(r.Text(c.heading_rows, 0, 7), "JOB ONE");
+  }
+}
+
+TEST_F(SummaryChartTest, FinerAtTheFinestScaleStillRedraws) {
+  RunOn(Pages({Page("SHORT", {Activity("03/10/87 08:00", "03/10/87 08:30")})}), "+");
+  EXPECT_EQ(Text(2, 68, 8), "4 Mins  ");
+  EXPECT_EQ(Attribute(2, 68), kKeyboard);
+  EXPECT_EQ(Text(4, 23, 14), "MINUTE 00  04 ");
+}
+
+TEST_F(SummaryChartTest, WindowMovesAlongTheAxis) {
+  const std::string right = Ext(key::kRight);
+  const struct {
+    std::string keys;
+    const char* graph_start;
+    std::string top_line;
+  } cases[] = {
+      // 48 columns in all: the graph start reaches the latest finish, and the
+      // TOP LINE covers exactly one column.
+      {right + right + right + right + "\t", "03/10/87 20:00",
+       std::string(1, kTop) + std::string(48, ' ')},
+      {right + right + right + right + "\t" + right, "03/10/87 21:00", std::string(49, ' ')},
+      {"\t", "03/10/87 16:00", std::string(16, kTop) + std::string(33, ' ')},
+      {Ext(key::kLeft), "03/10/87 07:00", "    " + std::string(45, kTop)},
+      {Ext(key::kShiftTab), "03/10/87 00:00", std::string(32, ' ') + std::string(17, kTop)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.graph_start);
+    ChartRun r;
+    r.RunOn(Project(), c.keys);
+    EXPECT_EQ(r.Text(2, 13, 14), c.graph_start);
+    EXPECT_EQ(r.Attribute(2, 13), kKeyboard);
+    EXPECT_EQ(r.Text(2, 68, 8), "1 Hour  ");
+    EXPECT_EQ(r.Row(6), ScreenRow({{30, std::string(1, kBar) + c.top_line}}));
+  }
+}
+
+TEST_F(SummaryChartTest, WindowMoveKeepsTheScrollOffset) {
+  RunOn(TwentyPages(), Ext(key::kDown) + Ext(key::kDown) + Ext(key::kRight));
+  EXPECT_EQ(program->chart.ScrollOffset, 2);
+  EXPECT_EQ(Text(7, 0, 7), "PAGE 03");
+}
+
+TEST_F(SummaryChartTest, TypedMIsNotTheRightArrow) {
+  RunOn(Project(), "M");
+  EXPECT_EQ(Text(2, 13, 14), "03/10/87 08:00");
+  EXPECT_EQ(Attribute(2, 68), kDataBase);  // nothing redrawn
+}
+
+TEST_F(SummaryChartTest, GraphStartEdit) {
+  const struct {
+    std::string keys;
+    const char* graph_start;
+    bool invalid;
+    const char* label;
+  } cases[] = {
+      {"G0230870800", "02/30/87 08:00", true, "1 Hour  "},
+      {"g0230870800", "02/30/87 08:00", true, "1 Hour  "},
+      {"G02308708000310871200", "03/10/87 12:00", false, "1 Hour  "},
+      {"S0310871200", "03/10/87 12:00", false, "1 Hour  "},
+      {"G" + Ext(key::kDown), "03/10/87 08:00", false, "1 Hour  "},
+      // Backward from the edit rescans: the earliest start again, the scale kept.
+      {"+" + Ext(key::kRight) + "G" + Ext(key::kUp), "03/10/87 08:00", false, "48 Mins "},
+      {"G0230870800" + Ext(key::kUp), "03/10/87 08:00", false, "1 Hour  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ChartRun r;
+    r.RunOn(Project(), c.keys);
+    EXPECT_EQ(r.Text(2, 13, 14), c.graph_start);
+    EXPECT_EQ(r.Text(3, 13, 7), c.invalid ? "INVALID" : "       ");
+    if (c.invalid) {
+      EXPECT_EQ(r.Attribute(3, 13), kHelp);
+    }
+    EXPECT_EQ(r.Text(2, 68, 8), c.label);
+  }
+}
+
+TEST_F(SummaryChartTest, ValidGraphStartEditStartsAtTheTop) {
+  RunOn(TwentyPages(), Ext(key::kDown) + Ext(key::kDown) + "G0310870830");
+  EXPECT_EQ(program->chart.ScrollOffset, 0);
+  EXPECT_EQ(Text(7, 0, 7), "PAGE 01");
+  // 08:30 is the graph start; the bars from 08:00 begin at bar column 0.
+  EXPECT_EQ(BarAt(7, 0), kPlanned);
+}
+
+TEST_F(SummaryChartTest, FileWithoutActivitiesAsksForAGraphStart) {
+  const std::string report = Pages({Page("FIRST PAGE", {"some text\r\n"}),
+                                    Page("SECOND PAGE", {"more text\r\n"})});
+  RunOn(report, "");
+  EXPECT_EQ(Text(2, 13, 14), std::string("00/00/\xFF") + "0 00:00");
+  EXPECT_EQ(Text(3, 13, 7), "INVALID");
+  EXPECT_EQ(Text(7, 0, 10), std::string(10, ' '));  // nothing drawn yet
+
+  ChartRun r;
+  r.RunOn(report, "0310870800");
+  EXPECT_EQ(r.Text(3, 13, 7), "       ");
+  EXPECT_EQ(r.Text(2, 68, 8), "4 Mins  ");
+  EXPECT_EQ(r.Row(5), ScreenRow({{30, std::string(1, kBar)}}));  // no TOP LINE
+  EXPECT_EQ(r.Row(6), PageRow(0, "FIRST PAGE", Grid()));
+  EXPECT_EQ(r.Row(7), PageRow(0, "SECOND PAGE", Grid()));
+}
+
+TEST_F(SummaryChartTest, ScrollingKeepsTheHeadingRows) {
+  RunOn(TwentyPages(), "");
+  std::vector<std::string> heading;
+  for (int row = 0; row < 7; ++row) heading.push_back(Row(row));
+  EXPECT_EQ(Text(22, 0, 7), "PAGE 16");
+
+  const std::string down = Ext(key::kDown);
+  const std::string pgdn = Ext(key::kPgDn);
+  const struct {
+    std::string keys;
+    int offset;
+    const char* first;
+    const char* last;
+  } cases[] = {
+      {down, 1, "PAGE 02", "PAGE 17"},
+      {"\r", 1, "PAGE 02", "PAGE 17"},
+      {pgdn, 4, "PAGE 05", "PAGE 20"},  // as far as the data goes
+      {pgdn + pgdn, 4, "PAGE 05", "PAGE 20"},
+      {pgdn + Ext(key::kUp), 3, "PAGE 04", "PAGE 19"},
+      {pgdn + Ext(key::kPgUp), 0, "PAGE 01", "PAGE 16"},
+      {pgdn + Ext(key::kHome), 0, "PAGE 01", "PAGE 16"},
+      {Ext(key::kUp), 0, "PAGE 01", "PAGE 16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    ChartRun r;
+    r.RunOn(TwentyPages(), c.keys);
+    EXPECT_EQ(r.program->chart.ScrollOffset, c.offset);
+    EXPECT_EQ(r.Text(7, 0, 7), c.first);
+    EXPECT_EQ(r.Text(22, 0, 7), c.last);
+    for (int row = 0; row < 7; ++row) EXPECT_EQ(r.Row(row), heading[row]) << row;
+  }
+}
+
+TEST_F(SummaryChartTest, UpAtTheTopDoesNothing) {
+  RunOn(TwentyPages(), Ext(key::kUp) + Ext(key::kPgUp));
+  EXPECT_EQ(Attribute(2, 68), kDataBase);  // not redrawn
+}
+
+TEST_F(SummaryChartTest, DownDrawsTheRowThatARedrawWouldShow) {
+  const std::string down = Ext(key::kDown);
+  RunOn(TwentyPages(), down + down + down);
+  std::vector<std::string> scrolled;
+  for (int row = 7; row <= 22; ++row) scrolled.push_back(Row(row));
+  ChartRun r;
+  r.RunOn(TwentyPages(), down + down + down + down + Ext(key::kUp));
+  EXPECT_EQ(r.program->chart.ScrollOffset, 3);
+  for (int row = 7; row <= 22; ++row) EXPECT_EQ(r.Row(row), scrolled[row - 7]) << row;
+}
+
+TEST_F(SummaryChartTest, HeaderLineEditKeepsTheChart) {
+  RunOn(Project(), "HNEW HEADER" + Ext(key::kDown));
+  EXPECT_EQ(Text(0, 1, 12), "NEW HEADER  ");
+  EXPECT_EQ(Attribute(2, 68), kDataBase);  // no redraw
+  EXPECT_EQ(Text(7, 0, 7), "JOB ONE");
+
+  ChartRun r;
+  r.RunOn(Project(), "HNEW HEADER" + Ext(key::kDown) + Ext(key::kF4));
+  EXPECT_EQ(r.Text(0, 1, 12), "NEW HEADER  ");
+  EXPECT_EQ(r.Attribute(0, 1), kFormat);
+}
+
+// The rows that went to printer port 0, without their line ends.
+std::vector<std::string> PrintedRows(const std::string& printed) {
+  std::vector<std::string> rows;
+  size_t at = 0;
+  for (size_t end; (end = printed.find("\r\n", at)) != std::string::npos; at = end + 2)
+    rows.push_back(printed.substr(at, end - at));
+  return rows;
+}
+
+TEST_F(SummaryChartTest, PrintContinuationRunsToTheLastPage) {
+  RunOn(TwentyPages(), Ext(key::kF2));
+  EXPECT_FALSE(program->print.PrintDone);
+  EXPECT_EQ(program->chart.ScrollOffset, 4);
+  EXPECT_EQ(Text(22, 0, 7), "PAGE 20");
+  EXPECT_EQ(s.host().printer_jobs_ended[0], 1);
+  // Rows 0 to 22 of the screen, then each page that scrolled in, once.
+  std::vector<std::string> names;
+  for (const std::string& row : PrintedRows(s.host().printed[0]))
+    if (row.compare(0, 5, "PAGE ") == 0) names.push_back(row.substr(0, 7));
+  ASSERT_EQ(names.size(), 20u);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(names[i], PageName(i + 1));
+}
+
+TEST_F(SummaryChartTest, PrintContinuationEndsAtOnceWhenAllRowsAreShown) {
+  RunOn(Project(), Ext(key::kF2));
+  EXPECT_FALSE(program->print.PrintDone);
+  EXPECT_EQ(program->chart.ScrollOffset, 0);
+  EXPECT_EQ(s.host().printer_jobs_ended[0], 1);
+  const std::vector<std::string> rows = PrintedRows(s.host().printed[0]);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back().substr(0, 20), std::string(20, ' '));  // row 22, empty
+  EXPECT_EQ(Text(10, 0, 10), "ACTIVITIES");
+}
+
+TEST_F(SummaryChartTest, DownAtTheEndEndsNoPrintJob) {
+  RunOn(Project(), Ext(key::kDown));
+  EXPECT_EQ(program->chart.ScrollOffset, 0);
+  EXPECT_EQ(s.host().printer_jobs_ended[0], 0);
+}
+
+TEST_F(SummaryChartTest, F1ShowsTheCommandLineWhileTheChartWaits) {
+  RunOn(Project(), Ext(key::kF1));
+  EXPECT_EQ(Text(23, 0, 8), "F2=Print");
+  EXPECT_EQ(Text(1, 0, 13), "PROJECT    : ");
+}
+
+}  // namespace
+}  // namespace planx
