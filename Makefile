@@ -12,7 +12,7 @@ endif
 # Debian packages the build and the tests need.
 PACKAGES = g++ cmake make libgtest-dev tmux
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build build-asan run test test-fast clean
 
 all: build
 
@@ -39,8 +39,17 @@ build: deps
 run: build
 	cd examples && ../$(BUILD)/planx --clock "1987-06-15 08:00:00" DEMO
 
-test: build
+# The whole suite, then again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test: test-fast build-asan
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
+
+test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+build-asan: deps
+	cmake -S . -B $(BUILD)-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DPLANX_SANITIZE=ON
+	cmake --build $(BUILD)-asan -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan
