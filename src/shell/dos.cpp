@@ -73,19 +73,24 @@ void DosClose(Planx& planx, DosFile* file) {
             [&] { return planx.host.CloseFile(handle); });
 }
 
-ReadResult DosReadRecord(Planx& planx, DosFile* file, uint32_t record, uint8_t* buffer,
-                         size_t* got) {
+void DosReadBytes(Planx& planx, DosFile* file, uint64_t offset, uint8_t* buffer, size_t count,
+                  size_t* got) {
   *got = 0;
-  if (!file->IsOpen()) return ReadResult::kEndOfFile;
-  const uint64_t offset = static_cast<uint64_t>(record) * file->record_size;
+  if (!file->IsOpen()) return;
   size_t read = 0;
   WithRetry(planx, *file, false, DiskArea::kData, [&] {
-    return planx.host.ReadFile(file->handle, offset, buffer, file->record_size, &read);
+    return planx.host.ReadFile(file->handle, offset, buffer, count, &read);
   });
   *got = read;
-  if (read == 0) return ReadResult::kEndOfFile;
-  if (read < file->record_size) {
-    std::memset(buffer + read, 0, file->record_size - read);
+}
+
+ReadResult DosReadRecord(Planx& planx, DosFile* file, uint32_t record, uint8_t* buffer,
+                         size_t* got) {
+  const uint64_t offset = static_cast<uint64_t>(record) * file->record_size;
+  DosReadBytes(planx, file, offset, buffer, file->record_size, got);
+  if (*got == 0) return ReadResult::kEndOfFile;
+  if (*got < file->record_size) {
+    std::memset(buffer + *got, 0, file->record_size - *got);
     return ReadResult::kPartial;
   }
   return ReadResult::kRead;

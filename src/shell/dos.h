@@ -39,6 +39,10 @@ ReadResult DosReadNext(Planx& planx, DosFile* file, uint8_t* buffer);
 // the number of bytes that came from the file.
 ReadResult DosReadRecord(Planx& planx, DosFile* file, uint32_t record, uint8_t* buffer,
                          size_t* got);
+// Reads up to `count` bytes at byte `offset` without moving the current
+// record; `*got` receives the number read (0 at the end of the file).
+void DosReadBytes(Planx& planx, DosFile* file, uint64_t offset, uint8_t* buffer, size_t count,
+                  size_t* got);
 // Writes the current record and advances. False when it was not written
 // (a full disk).
 bool DosWriteNext(Planx& planx, DosFile* file, const uint8_t* data);

@@ -1,5 +1,8 @@
 #include "shell/planx.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "shell/dispatcher.h"
 #include "shell/keys.h"
 #include "shell/startup.h"
@@ -33,8 +36,19 @@ int Planx::Run(std::string_view project) {
 }
 
 size_t DosPrintSource::ReadBlock(uint32_t number, uint8_t* buffer) {
-  size_t got = 0;
-  DosReadRecord(planx_, &planx_.files.print, number, buffer, &got);
+  const bool sequential = window_valid_ && number == last_block_ + 1;
+  const bool inside = number >= window_first_ && number < window_first_ + kWindowBlocks;
+  if (!sequential || !inside) {
+    window_first_ = number;
+    DosReadBytes(planx_, &planx_.files.print, static_cast<uint64_t>(number) * kBlockSize,
+                 window_, sizeof window_, &window_bytes_);
+    window_valid_ = true;
+  }
+  last_block_ = number;
+  const size_t start = static_cast<size_t>(number - window_first_) * kBlockSize;
+  if (start >= window_bytes_) return 0;
+  const size_t got = std::min<size_t>(kBlockSize, window_bytes_ - start);
+  std::memcpy(buffer, window_ + start, got);
   return got;
 }
 

@@ -45,7 +45,9 @@ struct ShellState {
   int ExitSignal = 0;          // the termination signal that ended the run
 };
 
-// Feeds the print file reader from the project's print file.
+// Feeds the print file reader from the project's print file. Blocks read in
+// sequence come from one larger host read; any other block is read afresh,
+// so a redraw (which starts again at block 0) sees the file as it is now.
 class DosPrintSource : public PrintFileSource {
  public:
   explicit DosPrintSource(Planx& planx) : planx_(planx) {}
@@ -53,7 +55,13 @@ class DosPrintSource : public PrintFileSource {
   void PageSkipped() override;
 
  private:
+  static constexpr uint32_t kWindowBlocks = 16;
   Planx& planx_;
+  uint8_t window_[kWindowBlocks * kBlockSize];
+  uint32_t window_first_ = 0;   // the block at the start of the window
+  size_t window_bytes_ = 0;     // bytes of the file in the window
+  bool window_valid_ = false;
+  uint32_t last_block_ = 0;     // the block served last
 };
 
 class Planx {

@@ -1,0 +1,73 @@
+#include "shell/planx.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "host/fake_host.h"
+
+namespace planx {
+namespace {
+
+class PrintSourceTest : public ::testing::Test {
+ protected:
+  PrintSourceTest() {
+    char pattern[] = "/tmp/planx-source-XXXXXX";
+    directory_ = mkdtemp(pattern);
+    host_ = std::make_unique<FakeHost>(directory_ + "/");
+    planx_ = std::make_unique<Planx>(*host_);
+  }
+  ~PrintSourceTest() override {
+    planx_.reset();
+    host_.reset();
+    std::remove((directory_ + "/DEMO.PRT").c_str());
+    std::remove(directory_.c_str());
+  }
+  void WriteReport(const std::string& bytes) {
+    std::ofstream(directory_ + "/DEMO.PRT", std::ios::binary) << bytes;
+  }
+  void Open() {
+    planx_->files.print.name = "DEMO.PRT";
+    planx_->files.print.record_size = kBlockSize;
+    ASSERT_TRUE(DosOpen(*planx_, &planx_->files.print));
+  }
+  size_t Block(uint32_t number, uint8_t* buffer) {
+    return planx_->print_source.ReadBlock(number, buffer);
+  }
+
+  std::string directory_;
+  std::unique_ptr<FakeHost> host_;
+  std::unique_ptr<Planx> planx_;
+};
+
+TEST_F(PrintSourceTest, ServesBlocksInSequenceAndTheShortLastBlock) {
+  std::string report;
+  for (int i = 0; i < 40 * kBlockSize + 100; ++i) report.push_back(static_cast<char>('A' + i % 23));
+  WriteReport(report);
+  Open();
+  uint8_t buffer[kBlockSize];
+  for (uint32_t block = 0; block < 40; ++block) {
+    ASSERT_EQ(Block(block, buffer), static_cast<size_t>(kBlockSize)) << block;
+    ASSERT_EQ(std::string(reinterpret_cast<char*>(buffer), kBlockSize),
+              report.substr(block * kBlockSize, kBlockSize))
+        << block;
+  }
+  EXPECT_EQ(Block(40, buffer), 100u);
+  EXPECT_EQ(Block(41, buffer), 0u);
+  EXPECT_EQ(Block(7, buffer), static_cast<size_t>(kBlockSize));  // a jump back
+  EXPECT_EQ(buffer[0], static_cast<uint8_t>(report[7 * kBlockSize]));
+}
+
+TEST_F(PrintSourceTest, StartingAgainSeesTheFileAsItIsNow) {
+  WriteReport("OLD PAGE\r\n\f");
+  Open();
+  uint8_t buffer[kBlockSize];
+  EXPECT_EQ(Block(0, buffer), 11u);
+  WriteReport("NEW PAGE AND MORE\r\n\f");
+  EXPECT_EQ(Block(0, buffer), 20u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 8), "NEW PAGE");
+}
+
+}  // namespace
+}  // namespace planx
