@@ -1,21 +1,338 @@
 #include "console/command_file.h"
 
+#include "console/conversions.h"
+#include "console/field_entry.h"
+#include "console/screen_writer.h"
+#include "shell/dispatcher.h"
+#include "shell/keys.h"
 #include "shell/planx.h"
 
 namespace planx {
 
-// Replay and recording come with the command file; until then a replay ends
-// at its first poll.
-int NextReplayKey(Planx& planx) {
-  planx.command.ReplayActive = false;
-  planx.command.ReplayFinished = true;
-  return -1;
+namespace {
+
+constexpr int kNoKey = -1;
+constexpr int kEndOfFile = -1;
+// Display text has met a backslash: the escape that follows acts at once.
+constexpr int kEscapeFollows = -2;
+
+constexpr uint8_t kCtrlZ = 0x1A;
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kBackslash = '\\';
+
+// The display position may leave the screen buffer (nothing is shown out
+// there); it is held within this bound so that it cannot overflow.
+constexpr int kPositionLimit = 1 << 16;
+
+// The next byte of the file, or kEndOfFile.
+int ReadByte(Planx& planx) {
+  uint8_t byte = 0;
+  if (DosReadNext(planx, &planx.files.command, &byte) == ReadResult::kEndOfFile) return kEndOfFile;
+  planx.command.TransferByte = byte;
+  return byte;
 }
 
-void RecordKey(Planx&, uint8_t) {}
+// Ends the replay.
+int EndReplay(Planx& planx) {
+  CommandFileState& command = planx.command;
+  command.ReplayActive = false;
+  command.ReplayFinished = true;
+  planx.screen.OutputSuppressed = false;
+  FlushKeyboard(planx);
+  HideCursor(planx.screen);
+  return kNoKey;
+}
 
-void StartRecording(Planx&, bool) {}
+// Skips the rest of the line up to and including the CR, and the byte after it.
+int SkipLine(Planx& planx) {
+  for (;;) {
+    int byte = ReadByte(planx);
+    if (byte == kEndOfFile) return EndReplay(planx);
+    if (byte == kCarriageReturn) break;
+  }
+  ReadByte(planx);
+  return kNoKey;
+}
 
-void StopRecording(Planx&) {}
+// A script can loop for ever ("\nA\bA"), with or without producing keys,
+// and the keyboard is not read while it is replayed. So every
+// kJumpsPerKeyboardPoll-th jump, and the first jump after a timed pause (a
+// lap that pauses is slow anyway), polls the keyboard once: Esc ends the
+// replay, any other key is dropped. When no key can ever come again (a batch
+// run has used up its keys), the counted poll ends the replay too, so that
+// such a run ends.
+bool KeyboardEndsLoop(Planx& planx) {
+  CommandFileState& command = planx.command;
+  bool counted = ++command.JumpCount == kJumpsPerKeyboardPoll;
+  if (counted) command.JumpCount = 0;
+  bool paused = command.PausedSinceJump;
+  command.PausedSinceJump = false;
+  if (!counted && !paused) return false;
+  int key = planx.host.ReadKeyByte();
+  if (key == 0) {  // an extended key: its scan code goes with it
+    planx.host.ReadKeyByte();
+    return false;
+  }
+  if (key == key::kEsc) return true;
+  return key < 0 && counted && planx.host.InputExhausted();
+}
+
+// "\b": reads the file again from its first byte up to the label, a
+// backslash, "n" (either case) and the label byte itself.
+int Jump(Planx& planx, int label) {
+  if (KeyboardEndsLoop(planx)) return EndReplay(planx);
+  planx.files.command.current_record = 0;
+  for (;;) {
+    int byte = ReadByte(planx);
+    if (byte == kEndOfFile) return EndReplay(planx);
+    if (byte != kBackslash) continue;
+    byte = ReadByte(planx);
+    if (byte == kEndOfFile) return EndReplay(planx);
+    if ((byte | 0x20) != 'n') continue;
+    byte = ReadByte(planx);
+    if (byte == kEndOfFile) return EndReplay(planx);
+    if (byte == label) return kNoKey;
+  }
+}
+
+// The character of the cell at the display position; a blank outside the
+// screen buffer.
+uint8_t CharacterAtDisplayPosition(Planx& planx) {
+  int cell = planx.command.DisplayPosition;
+  if (cell < 0 || cell >= kBufferCells) return ' ';
+  return ReadCell(planx.screen, cell).ch;
+}
+
+// The next multiple of 40 above `cell`: column 40 of the same row from the
+// left half of a row, column 0 of the next row from the right half.
+int NextHalfRow(int cell) {
+  int next = cell >= 0 ? (cell / 40 + 1) * 40 : -((-cell - 1) / 40) * 40;
+  return next < kPositionLimit ? next : kPositionLimit;
+}
+
+// "\d": shows the following bytes at the display position in the COMMANDS
+// colour until a backslash (kEscapeFollows) or the end of the file.
+int Display(Planx& planx) {
+  Screen& screen = planx.screen;
+  int& position = planx.command.DisplayPosition;
+  uint8_t saved_attribute = screen.CurrentAttribute;
+  int result = kEscapeFollows;
+  for (;;) {
+    int byte = ReadByte(planx);
+    if (byte == kEndOfFile) {
+      result = EndReplay(planx);
+      break;
+    }
+    if (byte == kBackslash) break;
+    if (byte == kLineFeed || byte == kCtrlZ) continue;
+    if (byte == kCarriageReturn) {
+      position = NextHalfRow(position);
+      continue;
+    }
+    if (position >= 0 && position < kBufferCells) {
+      uint8_t character = static_cast<uint8_t>(byte);
+      screen.CurrentAttribute = planx.status.CommandsColour();
+      WriteText(screen, &character, 1, position);
+    }
+    if (position < kPositionLimit) ++position;
+  }
+  screen.CurrentAttribute = saved_attribute;
+  return result;
+}
+
+// Carries out the escape whose backslash has just been read. Returns the key
+// it produces, kNoKey, or kEscapeFollows when display text ended with the
+// backslash of another escape.
+int Escape(Planx& planx) {
+  CommandFileState& command = planx.command;
+  Screen& screen = planx.screen;
+  int selector = ReadByte(planx);
+  if (selector == kEndOfFile) return EndReplay(planx);
+  switch (selector | 0x20) {
+    case '0':
+      return 0;
+    case 'w':
+      HideCursor(screen);
+      command.WaitForKey = true;
+      FlushKeyboard(planx);
+      return kNoKey;
+    case '.':
+      command.TimedPause = true;
+      command.PausedSecond = planx.host.Now().second;
+      return kNoKey;
+    case 'c':
+      ClearWindow(screen, 0, 0, 24, 79, 0);
+      command.DisplayPosition = 0;
+      return kNoKey;
+    case ',':
+      FlushKeyboard(planx);
+      return kNoKey;
+    case ';':
+      return SkipLine(planx);
+    case 'l': {
+      uint8_t digits[4];
+      for (uint8_t& digit : digits) {
+        int byte = ReadByte(planx);
+        if (byte == kEndOfFile) return EndReplay(planx);
+        digit = static_cast<uint8_t>(byte);
+      }
+      command.DisplayPosition = FourDigitValue(digits);
+      return kNoKey;
+    }
+    case 'n':
+      if (ReadByte(planx) == kEndOfFile) return EndReplay(planx);
+      return kNoKey;
+    case 'b': {
+      int label = ReadByte(planx);
+      if (label == kEndOfFile) return EndReplay(planx);
+      return Jump(planx, label);
+    }
+    case 'e':
+    case 'u': {
+      int expected = ReadByte(planx);
+      if (expected == kEndOfFile) return EndReplay(planx);
+      bool shows = CharacterAtDisplayPosition(planx) == expected;
+      bool go_on = (selector | 0x20) == 'e' ? shows : !shows;
+      return go_on ? kNoKey : SkipLine(planx);
+    }
+    case 'd':
+      return Display(planx);
+    case 'x':
+      command.ExitArmed = false;
+      HideCursor(screen);
+      return EndReplay(planx);
+    case '{':
+      screen.OutputSuppressed = true;
+      return kNoKey;
+    case '}':
+      screen.OutputSuppressed = false;
+      return kNoKey;
+    default:
+      return kNoKey;
+  }
+}
+
+// One step of the replay: a key, kNoKey after an escape that produced none,
+// or the end of the replay.
+int ReplayStep(Planx& planx) {
+  for (;;) {
+    int byte = ReadByte(planx);
+    if (byte == kEndOfFile) return EndReplay(planx);
+    if (byte == kCtrlZ) continue;
+    if (byte == kCarriageReturn) {
+      ReadByte(planx);  // the LF, whatever it is
+      return kCarriageReturn;
+    }
+    if (byte != kBackslash) return byte;
+    int result = Escape(planx);
+    while (result == kEscapeFollows) result = Escape(planx);
+    return result;
+  }
+}
+
+// Writes one record; a failure stops the recording.
+bool WriteOne(Planx& planx, uint8_t byte) {
+  if (!DosWriteNext(planx, &planx.files.command, &byte)) {
+    Screen& screen = planx.screen;
+    StopRecording(planx);
+    uint8_t saved_attribute = screen.CurrentAttribute;
+    screen.CurrentAttribute = planx.status.MessageColour();
+    WriteText(screen, "COMMAND FILE FULL", 24, 0);
+    screen.CurrentAttribute = saved_attribute;
+    return false;
+  }
+  planx.command.TransferByte = byte;
+  return true;
+}
+
+// Opens the file again after a recording closed it, at the record where
+// the recording stopped.
+bool ReopenAtPosition(Planx& planx) {
+  DosFile& file = planx.files.command;
+  if (file.IsOpen()) return true;
+  uint32_t position = file.current_record;
+  if (!DosOpen(planx, &file)) return false;
+  file.current_record = position;
+  return true;
+}
+
+}  // namespace
+
+int NextReplayKey(Planx& planx) {
+  CommandFileState& command = planx.command;
+  if (command.TimedPause) {
+    if (planx.host.Now().second == command.PausedSecond) return kNoKey;
+    command.TimedPause = false;
+    command.PausedSinceJump = true;
+  }
+  bool scan_code_due = command.ScanCodePending;
+  int key = ReplayStep(planx);
+  // When the replay ends while a "\0" waits for its scan code, field entry
+  // waits for that scan code too: it gets 0, which the dispatcher ignores,
+  // rather than the next key of the keyboard.
+  if (key < 0 && scan_code_due && !command.ReplayActive) key = 0;
+  if (key >= 0) command.ScanCodePending = key == 0 && !scan_code_due;
+  return key;
+}
+
+void RecordKey(Planx& planx, uint8_t key) {
+  CommandFileState& command = planx.command;
+  if (!command.Recording) return;
+  bool line_full = command.RecordColumn > 75 && !command.RecordMarked;
+  if ((key == kCarriageReturn || line_full) && command.RecordColumn != 0) {
+    WriteRecordByte(planx, kBackslash);
+    WriteRecordByte(planx, ';');
+    WriteRecordByte(planx, kCarriageReturn);
+  }
+  WriteRecordByte(planx, key);
+}
+
+void WriteRecordByte(Planx& planx, uint8_t byte) {
+  CommandFileState& command = planx.command;
+  if (!command.Recording) return;  // a failed write has ended the recording
+  if (byte == 0) {
+    WriteRecordByte(planx, kBackslash);
+    WriteRecordByte(planx, '0');
+    command.RecordMarked = true;
+    return;
+  }
+  if (!WriteOne(planx, byte)) return;
+  command.RecordMarked = false;
+  ++command.RecordColumn;
+  if (byte == kCarriageReturn) {
+    if (!WriteOne(planx, kLineFeed)) return;
+    command.RecordColumn = 0;
+  }
+}
+
+void StartRecording(Planx& planx, bool continue_file) {
+  CommandFileState& command = planx.command;
+  DosFile& file = planx.files.command;
+  Screen& screen = planx.screen;
+  bool ready = continue_file ? ReopenAtPosition(planx) : DosCreate(planx, &file);
+  if (!ready) {
+    WriteText(screen, "UNABLE TO CREATE COMMAND FILE", 22, 40);
+    return;
+  }
+  if (!continue_file) {
+    command.TransferByte = ' ';
+  } else if (command.TransferByte == kCtrlZ && file.current_record > 0) {
+    --file.current_record;  // the Ctrl-Z that ended the file is overwritten
+  }
+  command.Recording = true;
+  command.ReplayFinished = true;
+  command.RecordColumn = 100;  // the first key recorded starts a fresh line
+  command.RecordMarked = false;
+  screen.CurrentAttribute = planx.HelpColour();
+  WriteText(screen, "KEYBOARD COPY", 24, 34);
+  SwitchTo(planx, key::kF1);
+}
+
+void StopRecording(Planx& planx) {
+  planx.command.Recording = false;
+  DosClose(planx, &planx.files.command);
+  ClearWindow(planx.screen, 24, 34, 24, 46, planx.DataBaseColour());
+}
 
 }  // namespace planx

@@ -1,5 +1,15 @@
 // The command file NAME.GKB: a keystroke script replayed at start-up, and the
 // recorder that appends typed keys to it.
+//
+// The file is `planx.files.command`, a record file of one-byte records that
+// start-up opens at its first byte. Replay reads it byte by byte: plain bytes
+// are keys, CR and the byte after it are Enter, Ctrl-Z is skipped, and a
+// backslash starts an escape (the next byte with bit 5 set selects it):
+//   \0 key 0 (the next key byte is the scan code)   \w wait for a keystroke
+//   \. pause until the next second   \c clear the screen   \, flush keys
+//   \; skip to the next line   \lNNNN display position   \nL label
+//   \bL jump to label L   \eX \uX test the screen cell   \d display text
+//   \x end of the start part   \{ \} suppress / show screen output
 #pragma once
 
 #include <cstdint>
@@ -19,17 +29,38 @@ struct CommandFileState {
   int DisplayPosition = 0;
   int RecordColumn = 0;
   bool RecordMarked = false;  // a "\0" waits for its scan code on this line
-  uint8_t TransferByte = 0;
+  uint8_t TransferByte = 0;   // the last byte read from or written to the file
+  // Replay bookkeeping: a "\0" has delivered its 0 and the scan code is
+  // still to come; jumps made so far; a timed pause has run since the last
+  // jump.
+  bool ScanCodePending = false;
+  int JumpCount = 0;
+  bool PausedSinceJump = false;
 };
 
-// The next key of the replay, or -1 when this poll yields none.
+// Jumps after which a replay polls the keyboard once, so that a script that
+// loops for ever can be ended with Esc.
+constexpr int kJumpsPerKeyboardPoll = 1000;
+
+// The next key of the replay, or -1 when this poll yields none. Called while
+// ReplayActive is on and WaitForKey is off.
 int NextReplayKey(Planx& planx);
-// Appends a key read by field entry to the file while recording.
+
+// Appends a key read by field entry to the file while recording; does
+// nothing while Recording is off.
 void RecordKey(Planx& planx, uint8_t key);
-// Starts recording on a new (emptied) file or continuing the old one; on
-// success shows the keyboard-copy notice and enters the help frame (does not
-// return). Returns only when the file could not be created.
+// Writes one key byte: 0 becomes backslash and "0", and CR is followed by LF.
+// A failed write (a full disk) shows "COMMAND FILE FULL" in the message area
+// and stops the recording; what was written before stays in the file.
+void WriteRecordByte(Planx& planx, uint8_t byte);
+
+// Starts recording on a new (emptied) file, or continuing the file where the
+// last replay or recording left it. On success shows "KEYBOARD COPY" and
+// enters the help frame (does not return). When the file cannot be created
+// (or reopened) it shows "UNABLE TO CREATE COMMAND FILE" at row 22, column 40
+// in the CurrentAttribute (the caller picks the colour) and returns.
 void StartRecording(Planx& planx, bool continue_file);
+// Ends the recording: closes the file and clears the "KEYBOARD COPY" notice.
 void StopRecording(Planx& planx);
 
 }  // namespace planx

@@ -1,6 +1,7 @@
 #include "shell/dispatcher.h"
 
 #include "charts/summary_chart.h"
+#include "config/config_frame.h"
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
 #include "help/help_frame.h"
@@ -26,7 +27,7 @@ struct FrameEntry {
 
 const FrameEntry kFrames[] = {
     {key::kF1, HelpFrame}, {key::kF4, SummaryChart}, {key::kF5, nullptr}, {key::kF6, nullptr},
-    {key::kF7, nullptr},   {key::kF8, nullptr}, {key::kF9, nullptr}, {key::kF10, nullptr},
+    {key::kF7, nullptr},   {key::kF8, nullptr}, {key::kF9, nullptr}, {key::kF10, ConfigFrame},
 };
 
 FrameFunction FrameOf(int key) {

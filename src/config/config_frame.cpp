@@ -1,0 +1,334 @@
+#include "config/config_frame.h"
+
+#include "config/configuration.h"
+#include "console/command_file.h"
+#include "console/conversions.h"
+#include "console/field_entry.h"
+#include "console/screen_writer.h"
+#include "output/output_unit.h"
+#include "shell/dispatcher.h"
+#include "shell/dos.h"
+#include "shell/keys.h"
+#include "shell/planx.h"
+
+namespace planx {
+
+namespace {
+
+constexpr uint8_t kFormFeed = 0x0C;
+
+struct FixedText {
+  int row;
+  int column;
+  const char* text;
+};
+
+const FixedText kCaptions[] = {
+    {2, 2, "P=PLOT CHARACTER SELECTION & COLOR"},
+    {2, 42, "C=COLOR CONTROL"},
+    {2, 64, "S=SCHEDULE SLIP"},
+    {4, 64, "F=FLAG OVER-DO"},
+    {5, 64, "N=NOTE ALL"},
+    {16, 2, "PRINT CONTROL"},
+    {17, 2, "E=EJECT"},
+    {18, 2, "H=HEADER LINE"},
+    {19, 2, "O=OUTPUT UNIT    ="},
+    {20, 2, "L=LINES PER PAGE ="},
+    {22, 0, "ENTER SELECTION"},
+};
+
+const FixedText kCommandFileCaptions[] = {
+    {16, 42, "COMMAND FILE GENERATION"},
+    {17, 42, "R=RESET COMMAND FILE AND START COPY"},
+    {18, 42, "K=KEYBOARD COPY TO COMMAND FILE"},
+};
+
+// Where the fields of the frame lie.
+constexpr int kFirstPlotRow = 3;
+constexpr int kPlotLineColumn = 4;
+constexpr int kPlotCodeColumn = kPlotLineColumn + kPlotCodeOffset;      // 26
+constexpr int kPlotColourColumn = kPlotLineColumn + kPlotColourOffset;  // 31
+constexpr int kFirstColourRow = 3;
+constexpr int kColourTextColumn = 44;
+constexpr int kColourDigitsColumn = kColourTextColumn + kColourDigitsOffset;  // 56
+
+// Texts of the frame that exist only while it is shown: the output unit and
+// the page length, built from their values at every draw.
+struct PrintTexts {
+  uint8_t unit[2];
+  uint8_t lines[2];
+};
+
+// Keys K and R are offered only while no replay runs and the start part of a
+// command file is not cut short.
+bool CommandFileOffered(const CommandFileState& command) {
+  return !command.ReplayActive && command.ExitArmed;
+}
+
+void Write(Screen& screen, uint8_t attribute, const char* text, int row, int column) {
+  screen.CurrentAttribute = attribute;
+  WriteText(screen, text, row, column);
+}
+
+void Write(Screen& screen, uint8_t attribute, const uint8_t* text, int count, int row,
+           int column) {
+  screen.CurrentAttribute = attribute;
+  WriteText(screen, text, count, CellNumber(row, column));
+}
+
+// A message or an item marker, in the HELP colour.
+void Message(Planx& planx, const char* text, int row, int column) {
+  Write(planx.screen, planx.HelpColour(), text, row, column);
+}
+
+// P0 to P2 for a printer port, DA to DD for a disk drive.
+void BuildUnitText(const OutputState& output, uint8_t* text) {
+  text[0] = output.UnitLetter;
+  text[1] = static_cast<uint8_t>((output.UnitLetter == 'D' ? 0x40 : 0x30) | output.UnitNumber);
+}
+
+void Draw(Planx& planx, const PrintTexts& texts) {
+  Screen& screen = planx.screen;
+  ConfigState& config = planx.config;
+  StatusRecord& status = planx.status;
+  const uint8_t data_base = planx.DataBaseColour();
+  const uint8_t format = planx.FormatColour();
+
+  planx.shell.CurrentFrameKey = key::kF10;
+  ClearWindow(screen, 0, 0, 23, 79, data_base);
+  config.HelpItem = ' ';
+
+  Write(screen, format, status.HeaderLine(), kHeaderLineLength, 0, 1);
+  for (const FixedText& caption : kCaptions)
+    Write(screen, format, caption.text, caption.row, caption.column);
+  if (CommandFileOffered(planx.command)) {
+    for (const FixedText& caption : kCommandFileCaptions)
+      Write(screen, format, caption.text, caption.row, caption.column);
+  }
+  for (int i = 0; i < kPlotCount; ++i)
+    Write(screen, config.Plot.colour[i], config.PlotLines[i], kPlotLineLength, kFirstPlotRow + i,
+          kPlotLineColumn);
+  for (int i = 0; i < kColourCount; ++i)
+    Write(screen, ColourOf(status, static_cast<ColourIndex>(i)), config.ColourTexts[i],
+          kColourTextLength, kFirstColourRow + i, kColourTextColumn);
+  Write(screen, status.DateTimeColour(), config.SlipText, 7, 3, 68);
+
+  Write(screen, data_base, texts.unit, 2, 19, 20);
+  Write(screen, data_base, texts.lines, 2, 20, 20);
+  Write(screen, data_base, &config.SelectionLetter, 1, 22, 17);
+  if (config.FlagOverdue) Write(screen, data_base, "=>", 4, 62);
+  if (config.NoteAll) Write(screen, data_base, "=>", 5, 62);
+  if (planx.command.Recording) Write(screen, data_base, "=>", 18, 40);
+  if (config.SelectionLetter == 'E') Write(screen, data_base, "=>", 17, 0);
+}
+
+// The selection field, until a letter completes it (Enter, cursor up or
+// down ask again; Tab or cursor right take the letter already there).
+uint8_t Select(Planx& planx) {
+  for (;;) {
+    planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
+    planx.entry.StartOffset = 0;
+    FieldResult result = FieldEntry(planx, &planx.config.SelectionLetter, 22, 17, 1);
+    if (result.outcome == EntryOutcome::kCompleted) return planx.config.SelectionLetter;
+  }
+}
+
+// One move in the grid of plot fields: five rows of a code field and a
+// colour field. False when the move ends the item.
+bool PlotMove(const FieldResult& result, int* row, bool* on_colour) {
+  const bool last_row = *row == kPlotCount - 1;
+  // Cursor left or back-tab at the start of the field, rather than cursor up,
+  // page up or Home.
+  const bool sideways = result.key >= key::kLeftAtStart;
+  switch (result.outcome) {
+    case EntryOutcome::kForward:
+      if (result.key == key::kEnter || last_row) return false;
+      ++*row;
+      return true;
+    case EntryOutcome::kCompleted:
+      if (!*on_colour) {
+        *on_colour = true;
+        return true;
+      }
+      if (last_row) return false;
+      ++*row;
+      *on_colour = false;
+      return true;
+    case EntryOutcome::kBackward:
+      if (*on_colour) {
+        if (sideways || *row == 0)
+          *on_colour = false;
+        else
+          --*row;
+      } else if (*row == 0) {
+        *on_colour = true;
+      } else {
+        --*row;
+        *on_colour = sideways;
+      }
+      return true;
+  }
+  return false;
+}
+
+void PlotItem(Planx& planx) {
+  Message(planx, "=>", 2, 0);
+  planx.entry.StartOffset = 0;
+  int row = 0;
+  bool on_colour = false;
+  FieldResult result;
+  do {
+    planx.entry.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
+    uint8_t* line = planx.config.PlotLines[row];
+    if (on_colour)
+      result =
+          FieldEntry(planx, line + kPlotColourOffset, kFirstPlotRow + row, kPlotColourColumn, 2);
+    else
+      result = FieldEntry(planx, line + kPlotCodeOffset, kFirstPlotRow + row, kPlotCodeColumn, 3);
+  } while (PlotMove(result, &row, &on_colour));
+}
+
+void ColourItem(Planx& planx) {
+  Message(planx, "=>", 2, 40);
+  planx.entry.StartOffset = 0;
+  int field = 0;
+  for (;;) {
+    planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
+    FieldResult result = FieldEntry(planx, planx.config.ColourTexts[field] + kColourDigitsOffset,
+                                    kFirstColourRow + field, kColourDigitsColumn, 2);
+    if (result.outcome == EntryOutcome::kBackward) {
+      if (field > 0) --field;
+      continue;
+    }
+    if (result.outcome == EntryOutcome::kForward && result.key == key::kEnter) return;
+    if (field == kColourCount - 1) return;
+    ++field;
+  }
+}
+
+void SlipItem(Planx& planx) {
+  Message(planx, "=>", 2, 62);
+  planx.entry.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
+  planx.entry.StartOffset = 0;
+  FieldEntry(planx, planx.config.SlipText, 3, 68, 7);
+}
+
+void HeaderItem(Planx& planx) {
+  Message(planx, "=>", 18, 0);
+  planx.entry.EntryMode = entry_mode::kRaw | entry_mode::kBracketed;
+  planx.entry.StartOffset = 0;
+  FieldEntry(planx, planx.status.HeaderLine(), 0, 1, kHeaderLineLength);
+}
+
+void LinesItem(Planx& planx, PrintTexts* texts) {
+  Message(planx, "=>", 20, 0);
+  planx.entry.StartOffset = 0;
+  OutputState& output = planx.output;
+  for (;;) {
+    planx.entry.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
+    FieldEntry(planx, texts->lines, 20, 20, 2);
+    int value = TwoDigitValue(texts->lines);
+    if (value == 0) {
+      output.LinesPerPage() = 0;  // continuous paper
+      return;
+    }
+    if (value >= 16) {
+      output.LinesPerPage() = static_cast<uint8_t>(value);
+      SendBytes(planx, output.PageLengthCommand, 4);
+      return;
+    }
+    Message(planx, "Must be 16 to 99", 20, 23);
+    Beep(planx);
+  }
+}
+
+bool ValidUnit(const uint8_t* unit) {
+  if (unit[0] == 'P') return unit[1] >= '0' && unit[1] <= '2';
+  if (unit[0] == 'D') return unit[1] >= 'A' && unit[1] <= 'D';
+  return false;
+}
+
+void OutputItem(Planx& planx, PrintTexts* texts) {
+  Message(planx, "=>", 19, 0);
+  OutputState& output = planx.output;
+  DosFile& printer = planx.files.printer;
+  if (output.UnitLetter == 'D') DosClose(planx, &printer);
+  planx.entry.StartOffset = 0;
+  for (;;) {
+    planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
+    FieldEntry(planx, texts->unit, 19, 20, 2);
+    if (!ValidUnit(texts->unit)) {
+      Message(planx, "Must be P0 to P2", 19, 23);
+      Message(planx, "or DA to DD", 20, 28);
+      Beep(planx);
+      continue;
+    }
+    output.UnitLetter = texts->unit[0];
+    output.UnitNumber = texts->unit[1] & 0x0F;
+    if (output.UnitLetter == 'P') return;
+    printer.drive = output.UnitNumber;  // 1 to 4, drives A to D
+    if (DosCreate(planx, &printer)) return;
+    // The typed text stays in the field, so that the drive letter can be
+    // corrected; the unit meanwhile is printer port 1.
+    Message(planx, "UNABLE TO CREATE PRINTER FILE", 22, 40);
+    output.UnitLetter = 'P';
+    output.UnitNumber = 1;
+    Beep(planx);
+  }
+}
+
+void KeyboardCopyItem(Planx& planx) {
+  CommandFileState& command = planx.command;
+  // On replay, the K that ended a recording leaves for the help frame, as
+  // it did when the recording began.
+  if (command.ReplayActive) SwitchTo(planx, key::kF1);
+  if (!CommandFileOffered(command)) return;
+  if (command.Recording) {
+    StopRecording(planx);
+    return;
+  }
+  planx.screen.CurrentAttribute = planx.HelpColour();
+  StartRecording(planx, command.ReplayFinished);
+}
+
+void ResetItem(Planx& planx) {
+  if (!CommandFileOffered(planx.command)) return;
+  Message(planx, "Are you sure (Y or N)", 20, 42);
+  planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
+  planx.entry.StartOffset = 0;
+  FieldResult result = FieldEntry(planx, &planx.config.ResetAnswer, 20, 65, 1);
+  // A failure to create the file is shown in the colour the answer left.
+  if (result.outcome == EntryOutcome::kCompleted && planx.config.ResetAnswer == 'Y')
+    StartRecording(planx, false);
+}
+
+void RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
+  ConfigState& config = planx.config;
+  switch (letter) {
+    case 'P': PlotItem(planx); break;
+    case 'C': ColourItem(planx); break;
+    case 'S': SlipItem(planx); break;
+    case 'H': HeaderItem(planx); break;
+    case 'L': LinesItem(planx, texts); break;
+    case 'O': OutputItem(planx, texts); break;
+    case 'E': SendByte(planx, kFormFeed); break;
+    case 'F': config.FlagOverdue = !config.FlagOverdue; break;
+    case 'N': config.NoteAll = !config.NoteAll; break;
+    case 'K': KeyboardCopyItem(planx); break;
+    case 'R': ResetItem(planx); break;
+    default: break;  // the frame is drawn again, nothing changes
+  }
+}
+
+}  // namespace
+
+void ConfigFrame(Planx& planx) {
+  PrintTexts texts;
+  BuildUnitText(planx.output, texts.unit);
+  TwoDigitText(planx.output.LinesPerPage(), texts.lines);
+  Draw(planx, texts);
+  RunItem(planx, Select(planx), &texts);
+  SwitchTo(planx, key::kF10);
+}
+
+}  // namespace planx

@@ -1,0 +1,510 @@
+#include "console/command_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/screen_writer.h"
+#include "scenario.h"
+#include "shell/keys.h"
+#include "shell/planx.h"
+#include "shell/transfers.h"
+
+namespace planx {
+namespace {
+
+// A program on a fake host whose command file T.GKB is open at its first
+// byte, as start-up leaves it.
+class CommandFileTest : public ::testing::Test {
+ protected:
+  CommandFileTest() : planx(s.host()) {
+    planx.files.command.name = "T.GKB";
+    planx.files.command.record_size = 1;
+  }
+
+  void Replay(const std::string& bytes) {
+    s.WriteFile("T.GKB", bytes);
+    ASSERT_TRUE(DosOpen(planx, &planx.files.command));
+    planx.command.ReplayActive = true;
+  }
+
+  // The keys the replay delivers until it ends, stops for a key, or pauses.
+  std::vector<int> Keys(int max_polls = 100000) {
+    std::vector<int> keys;
+    for (int i = 0; i < max_polls && planx.command.ReplayActive; ++i) {
+      if (planx.command.WaitForKey || planx.command.TimedPause) break;
+      int key = NextReplayKey(planx);
+      if (key >= 0) keys.push_back(key);
+    }
+    return keys;
+  }
+
+  // Starts recording on an emptied T.GKB as the K item does; the start
+  // enters the help frame.
+  void Record() {
+    EXPECT_THROW(StartRecording(planx, false), FrameSwitch);
+    ASSERT_TRUE(planx.command.Recording);
+  }
+
+  void RecordKeys(const std::string& keys) {
+    for (char c : keys) RecordKey(planx, static_cast<uint8_t>(c));
+  }
+
+  std::string File() { return s.ReadFile("T.GKB"); }
+  char At(int row, int column) {
+    return static_cast<char>(ReadCell(planx.screen, CellNumber(row, column)).ch);
+  }
+  std::string Text(int row, int column, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text.push_back(At(row, column + i));
+    return text;
+  }
+
+  Scenario s;
+  Planx planx;
+};
+
+std::vector<int> K(const std::string& keys) {
+  std::vector<int> out;
+  for (char c : keys) out.push_back(static_cast<uint8_t>(c));
+  return out;
+}
+
+struct ReplayCase {
+  const char* name;
+  std::string file;
+  std::vector<int> keys;
+};
+
+const ReplayCase kReplayCases[] = {
+    {"keys and a line end", "AB\r\nC", K("AB\rC")},
+    {"an empty file", "", {}},
+    {"an extended key", "\\0;", {0, 0x3B}},
+    {"Ctrl-Z wherever it stands", "\x1a" "A\x1a\x1a" "B\x1a", K("AB")},
+    {"the byte after a CR is consumed whatever it is", "\rXY", K("\rY")},
+    {"a lone LF is a key", "A\nB", K("A\nB")},
+    {"a comment line", "\\;note \\0;\r\nA", K("A")},
+    {"a comment at the end of the file", "A\\;note", K("A")},
+    {"unknown escapes are ignored", "\\zA\\?B\\", K("AB")},
+    {"a label is skipped", "\\nXA", K("A")},
+    {"a forward jump", "\\bBA\\nBC", K("C")},
+    {"a capital N marks a label", "\\bbX\\NbC", K("C")},
+    {"a label byte is compared exactly", "\\bBX\\nbY\\nBZ", K("Z")},
+    {"a missing label ends the replay", "\\bQA", {}},
+    {"a scan code CR takes its LF", "\\0\r\nA", {0, 0x0D, 'A'}},
+    {"a scan code after a Ctrl-Z", "\\0\x1a" "5", {0, '5'}},
+    {"a scan code backslash starts an escape", "\\0\\c;", {0, ';'}},
+    {"an escape between \\0 and its scan code", "\\0\\l0010;", {0, ';'}},
+    {"\\0 at the end of the file gives scan code 0", "\\0", {0, 0}},
+    {"\\0 cut short by \\x gives scan code 0", "\\0\\xA", {0, 0}},
+    {"two \\0 in a row: 0 is the scan code", "\\0\\0A", {0, 0, 'A'}},
+    {"a backslash at the end of the file", "A\\", K("A")},
+    {"\\l cut short by the end of the file", "A\\l12", K("A")},
+    {"display text ends with the escape after it", "\\dAB\\0;", {0, 0x3B}},
+    {"display text runs to the end of the file", "\\dAB\r\nC", {}},
+    {"capitals and brackets select escapes", "\\[A\\]\\D\\0;", {'A', 0, 0x3B}},
+    {"a loop that the screen ends", "\\nAx\\l0000\\u*\\d*\\bA\r\nY", K("xxY")},
+};
+
+TEST_F(CommandFileTest, ReplayDeliversTheKeysOfTheFile) {
+  for (const ReplayCase& c : kReplayCases) {
+    Scenario fresh;
+    Planx program(fresh.host());
+    program.files.command.name = "T.GKB";
+    fresh.WriteFile("T.GKB", c.file);
+    ASSERT_TRUE(DosOpen(program, &program.files.command));
+    program.command.ReplayActive = true;
+    std::vector<int> keys;
+    for (int i = 0; i < 1000 && program.command.ReplayActive; ++i) {
+      int key = NextReplayKey(program);
+      if (key >= 0) keys.push_back(key);
+    }
+    EXPECT_EQ(keys, c.keys) << c.name;
+    EXPECT_FALSE(program.command.ReplayActive) << c.name;
+    EXPECT_TRUE(program.command.ReplayFinished) << c.name;
+  }
+}
+
+TEST_F(CommandFileTest, EndOfReplayRestoresOutputAndHidesTheCursor) {
+  Replay("\\{A");
+  PlaceCursor(planx.screen, 5, 5);
+  EXPECT_EQ(Keys(), K("A"));
+  EXPECT_FALSE(planx.command.ReplayActive);
+  EXPECT_TRUE(planx.command.ReplayFinished);
+  EXPECT_FALSE(planx.screen.OutputSuppressed);
+  EXPECT_EQ(planx.screen.cursor.row, 25);
+  EXPECT_TRUE(planx.command.ExitArmed);
+}
+
+TEST_F(CommandFileTest, SuppressionIsSwitchedByBraces) {
+  Replay("\\{A\\}B");
+  EXPECT_EQ(NextReplayKey(planx), -1);
+  EXPECT_TRUE(planx.screen.OutputSuppressed);
+  EXPECT_EQ(NextReplayKey(planx), 'A');
+  EXPECT_EQ(NextReplayKey(planx), -1);
+  EXPECT_FALSE(planx.screen.OutputSuppressed);
+  EXPECT_EQ(NextReplayKey(planx), 'B');
+}
+
+TEST_F(CommandFileTest, EndOfStartPartDisarmsEscAndTheReplayResumesAfterIt) {
+  Replay("AB\\xCD");
+  EXPECT_EQ(Keys(), K("AB"));
+  EXPECT_FALSE(planx.command.ExitArmed);
+  EXPECT_TRUE(planx.command.ReplayFinished);
+  // What the dispatcher does with Esc while the exit is not armed.
+  planx.command.ExitArmed = true;
+  planx.command.ReplayActive = true;
+  EXPECT_EQ(Keys(), K("CD"));
+}
+
+TEST_F(CommandFileTest, WaitForKeyHidesTheCursorAndStopsTheReplay) {
+  Replay("\\wA");
+  PlaceCursor(planx.screen, 5, 5);
+  s.host().flush_discards_script = true;
+  s.host().Type("typed ahead");
+  EXPECT_EQ(NextReplayKey(planx), -1);
+  EXPECT_TRUE(planx.command.WaitForKey);
+  EXPECT_EQ(planx.screen.cursor.row, 25);
+  EXPECT_EQ(s.host().KeysLeft(), 0u);
+  planx.command.WaitForKey = false;  // a key has ended the wait
+  EXPECT_EQ(Keys(), K("A"));
+}
+
+TEST_F(CommandFileTest, FlushEscapeDiscardsTypeAhead) {
+  Replay("\\,A");
+  s.host().flush_discards_script = true;
+  s.host().Type("zz");
+  EXPECT_EQ(Keys(), K("A"));
+  EXPECT_EQ(s.host().KeysLeft(), 0u);
+}
+
+TEST_F(CommandFileTest, TimedPauseWaitsForTheNextSecond) {
+  Replay("\\.A");
+  EXPECT_EQ(NextReplayKey(planx), -1);
+  EXPECT_TRUE(planx.command.TimedPause);
+  EXPECT_EQ(NextReplayKey(planx), -1);  // the same second
+  s.host().AdvanceSeconds(1);
+  EXPECT_EQ(NextReplayKey(planx), 'A');
+  EXPECT_FALSE(planx.command.TimedPause);
+}
+
+TEST_F(CommandFileTest, TwoPausesLastTwoSecondChanges) {
+  Replay("\\.\\.A");
+  int seconds = 0;
+  int key = -1;
+  for (int i = 0; i < 100 && key < 0; ++i) {
+    key = NextReplayKey(planx);
+    if (key < 0 && planx.command.TimedPause) {
+      s.host().AdvanceSeconds(1);
+      ++seconds;
+    }
+  }
+  EXPECT_EQ(key, 'A');
+  EXPECT_EQ(seconds, 2);
+}
+
+TEST_F(CommandFileTest, ClearEscapeBlanksTheWholeScreenWithAttributeZero) {
+  planx.screen.CurrentAttribute = 0x1E;
+  for (int row = 0; row < 25; ++row) WriteText(planx.screen, "QQQQ", row, 76);
+  Replay("\\l0500\\c\\dX");
+  Keys();
+  EXPECT_EQ(At(0, 0), 'X');  // the display position went back to 0
+  Cell cell = ReadCell(planx.screen, CellNumber(24, 79));
+  EXPECT_EQ(cell.ch, ' ');
+  EXPECT_EQ(cell.attr, 0);
+  EXPECT_EQ(ReadCell(planx.screen, CellNumber(12, 77)).attr, 0);
+}
+
+TEST_F(CommandFileTest, DisplayTextInTheCommandsColour) {
+  planx.status.CommandsColour() = 0x0B;
+  Replay("\\dHI\rTHERE\\l0070\\dAB\rC\\l0990\\dX\nY\x1aZ");
+  Keys();
+  EXPECT_EQ(Text(0, 0, 2), "HI");
+  EXPECT_EQ(Text(0, 40, 5), "THERE");  // CR from column 2 goes to column 40
+  EXPECT_EQ(Text(0, 70, 2), "AB");
+  EXPECT_EQ(At(1, 0), 'C');  // CR from column 72 goes to the next row
+  EXPECT_EQ(Text(12, 30, 3), "XYZ");  // LF and Ctrl-Z are not shown
+  EXPECT_EQ(ReadCell(planx.screen, CellNumber(0, 41)).attr, 0x0B);
+  EXPECT_EQ(planx.command.DisplayPosition, 993);
+}
+
+TEST_F(CommandFileTest, DisplayOutsideTheScreenBufferWritesNothing) {
+  const struct {
+    const char* file;
+    int cell;  // where the 'B' lands, or -1
+  } cases[] = {
+      {"\\l9999\\dAB", -1},
+      {"\\l2159\\dBA", 2159},  // 'A' would be cell 2160
+      {"\\l-001\\dAB", 0},     // 'A' would be cell -1
+      {"\\l2140\\d\r\r\r\rAB", -1},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    Planx program(fresh.host());
+    program.files.command.name = "T.GKB";
+    fresh.WriteFile("T.GKB", c.file);
+    ASSERT_TRUE(DosOpen(program, &program.files.command));
+    program.command.ReplayActive = true;
+    Screen before = program.screen;
+    while (program.command.ReplayActive) NextReplayKey(program);
+    int changed = 0;
+    for (int cell = 0; cell < kBufferCells; ++cell)
+      if (!(program.screen.cells[cell] == before.cells[cell])) ++changed;
+    EXPECT_EQ(changed, c.cell < 0 ? 0 : 1) << c.file;
+    if (c.cell >= 0) {
+      EXPECT_EQ(program.screen.cells[c.cell].ch, 'B') << c.file;
+    }
+  }
+}
+
+TEST_F(CommandFileTest, ScreenTestsSkipTheRestOfTheLine) {
+  const struct {
+    const char* file;
+    bool shows_x;
+    std::vector<int> keys;
+  } cases[] = {
+      {"\\l0990\\eXAB\r\nC", true, K("AB\rC")},
+      {"\\l0990\\eXAB\r\nC", false, K("C")},
+      {"\\l0990\\uXAB\r\nC", true, K("C")},
+      {"\\l0990\\uXAB\r\nC", false, K("AB\rC")},
+      {"\\l0990\\eXAB", false, {}},
+      {"\\l9999\\e AB", false, K("AB")},  // outside the buffer a cell is a blank
+      {"\\l-001\\uXAB", false, K("AB")},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    Planx program(fresh.host());
+    program.files.command.name = "T.GKB";
+    fresh.WriteFile("T.GKB", c.file);
+    ASSERT_TRUE(DosOpen(program, &program.files.command));
+    program.command.ReplayActive = true;
+    if (c.shows_x) WriteText(program.screen, "X", 12, 30);
+    std::vector<int> keys;
+    while (program.command.ReplayActive) {
+      int key = NextReplayKey(program);
+      if (key >= 0) keys.push_back(key);
+    }
+    EXPECT_EQ(keys, c.keys) << c.file << " shows X: " << c.shows_x;
+  }
+}
+
+// A script that loops without producing keys must not hang the program.
+TEST_F(CommandFileTest, EndlessLoopEndsWhenNoKeyCanCome) {
+  Replay("\\nA\\bA");
+  int polls = 0;
+  while (planx.command.ReplayActive && polls < 100000) {
+    NextReplayKey(planx);
+    ++polls;
+  }
+  EXPECT_FALSE(planx.command.ReplayActive);
+  EXPECT_EQ(polls, 1 + kJumpsPerKeyboardPoll);  // the label, then the jumps
+}
+
+TEST_F(CommandFileTest, EscEndsAnEndlessLoopAtAKeyboardPoll) {
+  Replay("\\nAx\\bA");
+  s.host().Type("q");  // dropped at the first poll
+  s.host().Type(std::string(1, '\0') + "H");  // an extended key, dropped whole
+  s.host().Type("\x1b");
+  std::vector<int> keys = Keys(1000000);
+  EXPECT_FALSE(planx.command.ReplayActive);
+  EXPECT_EQ(keys.size(), 3u * kJumpsPerKeyboardPoll);
+  EXPECT_EQ(s.host().KeysLeft(), 0u);
+}
+
+TEST_F(CommandFileTest, EscEndsAPausingLoopAfterItsFirstPause) {
+  Replay("\\nA\\.\\bA");
+  s.host().Type("\x1b");
+  for (int i = 0; i < 50 && planx.command.ReplayActive; ++i) {
+    NextReplayKey(planx);
+    if (planx.command.TimedPause) s.host().AdvanceSeconds(1);
+  }
+  EXPECT_FALSE(planx.command.ReplayActive);
+}
+
+TEST_F(CommandFileTest, PausingLoopGoesOnWhileNoKeyIsTyped) {
+  Replay("\\nAx\\.\\bA");
+  int keys = 0;
+  for (int i = 0; i < 100; ++i) {
+    if (NextReplayKey(planx) >= 0) ++keys;
+    if (planx.command.TimedPause) s.host().AdvanceSeconds(1);
+  }
+  EXPECT_TRUE(planx.command.ReplayActive);
+  EXPECT_GT(keys, 10);
+}
+
+// Any bytes at all: the replay stays inside the screen buffer and ends.
+TEST_F(CommandFileTest, ArbitraryBytesReplaySafelyAndEnd) {
+  const std::string alphabet = "\\\\\\\\0wWc.,;lLnNbBeEuUdDx{}[]AZ\r\n\x1a-9 *\x10";
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int run = 0; run < 300; ++run) {
+    std::string file;
+    int length = 1 + static_cast<int>(next() % 120);
+    for (int i = 0; i < length; ++i) {
+      uint32_t r = next();
+      file.push_back(r % 4 == 0 ? static_cast<char>(r >> 8) : alphabet[(r >> 8) % alphabet.size()]);
+    }
+    Scenario fresh;
+    Planx program(fresh.host());
+    program.files.command.name = "T.GKB";
+    fresh.WriteFile("T.GKB", file);
+    ASSERT_TRUE(DosOpen(program, &program.files.command));
+    program.command.ReplayActive = true;
+    int polls = 0;
+    for (; polls < 2000000 && program.command.ReplayActive; ++polls) {
+      NextReplayKey(program);
+      program.command.WaitForKey = false;  // as if a key had ended the wait
+      if (program.command.TimedPause) fresh.host().AdvanceSeconds(1);
+    }
+    EXPECT_FALSE(program.command.ReplayActive) << "run " << run;
+    EXPECT_LE(program.command.DisplayPosition, 1 << 16) << "run " << run;  // held in bounds
+  }
+}
+
+struct RecordCase {
+  const char* name;
+  std::string keys;
+  std::string file;
+};
+
+const RecordCase kRecordCases[] = {
+    {"keys, then Enter after them", "AB\r", "\\;\r\nAB\\;\r\n\r\n"},
+    {"Enter at the start of a line", "\r\rA", "\\;\r\n\r\n\r\nA"},
+    {"an extended key", std::string("\0;", 2), "\\;\r\n\\0;"},
+    {"a backslash and a Ctrl-Z unchanged", "\\\x1a", "\\;\r\n\\\x1a"},
+    {"a line of plain keys breaks after 76", std::string(77, 'a'),
+     "\\;\r\n" + std::string(76, 'a') + "\\;\r\na"},
+    {"an extended key stays whole on its line", std::string(75, 'a') + std::string("\0Dc", 3),
+     "\\;\r\n" + std::string(75, 'a') + "\\0D\\;\r\nc"},
+};
+
+TEST_F(CommandFileTest, RecorderWritesKeysLineEndsAndEscapes) {
+  for (const RecordCase& c : kRecordCases) {
+    Scenario fresh;
+    Planx program(fresh.host());
+    program.files.command.name = "T.GKB";
+    EXPECT_THROW(StartRecording(program, false), FrameSwitch);
+    for (char k : c.keys) RecordKey(program, static_cast<uint8_t>(k));
+    StopRecording(program);
+    EXPECT_EQ(fresh.ReadFile("T.GKB"), c.file) << c.name;
+  }
+}
+
+TEST_F(CommandFileTest, RecordedKeysReplayAsTyped) {
+  std::string keys = "Hello\r" + std::string("\0;\0D", 4) + std::string(200, 'z') + "k";
+  Record();
+  RecordKeys(keys);
+  StopRecording(planx);
+  ASSERT_TRUE(DosOpen(planx, &planx.files.command));
+  planx.command.ReplayActive = true;
+  EXPECT_EQ(Keys(), K(keys));
+}
+
+TEST_F(CommandFileTest, RecordKeyDoesNothingWhileNotRecording) {
+  s.WriteFile("T.GKB", "old");
+  ASSERT_TRUE(DosOpen(planx, &planx.files.command));
+  RecordKeys("new");
+  DosClose(planx, &planx.files.command);
+  EXPECT_EQ(File(), "old");
+}
+
+TEST_F(CommandFileTest, StartOnANewFileEmptiesItAndShowsTheNotice) {
+  s.WriteFile("T.GKB", "old contents");
+  ASSERT_TRUE(DosOpen(planx, &planx.files.command));
+  try {
+    StartRecording(planx, false);
+    ADD_FAILURE() << "the help frame was not entered";
+  } catch (const FrameSwitch& to) {
+    EXPECT_EQ(to.key, key::kF1);
+  }
+  EXPECT_TRUE(planx.command.Recording);
+  EXPECT_TRUE(planx.command.ReplayFinished);
+  EXPECT_EQ(planx.command.RecordColumn, 100);
+  EXPECT_EQ(Text(24, 34, 13), "KEYBOARD COPY");
+  EXPECT_EQ(ReadCell(planx.screen, CellNumber(24, 34)).attr, 12);
+  RecordKeys("A");
+  StopRecording(planx);
+  EXPECT_EQ(File(), "\\;\r\nA");
+}
+
+TEST_F(CommandFileTest, ContinuingAfterAReplayOverwritesTheFinalCtrlZ) {
+  const struct {
+    const char* file;
+    const char* after;
+  } cases[] = {
+      {"AB\x1a", "AB\\;\r\nx"},
+      {"AB", "AB\\;\r\nx"},
+      {"", "\\;\r\nx"},
+      {"A\x1a" "B", "A\x1a" "B\\;\r\nx"},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    Planx program(fresh.host());
+    program.files.command.name = "T.GKB";
+    fresh.WriteFile("T.GKB", c.file);
+    ASSERT_TRUE(DosOpen(program, &program.files.command));
+    program.command.ReplayActive = true;
+    while (program.command.ReplayActive) NextReplayKey(program);
+    EXPECT_THROW(StartRecording(program, program.command.ReplayFinished), FrameSwitch);
+    RecordKey(program, 'x');
+    StopRecording(program);
+    EXPECT_EQ(fresh.ReadFile("T.GKB"), c.after) << c.file;
+  }
+}
+
+TEST_F(CommandFileTest, ARecordingStoppedAndStartedAgainContinuesTheFile) {
+  Record();
+  RecordKeys("AB");
+  StopRecording(planx);
+  EXPECT_FALSE(planx.files.command.IsOpen());
+  EXPECT_THROW(StartRecording(planx, planx.command.ReplayFinished), FrameSwitch);
+  RecordKeys("C");
+  StopRecording(planx);
+  EXPECT_EQ(File(), "\\;\r\nAB\\;\r\nC");
+}
+
+TEST_F(CommandFileTest, StopClosesTheFileAndClearsTheNotice) {
+  Record();
+  planx.status.DataBaseColour() = 0x02;
+  StopRecording(planx);
+  EXPECT_FALSE(planx.command.Recording);
+  EXPECT_FALSE(planx.files.command.IsOpen());
+  EXPECT_EQ(Text(24, 34, 13), std::string(13, ' '));
+  EXPECT_EQ(ReadCell(planx.screen, CellNumber(24, 46)).attr, 0x02);
+}
+
+TEST_F(CommandFileTest, UnableToCreateTheFile) {
+  s.host().InjectFault("T.GKB", FileOperation::kCreate, HostStatus::kDiskFull);
+  planx.screen.CurrentAttribute = 0x0C;
+  StartRecording(planx, false);  // returns: no help frame
+  EXPECT_FALSE(planx.command.Recording);
+  EXPECT_EQ(Text(22, 40, 29), "UNABLE TO CREATE COMMAND FILE");
+  EXPECT_EQ(ReadCell(planx.screen, CellNumber(22, 40)).attr, 0x0C);
+  EXPECT_EQ(Text(24, 34, 13), std::string(13, ' '));
+}
+
+// A full disk while recording: the recording stops with a message and the
+// keys written before stay in the file.
+TEST_F(CommandFileTest, FullDiskStopsTheRecording) {
+  Record();
+  RecordKeys("AB");
+  s.host().InjectFault("T.GKB", FileOperation::kWrite, HostStatus::kDiskFull);
+  planx.screen.CurrentAttribute = 0x0F;
+  planx.status.MessageColour() = 0x4E;
+  RecordKey(planx, 0);
+  EXPECT_FALSE(planx.command.Recording);
+  EXPECT_FALSE(planx.files.command.IsOpen());
+  EXPECT_EQ(Text(24, 0, 17), "COMMAND FILE FULL");
+  EXPECT_EQ(ReadCell(planx.screen, CellNumber(24, 0)).attr, 0x4E);
+  EXPECT_EQ(planx.screen.CurrentAttribute, 0x0F);  // the typed key's colour stays
+  EXPECT_EQ(Text(24, 34, 13), std::string(13, ' '));
+  RecordKeys("C");
+  EXPECT_EQ(File(), "\\;\r\nAB");
+}
+
+}  // namespace
+}  // namespace planx

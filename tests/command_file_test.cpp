@@ -1,0 +1,195 @@
+// The command file run with the whole program: a replay at start drives the
+// frames, and a recording made with F10 K gives the same screens when it is
+// replayed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "scenario.h"
+#include "shell/keys.h"
+
+namespace planx {
+namespace {
+
+const char kReport[] = "JOB ONE\r\n01/05/87 08:00 01/09/87 17:00  Dig\r\n\f";
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(PLANX_SOURCE_DIR) + "/tests/fixtures/command/" + name,
+                   std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class CommandFileScenarioTest : public ::testing::Test {
+ protected:
+  void SetUp() override { s.WriteFile("DEMO.PRT", kReport); }
+  int Replay(const std::string& file, const std::string& keys = "") {
+    s.WriteFile("DEMO.GKB", file);
+    s.host().Type(keys);
+    return s.Run("DEMO");
+  }
+  Scenario s;
+};
+
+TEST_F(CommandFileScenarioTest, ReplayAnswersTheSignOnAndDrivesTheFrames) {
+  EXPECT_EQ(Replay("x"), 0);
+  EXPECT_EQ(s.Text(0, 0, 7), "H E L P");
+  EXPECT_FALSE(s.program().command.ReplayActive);
+  EXPECT_TRUE(s.program().command.ReplayFinished);
+}
+
+TEST_F(CommandFileScenarioTest, DisplayedTextInTheCommandsColour) {
+  Replay("x\\l0000\\dHELLO\\l1960\\dAT ROW 24");
+  EXPECT_EQ(s.Text(0, 0, 5), "HELLO");
+  EXPECT_EQ(s.host().Attribute(0, 0), 15);
+  EXPECT_EQ(s.Text(24, 40, 9), "AT ROW 24");
+}
+
+TEST_F(CommandFileScenarioTest, SettingsReplayedFromAFixture) {
+  Replay(Fixture("settings.gkb"));
+  Planx& program = s.program();
+  EXPECT_EQ(program.status.DateTimeColour(), 1);
+  EXPECT_EQ(program.config.ScheduleSlip.hours, 12);
+  EXPECT_EQ(program.config.ScheduleSlip.minutes, 30);
+  EXPECT_TRUE(program.config.FlagOverdue);
+  EXPECT_EQ(s.Text(3, 68, 7), "0012:30");
+  EXPECT_EQ(s.host().Attribute(3, 68), 1);
+  EXPECT_EQ(s.Text(10, 4, 34), "Uses the special display character");
+  EXPECT_EQ(s.Text(9, 2, 11), "Selection F");
+  EXPECT_EQ(s.Text(4, 62, 2), "=>");
+}
+
+TEST_F(CommandFileScenarioTest, ExitPartRunsWhenEscIsPressed) {
+  const struct {
+    const char* name;
+    std::string keys;
+    int row, column;
+    const char* text;  // what the screen shows at the end
+    bool exit_armed;
+  } cases[] = {
+      {"the start part only", "", 2, 2, "P=PLOT", false},
+      {"Esc runs the exit part", "\x1b", 0, 0, "H E L P", true},
+      {"a second Esc ends the program", "\x1b\x1b", 0, 0, "       ", true},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.WriteFile("DEMO.GKB", "\\0D\\x\\0;");
+    fresh.host().Type(c.keys);
+    EXPECT_EQ(fresh.Run("DEMO"), 0) << c.name;
+    EXPECT_EQ(fresh.Text(c.row, c.column, std::string(c.text).size()), c.text) << c.name;
+    EXPECT_EQ(fresh.program().command.ExitArmed, c.exit_armed) << c.name;
+    EXPECT_EQ(fresh.host().KeysLeft(), 0u) << c.name;
+  }
+}
+
+TEST_F(CommandFileScenarioTest, SuppressedOutputLeavesTheScreenAsItWas) {
+  Replay("\\{x\\0D");
+  EXPECT_EQ(s.Text(19, 5, 8), "Project ");  // still the sign-on screen
+  EXPECT_EQ(s.program().shell.CurrentFrameKey, key::kF10);
+  EXPECT_FALSE(s.program().screen.OutputSuppressed);
+
+  Scenario shown;
+  shown.WriteFile("DEMO.PRT", kReport);
+  shown.WriteFile("DEMO.GKB", "\\{x\\0D");
+  shown.host().Type("F");  // the item redraws the frame with output on
+  shown.Run("DEMO");
+  EXPECT_EQ(shown.Text(2, 2, 6), "P=PLOT");
+}
+
+TEST_F(CommandFileScenarioTest, PausesKeepTheClockRunning) {
+  Replay("x\\.\\.\\0D");
+  EXPECT_EQ(s.Text(2, 2, 6), "P=PLOT");
+  EXPECT_EQ(s.Text(24, 59, 21), " 03/15/1987 09:30:02 ");
+}
+
+TEST_F(CommandFileScenarioTest, WaitForAKeystroke) {
+  Replay("x\\w\\0D", "q");
+  EXPECT_EQ(s.Text(2, 2, 6), "P=PLOT");  // q ended the wait and was dropped
+  EXPECT_EQ(s.program().config.SelectionLetter, ' ');
+
+  Scenario waiting;
+  waiting.WriteFile("DEMO.PRT", kReport);
+  waiting.WriteFile("DEMO.GKB", "x\\w\\0D");
+  waiting.Run("DEMO");
+  EXPECT_EQ(waiting.Text(0, 0, 7), "H E L P");  // no key came
+}
+
+TEST_F(CommandFileScenarioTest, EndlessLoopsCanBeEnded) {
+  const struct {
+    const char* name;
+    const char* file;
+    std::string keys;
+  } cases[] = {
+      {"no key can come", "\\nA\\bA", ""},
+      {"Esc ends the replay", "x\\nA\\bA", "\x1b"},
+      {"a loop that produces keys", "x\\nAz\\bA", "\x1b"},
+      {"a loop that pauses", "x\\nA\\.\\bA", "\x1b"},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.WriteFile("DEMO.GKB", c.file);
+    fresh.host().Type(c.keys);
+    EXPECT_EQ(fresh.Run("DEMO"), 0) << c.name;
+    EXPECT_FALSE(fresh.program().command.ReplayActive) << c.name;
+    EXPECT_EQ(fresh.host().KeysLeft(), 0u) << c.name;
+  }
+}
+
+TEST_F(CommandFileScenarioTest, FullDiskWhileRecording) {
+  s.host().InjectFault("DEMO.GKB", FileOperation::kWrite, HostStatus::kDiskFull, 100);
+  s.host().Type("x" + Ext(key::kF10) + "K" + "AB");
+  s.Run("DEMO");
+  EXPECT_FALSE(s.program().command.Recording);
+  EXPECT_EQ(s.Text(24, 0, 17), "COMMAND FILE FULL");
+  EXPECT_EQ(s.host().Attribute(24, 0), 15);
+  EXPECT_EQ(s.Text(24, 34, 13), std::string(13, ' '));
+  EXPECT_EQ(s.Text(0, 0, 7), "H E L P");
+}
+
+// The screen and printer output of a session recorded with F10 K ... F10 K,
+// and of a run that replays the recording and then opens the configuration
+// frame, as the recording session showed it after its last K.
+TEST_F(CommandFileScenarioTest, ARecordingReplaysToTheSameScreens) {
+  const std::string f1 = Ext(key::kF1), f10 = Ext(key::kF10), down = Ext(key::kDown);
+  const struct {
+    const char* name;
+    std::string keys;
+  } cases[] = {
+      {"settings", f10 + "C01\r" + "F" + "S001230" + "H" + "Hi\r\x1b" + down + "P10012\r" + "L20" +
+                       "OP2" + "E"},
+      {"help texts and long typing",
+       f1 + f1 + f1 + std::string(150, 'w') + f10 + "L" + f1 + "00" + f1},
+      {"output to a disk file", f10 + "ODC" + "E" + "N" + "H" + std::string(78, '#')},
+      {"typing ahead of the frames", "abc" + f10 + "Z" + "\t" + "R" + "\r"},
+  };
+  for (const auto& c : cases) {
+    Scenario recorded;
+    recorded.WriteFile("DEMO.PRT", kReport);
+    recorded.host().Type("x" + f10 + "K" + c.keys + f10 + "K");
+    recorded.Run("DEMO");
+    ASSERT_FALSE(recorded.program().command.Recording) << c.name;
+    const std::string script = recorded.ReadFile("DEMO.GKB");
+
+    Scenario replayed;
+    replayed.WriteFile("DEMO.PRT", kReport);
+    replayed.WriteFile("DEMO.GKB", script);
+    replayed.host().Type(f10);
+    replayed.Run("DEMO");
+
+    for (int row = 0; row < 25; ++row)
+      EXPECT_EQ(replayed.Row(row), recorded.Row(row)) << c.name << " row " << row;
+    EXPECT_TRUE(replayed.host().screens.back() == recorded.host().screens.back()) << c.name;
+    for (int port = 0; port < 3; ++port)
+      EXPECT_EQ(replayed.host().printed[port], recorded.host().printed[port]) << c.name;
+    EXPECT_EQ(replayed.ReadFile("DEMO.GPT"), recorded.ReadFile("DEMO.GPT")) << c.name;
+    EXPECT_EQ(replayed.ReadFile("DEMO.GKB"), script) << c.name;  // replay leaves it alone
+  }
+}
+
+}  // namespace
+}  // namespace planx

@@ -1,0 +1,533 @@
+// The configuration frame (F10): its screen, the selection field and every
+// item, run as a user would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scenario.h"
+#include "shell/keys.h"
+
+namespace planx {
+namespace {
+
+const char kReport[] = "JOB ONE\r\n01/05/87 08:00 01/09/87 17:00  Dig\r\n\f";
+
+// The sign-on key, then F10.
+std::string Open() { return "x" + Ext(key::kF10); }
+
+// An 80-column row with `texts` placed at their columns.
+std::string Row(const std::vector<std::pair<int, std::string>>& texts) {
+  std::string row(80, ' ');
+  for (const auto& [column, text] : texts) row.replace(column, text.size(), text);
+  return row;
+}
+
+class ConfigFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override { s.WriteFile("DEMO.PRT", kReport); }
+  int RunWith(const std::string& keys) {
+    s.host().Type(keys);
+    return s.Run("DEMO");
+  }
+  uint8_t Attr(int row, int column) { return s.host().Attribute(row, column); }
+  Planx& program() { return s.program(); }
+  Scenario s;
+};
+
+TEST_F(ConfigFrameTest, DrawsEverySetting) {
+  RunWith(Open());
+  const std::string header = std::string(26, ' ') + "VELDT Schedule Systems" + std::string(30, ' ');
+  const std::vector<std::pair<int, std::string>> expected[] = {
+      {{1, header}},
+      {},
+      {{2, "P=PLOT CHARACTER SELECTION & COLOR"}, {42, "C=COLOR CONTROL"}, {64, "S=SCHEDULE SLIP"}},
+      {{4, "TOP LINE         = \xCD\xCD 205  06"}, {44, "DATE/TIME = 03"}, {68, "    :  "}},
+      {{4, "SPECIAL     ( *) = \xF0\xF0 240  06"}, {44, "FORMAT    = 07"}, {64, "F=FLAG OVER-DO"}},
+      {{4, "PLANNED     (  ) = \xDF\xDF 223  06"}, {44, "DATA BASE = 06"}, {64, "N=NOTE ALL"}},
+      {{4, "IN-PROCESS  (* ) = \xFE\xFE 254  06"}, {44, "COMMANDS  = 15"}},
+      {{4, "FINISHED    (**) = == 061  06"}, {44, "HELP      = 12"}},
+      {{44, "KEYBOARD  = 15"}},
+      {}, {}, {}, {}, {}, {}, {},
+      {{2, "PRINT CONTROL"}, {42, "COMMAND FILE GENERATION"}},
+      {{2, "E=EJECT"}, {42, "R=RESET COMMAND FILE AND START COPY"}},
+      {{2, "H=HEADER LINE"}, {42, "K=KEYBOARD COPY TO COMMAND FILE"}},
+      {{2, "O=OUTPUT UNIT    =P0"}},
+      {{2, "L=LINES PER PAGE =66"}},
+      {},
+      {{0, "ENTER SELECTION [ ]"}},  // the brackets of the waiting field
+      {},
+  };
+  for (int row = 0; row < 24; ++row) EXPECT_EQ(s.Row(row), Row(expected[row])) << "row " << row;
+  EXPECT_EQ(program().shell.CurrentFrameKey, key::kF10);
+}
+
+TEST_F(ConfigFrameTest, EachTextHasItsColour) {
+  RunWith(Open());
+  const struct {
+    int row, column;
+    uint8_t attribute;
+  } cells[] = {
+      {0, 30, 7},   // header: FORMAT
+      {2, 2, 7},    {16, 42, 7}, {22, 0, 7},
+      {3, 4, 6},    {7, 32, 6},  // plot lines: the DATA BASE colour at start
+      {3, 44, 3},   {4, 44, 7},  {5, 44, 6}, {6, 44, 15}, {7, 44, 12}, {8, 57, 15},
+      {3, 68, 3},   // slip: DATE/TIME
+      {19, 20, 6},  {20, 21, 6}, {22, 17, 6},
+  };
+  for (const auto& c : cells)
+    EXPECT_EQ(Attr(c.row, c.column), c.attribute) << c.row << "," << c.column;
+}
+
+TEST_F(ConfigFrameTest, CommandFileLinesOnlyWhenNoReplayRunsAndExitIsArmed) {
+  const struct {
+    const char* name;
+    const char* command_file;  // nullptr: none
+    std::string keys;
+    bool shown;
+  } cases[] = {
+      {"no command file", nullptr, Open(), true},
+      {"drawn while the replay runs", "\\0D", "", false},
+      {"a replay that ran to its end", "x", Ext(key::kF10), true},
+      {"the start part cut short", "x\\x", Ext(key::kF10), false},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    if (c.command_file != nullptr) fresh.WriteFile("DEMO.GKB", c.command_file);
+    fresh.host().Type(c.keys);
+    fresh.Run("DEMO");
+    EXPECT_EQ(fresh.Text(2, 2, 6), "P=PLOT") << c.name;
+    EXPECT_EQ(fresh.Text(16, 42, 23) == "COMMAND FILE GENERATION", c.shown) << c.name;
+    EXPECT_EQ(fresh.Text(18, 42, 31) == "K=KEYBOARD COPY TO COMMAND FILE", c.shown) << c.name;
+  }
+}
+
+TEST_F(ConfigFrameTest, EnterInTheSelectionFieldOnlyAsksAgain) {
+  RunWith(Open() + "\r\r" + Ext(key::kDown) + Ext(key::kUp));
+  EXPECT_EQ(program().config.SelectionLetter, ' ');
+  EXPECT_EQ(s.host().bells, 0);
+  EXPECT_EQ(s.Text(22, 16, 3), "[ ]");
+}
+
+TEST_F(ConfigFrameTest, ItemMarkersShowWhileTheItemRuns) {
+  const struct {
+    char letter;
+    int row, column;
+  } cases[] = {{'P', 2, 0}, {'C', 2, 40}, {'S', 2, 62}, {'H', 18, 0}, {'O', 19, 0}, {'L', 20, 0}};
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.host().Type(Open() + std::string(1, c.letter));
+    fresh.Run("DEMO");
+    EXPECT_EQ(fresh.Text(c.row, c.column, 2), "=>") << c.letter;
+    EXPECT_EQ(fresh.host().Attribute(c.row, c.column), 12) << c.letter;
+  }
+}
+
+TEST_F(ConfigFrameTest, FlagAndNoteSwitchesShowTheirMarkers) {
+  const struct {
+    std::string keys;
+    bool flag, note;
+  } cases[] = {
+      {"F", true, false}, {"FF", false, false}, {"n", false, true}, {"FN", true, true},
+      {"F\t", false, false},  // Tab runs the last item again
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.host().Type(Open() + c.keys);
+    fresh.Run("DEMO");
+    EXPECT_EQ(fresh.program().config.FlagOverdue, c.flag) << c.keys;
+    EXPECT_EQ(fresh.program().config.NoteAll, c.note) << c.keys;
+    EXPECT_EQ(fresh.Text(4, 62, 2) == "=>", c.flag) << c.keys;
+    EXPECT_EQ(fresh.Text(5, 62, 2) == "=>", c.note) << c.keys;
+    if (c.flag) {
+      EXPECT_EQ(fresh.host().Attribute(4, 62), 6);
+    }
+  }
+}
+
+TEST_F(ConfigFrameTest, EjectSendsAFormFeedAtOnceAndAgainOnTab) {
+  RunWith(Open() + "e");
+  EXPECT_EQ(s.host().printed[0], "\f");
+  EXPECT_EQ(s.Text(17, 0, 2), "=>");
+  EXPECT_EQ(Attr(17, 0), 6);
+
+  Scenario again;
+  again.WriteFile("DEMO.PRT", kReport);
+  again.host().Type(Open() + "E\t");
+  again.Run("DEMO");
+  EXPECT_EQ(again.host().printed[0], "\f\f");
+}
+
+TEST_F(ConfigFrameTest, EjectMarkerGoesWithAnotherSelection) {
+  RunWith(Open() + "EF");
+  EXPECT_EQ(s.Text(17, 0, 2), "  ");
+}
+
+// The grid of plot fields: digits typed after the moves land in the field
+// that the moves reach.
+TEST_F(ConfigFrameTest, PlotItemMovesThroughItsGrid) {
+  const std::string up = Ext(key::kUp), down = Ext(key::kDown), left = Ext(key::kLeft);
+  const std::string tab = "\t";
+  const struct {
+    const char* name;
+    std::string keys;  // after "P"
+    int row;           // plot line
+    bool colour;       // which field of it
+    const char* text;  // its text afterwards
+  } cases[] = {
+      {"starts on the TOP LINE code", "100\r", 0, false, "100"},
+      {"a filled code goes to the colour", "10012\r", 0, true, "12"},
+      {"Tab goes to the colour", tab + "09\r", 0, true, "09"},
+      {"a filled colour goes to the next code", "10012111\r", 1, false, "111"},
+      {"cursor down to the next code", down + down + "099\r", 2, false, "099"},
+      {"up from the TOP LINE code to its colour", up + "05\r", 0, true, "05"},
+      {"up from the TOP LINE colour to its code", tab + up + "9", 0, false, "905"},
+      {"up from a code to the code above", down + up + "111\r", 0, false, "111"},
+      {"left at the start of a code to the colour above", down + left + "3", 0, true, "03"},
+      {"left at the start of a colour to the code", tab + left + "7", 0, false, "207"},
+      {"up from a colour to the colour above", down + tab + up + "04\r", 0, true, "04"},
+      {"down from a colour to the colour below", tab + down + "02\r", 1, true, "02"},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.host().Type(Open() + "P" + c.keys);
+    fresh.Run("DEMO");
+    const uint8_t* line = fresh.program().config.PlotLines[c.row];
+    std::string field(reinterpret_cast<const char*>(line) + (c.colour ? 27 : 22), c.colour ? 2 : 3);
+    EXPECT_EQ(field, c.text) << c.name;
+  }
+}
+
+TEST_F(ConfigFrameTest, PlotItemEndsFromTheLastRow) {
+  const std::string down = Ext(key::kDown), pgdn = Ext(key::kPgDn);
+  const struct {
+    const char* name;
+    std::string keys;  // after "P"; "F" then chooses the flag item if the P item ended
+  } cases[] = {
+      {"Enter", "\rF"},
+      {"down from the FINISHED code", down + down + down + down + down + "F"},
+      {"a filled FINISHED colour", down + down + down + down + "\t15F"},
+      {"Enter in a colour field", "\t\rF"},
+      {"page down repeats to the end", pgdn + "F"},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.host().Type(Open() + "P" + c.keys);
+    fresh.Run("DEMO");
+    EXPECT_TRUE(fresh.program().config.FlagOverdue) << c.name;
+    EXPECT_EQ(fresh.host().bells, 0) << c.name;  // "F" never reached a digit field
+  }
+}
+
+TEST_F(ConfigFrameTest, PlotSettingsTakeEffectWhenTheItemEnds) {
+  RunWith(Open() + "P10012" + "300" + "20" + "\r");
+  // TOP LINE: character 100, colour 12; SPECIAL: 300 keeps its low eight bits, 20 gives 4.
+  EXPECT_EQ(s.Text(3, 4, 29), "TOP LINE         = dd 100  12");
+  EXPECT_EQ(Attr(3, 4), 12);
+  EXPECT_EQ(s.Text(4, 4, 29), "SPECIAL     ( *) = ,, 300  20");
+  EXPECT_EQ(Attr(4, 4), 4);
+  EXPECT_EQ(program().config.Plot.character[1], 44);
+  EXPECT_EQ(program().config.Plot.colour[0], 12);
+}
+
+TEST_F(ConfigFrameTest, ColourItemMovesThroughSixFields) {
+  const std::string up = Ext(key::kUp), down = Ext(key::kDown);
+  const struct {
+    const char* name;
+    std::string keys;  // after "C"
+    int field;
+    const char* text;
+  } cases[] = {
+      {"starts on DATE/TIME", "01\r", 0, "01"},
+      {"a filled field goes to the next", "0102\r", 1, "02"},
+      {"the first field stays on Backward", up + "09\r", 0, "09"},
+      {"down goes to the next", down + down + "11\r", 2, "11"},
+      {"up goes to the field above", down + down + up + "13\r", 1, "13"},
+      {"Tab goes to the next", "\t\t\t\t\t14", 5, "14"},
+      {"any character is taken", "\t\tab\r", 2, "AB"},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.host().Type(Open() + "C" + c.keys);
+    fresh.Run("DEMO");
+    std::string text(
+        reinterpret_cast<const char*>(fresh.program().config.ColourTexts[c.field]) + 12, 2);
+    EXPECT_EQ(text, c.text) << c.name;
+    EXPECT_NE(fresh.Text(2, 40, 2), "=>") << c.name;  // the item has ended
+  }
+}
+
+TEST_F(ConfigFrameTest, NewColoursRepaintTheFrameAndHideTheClock) {
+  RunWith(Open() + "C" + "00" + "02" + "\r");
+  EXPECT_EQ(program().status.DateTimeColour(), 0);
+  EXPECT_EQ(program().status.FormatColour(), 2);
+  EXPECT_EQ(Attr(2, 2), 2);
+  EXPECT_EQ(s.Text(24, 59, 21), std::string(21, ' '));  // the clock's colour is now 0
+}
+
+TEST_F(ConfigFrameTest, ScheduleSlip) {
+  const struct {
+    std::string keys;  // after "S"
+    const char* shown;
+    int hours, minutes;
+  } cases[] = {
+      {"001230", "0012:30", 12, 30},
+      {"12\r", "  12:  ", 12, 0},
+      {"9999:59", "9999:59", 9999, 59},  // the colon beeps, the cursor steps over it
+      {"1\t", "   1:  ", 1, 0},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.host().Type(Open() + "S" + c.keys);
+    fresh.Run("DEMO");
+    EXPECT_EQ(fresh.Text(3, 68, 7), c.shown) << c.keys;
+    EXPECT_EQ(fresh.program().config.ScheduleSlip.hours, c.hours) << c.keys;
+    EXPECT_EQ(fresh.program().config.ScheduleSlip.minutes, c.minutes) << c.keys;
+  }
+}
+
+TEST_F(ConfigFrameTest, HeaderLineTakesEveryKeyUntilACursorKey) {
+  RunWith(Open() + "H" + "Plan\r\x1b\t!" + Ext(key::kDown));
+  EXPECT_EQ(s.Text(0, 1, 9), "Plan\r\x1b\t! ");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(program().status.HeaderLine()), 8),
+            "Plan\r\x1b\t!");
+  EXPECT_NE(s.Text(18, 0, 2), "=>");  // the item has ended
+}
+
+TEST_F(ConfigFrameTest, LinesPerPage) {
+  const struct {
+    std::string keys;  // after "L"
+    int lines;
+    const char* printed;
+    const char* shown;
+  } cases[] = {
+      {"00", 0, "", "00"},
+      {"  ", 0, "", "00"},
+      {"5\r", 56, "\x1b" "C" "8\r", "56"},
+      {"5 ", 50, "\x1b" "C" "2\r", "50"},
+      {"99", 99, "\x1b" "Cc\r", "99"},
+      {"16", 16, "\x1b" "C" "\x10\r", "16"},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.host().Type(Open() + "L" + c.keys);
+    fresh.Run("DEMO");
+    EXPECT_EQ(fresh.program().output.LinesPerPage(), c.lines) << c.keys;
+    EXPECT_EQ(fresh.host().printed[0], c.printed) << c.keys;
+    EXPECT_EQ(fresh.Text(20, 20, 2), c.shown) << c.keys;
+    EXPECT_EQ(fresh.host().bells, 0) << c.keys;
+  }
+}
+
+TEST_F(ConfigFrameTest, LinesPerPageBelowSixteenIsRefused) {
+  RunWith(Open() + "L12");
+  EXPECT_EQ(s.Text(20, 23, 16), "Must be 16 to 99");
+  EXPECT_EQ(Attr(20, 23), 12);
+  EXPECT_EQ(s.host().bells, 1);
+  EXPECT_EQ(s.Text(20, 19, 4), "{12}");  // the field again
+  EXPECT_EQ(program().output.LinesPerPage(), 66);
+
+  Scenario left;
+  left.WriteFile("DEMO.PRT", kReport);
+  left.host().Type(Open() + "L12" + Ext(key::kF10));
+  left.Run("DEMO");
+  EXPECT_EQ(left.program().output.LinesPerPage(), 66);
+  EXPECT_EQ(left.Text(20, 20, 2), "66");
+  EXPECT_EQ(left.host().printed[0], "");
+}
+
+TEST_F(ConfigFrameTest, OutputUnit) {
+  const struct {
+    std::string keys;  // after "O"
+    char letter;
+    int number;
+    int bells;
+  } cases[] = {
+      {"p1", 'P', 1, 0},
+      {"P2", 'P', 2, 0},
+      {"P3", 'P', 0, 1},  // refused: the field waits again
+      {"DE", 'P', 0, 1},
+      {"XX", 'P', 0, 1},
+      {"P3P1", 'P', 1, 1},
+      {"dc", 'D', 3, 0},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.host().Type(Open() + "O" + c.keys);
+    fresh.Run("DEMO");
+    EXPECT_EQ(fresh.program().output.UnitLetter, c.letter) << c.keys;
+    EXPECT_EQ(fresh.program().output.UnitNumber, c.number) << c.keys;
+    EXPECT_EQ(fresh.host().bells, c.bells) << c.keys;
+    bool refused = c.bells > 0 && c.number == 0;
+    EXPECT_EQ(fresh.Text(19, 23, 16) == "Must be P0 to P2", refused) << c.keys;
+    EXPECT_EQ(fresh.Text(20, 28, 11) == "or DA to DD", refused) << c.keys;
+  }
+}
+
+TEST_F(ConfigFrameTest, DiskUnitCreatesThePrinterFileOnItsDrive) {
+  std::string drive_b = s.MakeDirectory("b");
+  s.MapDrive('B', drive_b);
+  s.WriteFile("DEMO.GPT", "old print");
+  s.WriteFile("b/DEMO.GPT", "old print on B");
+  RunWith(Open() + "ODC" + "ODB" + "E");
+  EXPECT_EQ(s.ReadFile("DEMO.GPT"), "");  // emptied when drive C was chosen
+  EXPECT_EQ(s.ReadFile("b/DEMO.GPT"), "\f");
+  EXPECT_EQ(s.Text(19, 20, 2), "DB");
+  EXPECT_EQ(program().files.printer.drive, 2);
+}
+
+TEST_F(ConfigFrameTest, OutputItemClosesTheDiskFileFirst) {
+  // Left with a function key, the item leaves the printer file closed while
+  // the unit still names the disk: the eject after it reaches no file.
+  RunWith(Open() + "ODC" + "O" + Ext(key::kF10) + "E");
+  EXPECT_EQ(program().output.UnitLetter, 'D');
+  EXPECT_EQ(s.ReadFile("DEMO.GPT"), "");
+}
+
+TEST_F(ConfigFrameTest, UnableToCreateThePrinterFile) {
+  s.WriteFile("DEMO.GPT", "");  // opened at start-up, not created
+  s.host().InjectFault("DEMO.GPT", FileOperation::kCreate, HostStatus::kDiskFull);
+  RunWith(Open() + "ODA");
+  EXPECT_EQ(s.Text(22, 40, 29), "UNABLE TO CREATE PRINTER FILE");
+  EXPECT_EQ(Attr(22, 40), 12);
+  EXPECT_EQ(s.host().bells, 1);
+  EXPECT_EQ(program().output.UnitLetter, 'P');
+  EXPECT_EQ(program().output.UnitNumber, 1);
+  EXPECT_EQ(s.Text(19, 19, 4), "[DA]");  // the field again
+}
+
+TEST_F(ConfigFrameTest, KeyboardCopyStartsAndStopsARecording) {
+  RunWith(Open() + "K");
+  EXPECT_TRUE(program().command.Recording);
+  EXPECT_EQ(s.Text(0, 0, 7), "H E L P");
+  EXPECT_EQ(s.Text(24, 34, 13), "KEYBOARD COPY");
+  EXPECT_EQ(Attr(24, 34), 12);
+
+  Scenario marked;
+  marked.WriteFile("DEMO.PRT", kReport);
+  marked.host().Type(Open() + "K" + Ext(key::kF10));
+  marked.Run("DEMO");
+  EXPECT_EQ(marked.Text(18, 40, 2), "=>");
+
+  Scenario stopped;
+  stopped.WriteFile("DEMO.PRT", kReport);
+  stopped.host().Type(Open() + "K" + Ext(key::kF10) + "k");
+  stopped.Run("DEMO");
+  EXPECT_FALSE(stopped.program().command.Recording);
+  EXPECT_EQ(stopped.Text(18, 40, 2), "  ");
+  EXPECT_EQ(stopped.Text(24, 34, 13), std::string(13, ' '));
+  EXPECT_EQ(stopped.ReadFile("DEMO.GKB"), "\\;\r\n\\0Dk");
+}
+
+TEST_F(ConfigFrameTest, KeyboardCopyContinuesAFileReplayedToItsEnd) {
+  s.WriteFile("DEMO.GKB", "x\x1a");
+  RunWith(Ext(key::kF10) + "K" + "ab" + Ext(key::kF10) + "K");
+  EXPECT_EQ(s.ReadFile("DEMO.GKB"), "x\\;\r\nab\\0DK");
+}
+
+TEST_F(ConfigFrameTest, KeyboardCopyDoesNothingAfterTheStartPartWasCutShort) {
+  s.WriteFile("DEMO.GKB", "x\\x");
+  RunWith(Ext(key::kF10) + "K");
+  EXPECT_FALSE(program().command.Recording);
+  EXPECT_EQ(s.Text(2, 2, 6), "P=PLOT");  // still the configuration frame
+  EXPECT_EQ(s.ReadFile("DEMO.GKB"), "x\\x");
+}
+
+TEST_F(ConfigFrameTest, KeyboardCopyThatCannotCreateTheFile) {
+  // Start-up fails to create the file too, so that K starts a new one.
+  s.host().InjectFault("DEMO.GKB", FileOperation::kCreate, HostStatus::kDiskFull, 2);
+  RunWith(Open() + "K");
+  EXPECT_FALSE(program().command.Recording);
+  EXPECT_EQ(s.Text(2, 2, 6), "P=PLOT");  // the item ended; the frame is drawn again
+  EXPECT_EQ(s.Text(24, 34, 13), std::string(13, ' '));
+}
+
+TEST_F(ConfigFrameTest, ResetAsksBeforeItEmptiesTheFile) {
+  const struct {
+    std::string answer;
+    bool recording;
+  } cases[] = {{"Y", true}, {"y", true}, {"N", false}, {"\r", false}, {"\t", false}};
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.WriteFile("DEMO.GKB", "");
+    // Keys that ran to their end leave the old file as the replay found it.
+    fresh.host().Type("x" + Ext(key::kF10) + "R" + c.answer);
+    fresh.Run("DEMO");
+    EXPECT_EQ(fresh.program().command.Recording, c.recording) << c.answer;
+    EXPECT_EQ(fresh.Text(24, 34, 13) == "KEYBOARD COPY", c.recording) << c.answer;
+  }
+}
+
+TEST_F(ConfigFrameTest, ResetAnswerStaysFromThePreviousTime) {
+  // Y starts a recording; K stops it; Tab then confirms the Y still there.
+  RunWith(Open() + "RY" + Ext(key::kF10) + "K" + "R\t");
+  EXPECT_TRUE(program().command.Recording);
+  EXPECT_EQ(s.Text(24, 34, 13), "KEYBOARD COPY");
+}
+
+TEST_F(ConfigFrameTest, ResetShowsItsQuestion) {
+  RunWith(Open() + "R");
+  EXPECT_EQ(s.Text(20, 42, 21), "Are you sure (Y or N)");
+  EXPECT_EQ(Attr(20, 42), 12);
+  EXPECT_EQ(s.Text(20, 64, 3), "[ ]");
+}
+
+TEST_F(ConfigFrameTest, ResetEmptiesAReplayedFileAndRecordsAnew) {
+  s.WriteFile("DEMO.GKB", "x");
+  RunWith(Ext(key::kF10) + "RY" + "z" + Ext(key::kF10) + "K");
+  EXPECT_EQ(s.ReadFile("DEMO.GKB"), "\\;\r\nz\\0DK");
+}
+
+TEST_F(ConfigFrameTest, KeyReplayedFromTheFileEntersTheHelpFrame) {
+  s.WriteFile("DEMO.GKB", "x\\0DK");
+  RunWith("");
+  EXPECT_EQ(s.Text(0, 0, 7), "H E L P");
+  EXPECT_FALSE(program().command.Recording);
+  EXPECT_EQ(s.ReadFile("DEMO.GKB"), "x\\0DK");
+}
+
+TEST_F(ConfigFrameTest, ContextHelpOfTheChosenItemThenTheHelpFrame) {
+  RunWith(Open() + "L00" + Ext(key::kF1));
+  EXPECT_EQ(s.Text(11, 4, 27), "Page length at 6 lines/inch");
+  EXPECT_EQ(s.Text(9, 2, 11), "Selection L");
+  EXPECT_EQ(s.Text(2, 2, 6), "P=PLOT");
+
+  Scenario twice;
+  twice.WriteFile("DEMO.PRT", kReport);
+  twice.host().Type(Open() + "L00" + Ext(key::kF1) + Ext(key::kF1));
+  twice.Run("DEMO");
+  EXPECT_EQ(twice.Text(0, 0, 7), "H E L P");
+}
+
+TEST_F(ConfigFrameTest, F1BeforeAnyItemOpensTheHelpFrame) {
+  RunWith(Open() + Ext(key::kF1));
+  EXPECT_EQ(s.Text(0, 0, 7), "H E L P");
+}
+
+TEST_F(ConfigFrameTest, F3OnlyBeeps) {
+  RunWith(Open() + Ext(key::kF3) + "Q");
+  EXPECT_EQ(s.host().bells, 1);
+  EXPECT_FALSE(program().shell.FixupActive);
+  EXPECT_EQ(s.Text(22, 16, 3), "[Q]");  // Q ran as an unknown item; the frame waits again
+}
+
+TEST_F(ConfigFrameTest, OtherLettersRedrawTheFrame) {
+  RunWith(Open() + "Z");
+  EXPECT_EQ(program().config.SelectionLetter, 'Z');
+  EXPECT_EQ(s.Text(22, 16, 3), "[Z]");
+  EXPECT_EQ(s.Text(2, 0, 4), "  P=");
+}
+
+}  // namespace
+}  // namespace planx
