@@ -448,8 +448,19 @@ TEST_F(ConfigFrameTest, KeyboardCopyThatCannotCreateTheFile) {
   s.host().InjectFault("DEMO.GKB", FileOperation::kCreate, HostStatus::kDiskFull, 2);
   RunWith(Open() + "K");
   EXPECT_FALSE(program().command.Recording);
-  EXPECT_EQ(s.Text(2, 2, 6), "P=PLOT");  // the item ended; the frame is drawn again
+  // The message stays in sight with a beep, and the selection is asked again.
+  EXPECT_EQ(s.Text(22, 40, 29), "UNABLE TO CREATE COMMAND FILE");
+  EXPECT_EQ(s.host().bells, 1);
+  EXPECT_EQ(s.Text(22, 16, 3), "[K]");
   EXPECT_EQ(s.Text(24, 34, 13), std::string(13, ' '));
+}
+
+TEST_F(ConfigFrameTest, ResetThatCannotCreateTheFileKeepsItsMessage) {
+  s.host().InjectFault("DEMO.GKB", FileOperation::kCreate, HostStatus::kDiskFull, 2);
+  RunWith(Open() + "RY");
+  EXPECT_FALSE(program().command.Recording);
+  EXPECT_EQ(s.Text(22, 40, 29), "UNABLE TO CREATE COMMAND FILE");
+  EXPECT_EQ(s.host().bells, 1);
 }
 
 TEST_F(ConfigFrameTest, ResetAsksBeforeItEmptiesTheFile) {

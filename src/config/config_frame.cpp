@@ -277,32 +277,44 @@ void OutputItem(Planx& planx, PrintTexts* texts) {
   }
 }
 
-void KeyboardCopyItem(Planx& planx) {
+// StartRecording returns only when the command file could not be created:
+// the message it showed stays on the screen (the frame is not drawn again)
+// and the selection is asked for once more.
+bool RecordingRefused(Planx& planx) {
+  Beep(planx);
+  return true;
+}
+
+// True when the item failed and its message must stay visible.
+bool KeyboardCopyItem(Planx& planx) {
   CommandFileState& command = planx.command;
   // On replay, the K that ended a recording leaves for the help frame, as
   // it did when the recording began.
   if (command.ReplayActive) SwitchTo(planx, key::kF1);
-  if (!CommandFileOffered(command)) return;
+  if (!CommandFileOffered(command)) return false;
   if (command.Recording) {
     StopRecording(planx);
-    return;
+    return false;
   }
   planx.screen.CurrentAttribute = planx.HelpColour();
   StartRecording(planx, command.ReplayFinished);
+  return RecordingRefused(planx);
 }
 
-void ResetItem(Planx& planx) {
-  if (!CommandFileOffered(planx.command)) return;
+bool ResetItem(Planx& planx) {
+  if (!CommandFileOffered(planx.command)) return false;
   Message(planx, "Are you sure (Y or N)", 20, 42);
   planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
   planx.entry.StartOffset = 0;
   FieldResult result = FieldEntry(planx, &planx.config.ResetAnswer, 20, 65, 1);
   // A failure to create the file is shown in the colour the answer left.
-  if (result.outcome == EntryOutcome::kCompleted && planx.config.ResetAnswer == 'Y')
-    StartRecording(planx, false);
+  if (result.outcome != EntryOutcome::kCompleted || planx.config.ResetAnswer != 'Y') return false;
+  StartRecording(planx, false);
+  return RecordingRefused(planx);
 }
 
-void RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
+// Runs the item of `letter`. True when its message must stay on the screen.
+bool RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
   ConfigState& config = planx.config;
   switch (letter) {
     case 'P': PlotItem(planx); break;
@@ -314,10 +326,11 @@ void RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
     case 'E': SendByte(planx, kFormFeed); break;
     case 'F': config.FlagOverdue = !config.FlagOverdue; break;
     case 'N': config.NoteAll = !config.NoteAll; break;
-    case 'K': KeyboardCopyItem(planx); break;
-    case 'R': ResetItem(planx); break;
+    case 'K': return KeyboardCopyItem(planx);
+    case 'R': return ResetItem(planx);
     default: break;  // the frame is drawn again, nothing changes
   }
+  return false;
 }
 
 }  // namespace
@@ -327,7 +340,8 @@ void ConfigFrame(Planx& planx) {
   BuildUnitText(planx.output, texts.unit);
   TwoDigitText(planx.output.LinesPerPage(), texts.lines);
   Draw(planx, texts);
-  RunItem(planx, Select(planx), &texts);
+  while (RunItem(planx, Select(planx), &texts)) {
+  }
   SwitchTo(planx, key::kF10);
 }
 
