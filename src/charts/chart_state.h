@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "charts/level_sweep.h"
 #include "report/print_file_reader.h"
 #include "report/schedule_time.h"
 
@@ -20,6 +21,13 @@ struct ChartState {
   ScheduleTime ColumnTime{};
   TimeStep Step{0, 1};
 
+  // The resource charts (F5, F6): the sums of the rows since the last reset,
+  // whether the page loop has met the end of the print file, and the table
+  // of the resource page that the level chart is reading.
+  CellValues RunningTotals{};
+  bool ResourceFileEnded = false;
+  IntervalTable Intervals;
+
   ChartState();
 };
 
@@ -27,7 +35,16 @@ struct JobState {
   uint8_t JobName[30];
   uint8_t RememberedJob[30];
   int ComparePrefix = 0;
-  ReadMark JobPageMark{};
+
+  // The job selection's list of page headings, 35 names to a list page,
+  // shown while no page matches the name.
+  int ListPageRequested = 1;  // counted from 1
+  int ListPagesFilled = 0;    // during the current search
+  int ListCell = 0;           // the cell number of the next name
+  bool MoreNames = false;     // a list page was filled completely
+  // The reading of the job's page has reached its form feed or the end of
+  // the file: the job chart and the notes have no further row.
+  bool JobPageEnded = false;
 
   JobState();
 };

@@ -1,5 +1,9 @@
 #include "shell/dispatcher.h"
 
+#include "charts/allocation_chart.h"
+#include "charts/job_chart.h"
+#include "charts/job_notes.h"
+#include "charts/level_chart.h"
 #include "charts/summary_chart.h"
 #include "config/config_frame.h"
 #include "console/field_entry.h"
@@ -18,22 +22,22 @@ namespace {
 
 using FrameFunction = void (*)(Planx&);
 
-// The frames entered by their function keys; a null entry is a frame that
-// this build does not have, whose key is ignored.
+// The frames entered by their function keys.
 struct FrameEntry {
   int key;
   FrameFunction enter;
 };
 
 const FrameEntry kFrames[] = {
-    {key::kF1, HelpFrame}, {key::kF4, SummaryChart}, {key::kF5, nullptr}, {key::kF6, nullptr},
-    {key::kF7, nullptr},   {key::kF8, nullptr}, {key::kF9, nullptr}, {key::kF10, ConfigFrame},
+    {key::kF1, HelpFrame},        {key::kF4, SummaryChart},     {key::kF5, AllocationChart},
+    {key::kF6, LevelChart},       {key::kF7, SelectJobChart},   {key::kF8, ReselectJobChart},
+    {key::kF9, JobNotes},         {key::kF10, ConfigFrame},
 };
 
 FrameFunction FrameOf(int key) {
   for (const FrameEntry& frame : kFrames)
     if (frame.key == key) return frame.enter;
-  return nullptr;
+  return HelpFrame;  // only the keys of the table are ever switched to
 }
 
 bool FixupAllowed(int frame_key) {
@@ -95,8 +99,7 @@ void HandleKey(Planx& planx, int key) {
       return;
     case key::kF4: case key::kF5: case key::kF6: case key::kF7:
     case key::kF8: case key::kF9: case key::kF10:
-      if (FrameOf(key) != nullptr) SwitchTo(planx, key);
-      return;
+      SwitchTo(planx, key);
     default:
       return;
   }
@@ -123,9 +126,7 @@ void EnterFrame(Planx& planx, int key) {
     ClearWindow(planx.screen, 0, 0, 24, 79, 7);
     Leave(planx);
   }
-  FrameFunction enter = FrameOf(key);
-  if (enter == nullptr) enter = HelpFrame;
-  enter(planx);
+  FrameOf(key)(planx);
 }
 
 }  // namespace planx

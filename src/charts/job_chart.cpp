@@ -1,0 +1,167 @@
+#include "charts/job_chart.h"
+
+#include <cstring>
+
+#include "charts/chart_frame.h"
+#include "charts/job_selection.h"
+#include "console/screen_writer.h"
+#include "shell/keys.h"
+#include "shell/planx.h"
+
+namespace planx {
+
+namespace {
+
+constexpr int kBarWidth = 64;  // screen columns 16 to 79
+constexpr int kRowNameColumn = 30;
+constexpr int kRowNameLength = 15;
+constexpr int kFinishColumn = 15;
+constexpr int kReferenceFlagColumn = 29;
+constexpr int kDateSeparator = 8;
+
+// ---- Restart: the job and its span
+
+// A span text from the start (column 0) or finish (column 15) of an
+// activity line: its date and time with a blank between.
+void TakeSpanText(const uint8_t* from, uint8_t* span) {
+  std::memcpy(span, from, kGraphStartLength);
+  span[kDateSeparator] = ' ';
+}
+
+// The earliest start and the latest finish of the job's activity lines. A
+// job without any takes the first activity line of a later page and the
+// rest of that page; without any further activity line the span stays as
+// it was.
+void ScanJobSpan(Planx& planx) {
+  ChartState& chart = planx.chart;
+  if (FindFirstActivity(planx)) {
+    const uint8_t* line = planx.reader.ReportLine();
+    TakeSpanText(line, chart.EarliestStart);
+    TakeSpanText(line + kFinishColumn, chart.LatestFinish);
+    while (NextJobActivity(planx)) {
+      if (CompareSpanTexts(line + kFinishColumn, chart.LatestFinish) >= 0)
+        TakeSpanText(line + kFinishColumn, chart.LatestFinish);
+      if (CompareSpanTexts(line, chart.EarliestStart) <= 0)
+        TakeSpanText(line, chart.EarliestStart);
+    }
+  }
+  SpanTextToGraphStart(chart.EarliestStart, chart.GraphStart);
+}
+
+// The restart of the chart frame: a new name (the chart's N and J, and a
+// graph start edit left backward) and the span of the job found.
+void RestartJob(Planx& planx, const ChartKind&) {
+  FindJob(planx, true);
+  ScanJobSpan(planx);
+}
+
+// ---- The span line
+
+int DrawSpanLine(Planx& planx, const ChartKind& kind, int row) {
+  DrawSeparator(planx, kind, row, kSeparatorCharacter);
+  const ChartState& chart = planx.chart;
+  const CoveredSpan span =
+      CoveredColumns(RuleOf(planx, kind), GraphStartToTime(chart.EarliestStart),
+                     GraphStartToTime(chart.LatestFinish), nullptr);
+  const PlotCharacters& plot = planx.config.Plot;
+  DrawBar(planx, kind, row, span.first, span.bar_end, plot.character[kTopLine],
+          plot.colour[kTopLine]);
+  return 1;
+}
+
+// ---- Activity rows
+
+// Draws the activity line in the ReportLine: its name, the reference flag
+// (or the rule) as separator, the dot grid and its bar.
+void DrawActivityRow(Planx& planx, const ChartKind& kind, int row) {
+  const uint8_t* line = planx.reader.ReportLine();
+  planx.screen.CurrentAttribute = planx.DataBaseColour();
+  WriteText(planx.screen, line + kRowNameColumn, kRowNameLength, CellNumber(row, 0));
+  const uint8_t flag = line[kReferenceFlagColumn];
+  DrawRowFrame(planx, kind, row, flag != ' ' ? flag : kSeparatorCharacter);
+
+  const PlotIndex state = BarStateOf(line);
+  const bool overdue = planx.config.FlagOverdue && state == kInProcess;
+  const CoveredSpan span = CoveredColumns(RuleOf(planx, kind), ActivityStart(line),
+                                          ActivityFinish(line),
+                                          overdue ? &planx.clock.time : nullptr);
+  const PlotCharacters& plot = planx.config.Plot;
+  const int override_colour = BarColourOverride(line, planx.HelpColour());
+  const uint8_t colour =
+      override_colour < 0 ? plot.colour[state] : static_cast<uint8_t>(override_colour);
+  DrawBar(planx, kind, row, span.first, span.bar_end, plot.character[state], colour);
+  DrawBar(planx, kind, row, span.bar_end, span.overdue_end, plot.character[kSpecial],
+          plot.colour[kSpecial]);
+}
+
+// The activity lines of the job's page after the first ScrollOffset, from
+// `first_row` down to row 22 or the end of the page.
+void DrawActivityRows(Planx& planx, const ChartKind& kind, int first_row) {
+  OpenJobPage(planx);
+  for (int skipped = 0; skipped < planx.chart.ScrollOffset; ++skipped) {
+    if (!NextJobActivity(planx)) return;
+  }
+  for (int row = first_row; row <= kLastDataRow && NextJobActivity(planx); ++row)
+    DrawActivityRow(planx, kind, row);
+}
+
+// Down goes on while the last drawing has not reached the end of the page.
+// The next activity line is read only after the rows have scrolled; when
+// the page ends first, row 22 stays empty.
+bool RowsLeft(Planx& planx, const ChartKind&) { return !planx.job.JobPageEnded; }
+
+void DrawNextActivity(Planx& planx, const ChartKind& kind, int row) {
+  if (NextJobActivity(planx)) DrawActivityRow(planx, kind, row);
+}
+
+// N or J: a new name; the scale stays chosen for the next job.
+bool JobLetter(Planx& planx, const ChartKind& kind, uint8_t letter) {
+  if (letter != 'N' && letter != 'J') return false;
+  RestartAndDraw(planx, kind);
+  return true;
+}
+
+constexpr ChartKind kJobChart = {
+    key::kF7,  // also when entered with F8
+    kJobTitle,
+    15,  // label column
+    16,  // labels
+    15,  // axis column
+    kBarWidth,
+    60,    // automatic-scale steps
+    true,  // later than the span end
+    RestartJob,
+    DrawSpanLine,
+    DrawActivityRows,
+    RowsLeft,
+    DrawNextActivity,
+    JobLetter,
+};
+
+// The frame with the JobName set by the entry key: the first search comes
+// before any name entry.
+[[noreturn]] void RunJobChart(Planx& planx) {
+  EnterChart(planx, kJobChart);
+  BeginJobSelection(planx);
+  planx.screen.CurrentAttribute = planx.DataBaseColour();
+  WriteText(planx.screen, planx.chart.GraphStart, kGraphStartLength, CellNumber(2, 13));
+  FindJob(planx, false);
+  ScanJobSpan(planx);
+  ShowScanResult(planx);
+  if (!ValidateAndDraw(planx, kJobChart)) RestartAndDraw(planx, kJobChart);
+  KeyLoop(planx, kJobChart);
+}
+
+}  // namespace
+
+void SelectJobChart(Planx& planx) {
+  planx.job.JobName[0] = 0;
+  RunJobChart(planx);
+}
+
+void ReselectJobChart(Planx& planx) {
+  std::memcpy(planx.job.JobName, planx.job.RememberedJob, sizeof planx.job.JobName);
+  RunJobChart(planx);
+}
+
+}  // namespace planx

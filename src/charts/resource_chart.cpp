@@ -1,0 +1,239 @@
+#include "charts/resource_chart.h"
+
+#include <cstring>
+
+#include "console/conversions.h"
+#include "console/screen_writer.h"
+#include "shell/planx.h"
+
+namespace planx {
+
+namespace {
+
+constexpr int kKeywordColumn = 11;  // after "ACTIVITIES "
+constexpr int kNameColumn = 15;     // the row's name: heading columns 15 to 29
+constexpr int kNameLength = 15;
+constexpr int kTextColumn = 30;  // a text page's row: heading columns 30 to 93
+constexpr int kTextLength = 64;
+constexpr int kAmountColumn = 76;
+constexpr int kFinishColumn = 15;
+constexpr int kFirstCellColumn = 16;  // cell k at screen columns 16 + 4k to 19 + 4k
+constexpr int kYearColumn = 6;
+constexpr int kDateSeparator = 8;
+
+// The markers that the span starts from, so that the first activity line
+// sets both texts.
+constexpr uint8_t kAfterEveryYear = 0xFF;
+constexpr uint8_t kBeforeEveryYear = 0x00;
+
+struct Keyword {
+  const char* text;
+  ResourcePage page;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"FOR ", ResourcePage::kResource}, {"SUB ", ResourcePage::kSubtotal},
+    {"TOT ", ResourcePage::kTotal},    {"DRW ", ResourcePage::kText},
+    {"CLR ", ResourcePage::kClear},
+};
+
+const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
+
+// ---- The span scan
+
+void TakeSpanText(const uint8_t* line, uint8_t* span) {
+  std::memcpy(span, line, kGraphStartLength);
+  span[kDateSeparator] = ' ';
+}
+
+void ScanResourceSpan(Planx& planx) {
+  ChartState& chart = planx.chart;
+  PrintFileReader& reader = planx.reader;
+  chart.EarliestStart[kYearColumn] = kAfterEveryYear;
+  chart.LatestFinish[kYearColumn] = kBeforeEveryYear;
+  reader.Rewind();
+  for (;;) {
+    const int heading_end = reader.ReadLine();
+    if (heading_end == 0) return;
+    if (ResourcePageOf(reader.ReportLine()) == ResourcePage::kResource) {
+      ForEachActivityLine(reader, heading_end, [&chart](const uint8_t* line) {
+        if (CompareSpanTexts(line, chart.EarliestStart) <= 0)
+          TakeSpanText(line, chart.EarliestStart);
+        if (CompareSpanTexts(line + kFinishColumn, chart.LatestFinish) >= 0)
+          TakeSpanText(line + kFinishColumn, chart.LatestFinish);
+      });
+    }
+    if (!reader.SkipPage()) return;
+  }
+}
+
+// ---- The page loop
+
+// Where the page loop stands: the screen row last written (the next row
+// page goes one below) and the row pages still to be passed over.
+struct PageLoop {
+  int row;
+  int to_pass_over;
+};
+
+void WriteRowName(Planx& planx, const ChartKind& kind, int row, const uint8_t* heading) {
+  planx.screen.CurrentAttribute = planx.DataBaseColour();
+  WriteText(planx.screen, heading + kNameColumn, kNameLength, CellNumber(row, 0));
+  DrawSeparator(planx, kind, row, kSeparatorCharacter);
+}
+
+void WriteCells(Planx& planx, int row, const CellValues& values) {
+  uint8_t text[4 * kCellCount];
+  for (int k = 0; k < kCellCount; ++k) CellText(values[k], text + 4 * k);
+  planx.screen.CurrentAttribute = planx.DataBaseColour();
+  WriteText(planx.screen, text, sizeof text, CellNumber(row, kFirstCellColumn));
+}
+
+void WriteTextRow(Planx& planx, int row, const uint8_t* heading) {
+  planx.screen.CurrentAttribute = planx.DataBaseColour();
+  WriteText(planx.screen, heading + kTextColumn, kTextLength, CellNumber(row, kFirstCellColumn));
+}
+
+// Reads pages from where the reader stands until a row page has been
+// written on row 22 or the file ends (ResourceFileEnded). Clear pages and
+// pages of other kinds give no row; row pages passed over still add to the
+// RunningTotals. The reader is left after the form feed of the last page.
+void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues row_values) {
+  PrintFileReader& reader = planx.reader;
+  ChartState& chart = planx.chart;
+  chart.ResourceFileEnded = false;
+  for (;;) {
+    const int heading_end = reader.ReadLine();
+    if (heading_end == 0) break;
+    const ResourcePage page = ResourcePageOf(reader.ReportLine());
+    if (page == ResourcePage::kClear) chart.RunningTotals.fill(0);
+    if (page == ResourcePage::kNone || page == ResourcePage::kClear) {
+      if (!reader.SkipPage()) break;
+      continue;
+    }
+
+    const bool shown = loop.to_pass_over == 0;
+    if (shown) {
+      ++loop.row;
+      WriteRowName(planx, kind, loop.row, reader.ReportLine());
+      if (page == ResourcePage::kText) WriteTextRow(planx, loop.row, reader.ReportLine());
+    } else {
+      --loop.to_pass_over;
+    }
+    CellValues values{};
+    if (page == ResourcePage::kResource) {
+      row_values(planx, kind, heading_end, &values);
+      for (int k = 0; k < kCellCount; ++k) chart.RunningTotals[k] += values[k];
+    } else if (page != ResourcePage::kText) {
+      values = chart.RunningTotals;
+      if (page == ResourcePage::kTotal) chart.RunningTotals.fill(0);
+    }
+    if (shown && page != ResourcePage::kText) WriteCells(planx, loop.row, values);
+    if (!reader.SkipPage()) break;
+    if (shown && loop.row == kLastDataRow) return;
+  }
+  chart.ResourceFileEnded = true;
+}
+
+}  // namespace
+
+// ---- Pages and lines
+
+ResourcePage ResourcePageOf(const uint8_t* heading) {
+  if (!SameTextIgnoringCase(heading, Bytes("ACTIVITIES "), kKeywordColumn))
+    return ResourcePage::kNone;
+  for (const Keyword& keyword : kKeywords)
+    if (SameTextIgnoringCase(heading + kKeywordColumn, Bytes(keyword.text), 4))
+      return keyword.page;
+  return ResourcePage::kNone;
+}
+
+bool AllocationAmount(const uint8_t* line, uint32_t* amount) {
+  if (line[kAmountColumn] == '-') return false;
+  *amount = static_cast<uint32_t>(FourDigitValue(line + kAmountColumn));
+  return true;
+}
+
+// ---- Cells
+
+void CellText(uint32_t value, uint8_t* out4) {
+  if (value >= 10000) {
+    out4[0] = 'x';
+    value %= 1000;
+    for (int i = 3; i >= 1; --i, value /= 10) out4[i] = static_cast<uint8_t>('0' + value % 10);
+    return;
+  }
+  if (value == 0) {
+    std::memcpy(out4, "   .", 4);
+    return;
+  }
+  for (int i = 3; i >= 0; --i, value /= 10)
+    out4[i] = value == 0 ? ' ' : static_cast<uint8_t>('0' + value % 10);
+}
+
+CellBoundaries CellBoundariesFrom(const ScheduleTime& graph_start, const TimeStep& step) {
+  CellBoundaries cells;
+  cells.at[0] = graph_start;
+  for (int k = 1; k <= kCellCount; ++k) {
+    cells.at[k] = cells.at[k - 1];
+    for (int i = 0; i < 4; ++i) AddStep(&cells.at[k], step);
+  }
+  return cells;
+}
+
+int CellOf(const CellBoundaries& cells, const ScheduleTime& time) {
+  if (time < cells.at[0]) return -1;
+  for (int k = 0; k < kCellCount; ++k)
+    if (time < cells.at[k + 1]) return k;
+  return -1;
+}
+
+// ---- The chart frame hooks
+
+void RestartResourceChart(Planx& planx, const ChartKind& kind) {
+  planx.screen.CurrentAttribute = planx.DataBaseColour();
+  WriteText(planx.screen, planx.shell.project.name, 8,
+            CellNumber(1, static_cast<int>(std::strlen(kind.title))));
+  BeginScan(planx);
+  ScanResourceSpan(planx);
+  SpanTextToGraphStart(planx.chart.EarliestStart, planx.chart.GraphStart);
+}
+
+int DrawSpanLine(Planx& planx, const ChartKind& kind, int row) {
+  DrawSeparator(planx, kind, row, kSeparatorCharacter);
+  const ChartState& chart = planx.chart;
+  const ColumnRule rule = RuleOf(planx, kind);
+  const ScheduleTime earliest = GraphStartToTime(chart.EarliestStart);
+  const ScheduleTime latest = GraphStartToTime(chart.LatestFinish);
+  ScheduleTime time = rule.graph_start;
+  for (int i = 0; i < 3; ++i) SubtractStep(&time, rule.step);
+  if (time > latest) return 1;
+  int first = kFirstCellColumn;
+  for (; first < kScreenColumns && time < earliest; ++first) AddStep(&time, rule.step);
+  // Up to and including the first column that is not before the latest finish.
+  int end = first;
+  while (end < kScreenColumns) {
+    const bool last = !(time < latest);
+    AddStep(&time, rule.step);
+    ++end;
+    if (last) break;
+  }
+  const PlotCharacters& plot = planx.config.Plot;
+  DrawBar(planx, kind, row, first - kFirstCellColumn, end - kFirstCellColumn,
+          plot.character[kTopLine], plot.colour[kTopLine]);
+  return 1;
+}
+
+void DrawResourceRows(Planx& planx, const ChartKind& kind, int first_row, RowValues row_values) {
+  planx.chart.RunningTotals.fill(0);
+  planx.reader.Rewind();
+  RunPageLoop(planx, kind, PageLoop{first_row - 1, planx.chart.ScrollOffset}, row_values);
+}
+
+bool NextResourceRow(Planx& planx, const ChartKind&) { return !planx.chart.ResourceFileEnded; }
+
+void DrawNextResourceRow(Planx& planx, const ChartKind& kind, int row, RowValues row_values) {
+  RunPageLoop(planx, kind, PageLoop{row - 1, 0}, row_values);
+}
+
+}  // namespace planx

@@ -1,0 +1,137 @@
+// What the resource allocation chart (F5) and the resource level chart (F6)
+// share: the pages they read, the span scan, the span line, the page loop
+// that turns pages into rows of 16 cell values (with subtotal, total, text
+// and clear pages), and the text of a cell.
+//
+// The print file holds one "ACTIVITIES FOR " page per resource. A chart
+// supplies only what a resource page's row shows: the RowValues hook reads
+// the page's activity lines and returns the 16 values.
+#pragma once
+
+#include <cstdint>
+
+#include "charts/chart_frame.h"
+#include "charts/level_sweep.h"
+#include "report/print_file_reader.h"
+#include "report/schedule_time.h"
+
+namespace planx {
+
+class Planx;
+
+// ---- Pages and lines
+
+// What a page is to the resource charts, by its heading: "ACTIVITIES "
+// followed in columns 11 to 14 by one of the keywords "FOR ", "SUB ",
+// "TOT ", "DRW " or "CLR ", all compared with bit 5 of each character
+// cleared. Every other heading is kNone.
+enum class ResourcePage { kNone, kResource, kSubtotal, kTotal, kText, kClear };
+ResourcePage ResourcePageOf(const uint8_t* heading);
+
+// The AllocationAmount of an activity line: columns 76 to 79 as four digits,
+// each the low four bits of its character (a blank counts 0; a first
+// character whose low four bits exceed 9 counts 0). False, and no amount,
+// when column 76 holds "-": the line is passed over.
+bool AllocationAmount(const uint8_t* line, uint32_t* amount);
+
+// Calls `visit(line)` for each activity line of the page whose heading the
+// reader has just read (`heading_end` is what that ReadLine returned), up to
+// the page's end. A line that ends with the form feed, or at the end of the
+// file, is not an activity line; a heading that ends with the form feed has
+// no lines. The form feed that ends the page stays unread.
+template <typename Visit>
+void ForEachActivityLine(PrintFileReader& reader, int heading_end, Visit&& visit) {
+  if (heading_end == PrintFileReader::kFormFeed) return;
+  while (reader.SkipLine()) {
+    const int end = reader.ReadLine();
+    if (end == 0 || end == PrintFileReader::kFormFeed) return;
+    if (reader.IsActivityLine()) visit(reader.ReportLine());
+  }
+}
+
+// The same for the lines that count on a resource page, with their
+// AllocationAmount: `visit(line, amount)`.
+template <typename Visit>
+void ForEachAllocation(PrintFileReader& reader, int heading_end, Visit&& visit) {
+  ForEachActivityLine(reader, heading_end, [&visit](const uint8_t* line) {
+    uint32_t amount = 0;
+    if (AllocationAmount(line, &amount)) visit(line, amount);
+  });
+}
+
+// ---- Cells
+
+// The four-character form of a cell value: up to 9999 the number
+// right-aligned with leading blanks, 0 as "   ."; from 10000 "x" and the
+// last three digits (10234 -> "x234").
+void CellText(uint32_t value, uint8_t* out4);
+
+// The 17 cell boundaries: boundary k is `graph_start` + 4k steps, found by
+// stepping; cell k runs from boundary k up to, not including, boundary k + 1.
+struct CellBoundaries {
+  ScheduleTime at[kCellCount + 1];
+};
+CellBoundaries CellBoundariesFrom(const ScheduleTime& graph_start, const TimeStep& step);
+
+// The cell that holds `time`, or -1 when it lies before the graph start or
+// not before the end of the last cell.
+int CellOf(const CellBoundaries& cells, const ScheduleTime& time);
+
+// ---- The chart frame hooks
+
+// A resource page's row: reads the page's lines after the heading
+// (`heading_end` is what its ReadLine returned; see ForEachActivityLine) and
+// fills `values`. The page loop adds them to the RunningTotals.
+using RowValues = void (*)(Planx& planx, const ChartKind& kind, int heading_end,
+                           CellValues* values);
+
+// Restart: shows the ProjectName after the title (at the title's length),
+// then scans the resource pages for the earliest start and the latest
+// finish; the GraphStart becomes the earliest start. Without any resource
+// page the span texts keep what they held, the first year character of
+// each replaced by its marker.
+void RestartResourceChart(Planx& planx, const ChartKind& kind);
+
+// The span line below the label rows: the separator, and the TOP LINE
+// character over the screen columns 16 + c, standing for GraphStart +
+// (c - 3) steps, from the first that is not before the earliest start to
+// the first that is not before the latest finish. Returns 1 (one row).
+int DrawSpanLine(Planx& planx, const ChartKind& kind, int row);
+
+// Redraw's data rows: resets the RunningTotals, rewinds, and runs the page
+// loop from `first_row`, passing over the first ScrollOffset row pages.
+void DrawResourceRows(Planx& planx, const ChartKind& kind, int first_row, RowValues row_values);
+
+// Down: false when the last page loop met the end of the file.
+bool NextResourceRow(Planx& planx, const ChartKind& kind);
+
+// Down, after the scroll: the page loop goes on from where it stopped until
+// it has written a row on `row` or the file ends (the row then stays empty).
+void DrawNextResourceRow(Planx& planx, const ChartKind& kind, int row, RowValues row_values);
+
+// The ChartKind of a resource chart whose resource rows show `Row`.
+template <RowValues Row>
+constexpr ChartKind ResourceChartKind(int frame_key, const char* title) {
+  return ChartKind{
+      frame_key,
+      title,
+      18,  // first label column
+      16,  // labels, the last at columns 78 and 79
+      15,  // axis column
+      64,  // bar width: screen columns 16 to 79
+      59,  // automatic-scale steps
+      false,  // not before the span end
+      RestartResourceChart,
+      DrawSpanLine,
+      [](Planx& planx, const ChartKind& kind, int first_row) {
+        DrawResourceRows(planx, kind, first_row, Row);
+      },
+      NextResourceRow,
+      [](Planx& planx, const ChartKind& kind, int row) {
+        DrawNextResourceRow(planx, kind, row, Row);
+      },
+      nullptr,
+  };
+}
+
+}  // namespace planx

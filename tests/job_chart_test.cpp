@@ -1,0 +1,438 @@
+// The job chart (F7, F8) on small hand-made print files: the search with
+// its name list, the name entry, the job's span and activity rows, and
+// scrolling to the end of the job's page.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixtures/job/print_files.h"
+#include "scenario.h"
+#include "shell/keys.h"
+
+namespace planx {
+namespace {
+
+using job_fixture::Activity;
+using job_fixture::NumberedPages;
+using job_fixture::Page;
+using job_fixture::PageName;
+using job_fixture::Pages;
+using job_fixture::ScreenRow;
+
+// Plot characters as built in.
+constexpr char kTop = '\xCD';
+constexpr char kSpecial = '\xF0';
+constexpr char kPlanned = '\xDF';
+constexpr char kInProcess = '\xFE';
+constexpr char kFinished = '=';
+constexpr char kRule = '\xB3';
+
+// Built-in colours.
+constexpr int kDataBase = 6;
+constexpr int kFormat = 7;
+constexpr int kHelp = 12;
+
+const std::string kBlankRow(80, ' ');
+const std::string kMorePrompt = "\x11\xC4\xD9 FOR MORE";
+
+std::string Down() { return Ext(key::kDown); }
+std::string F7() { return Ext(key::kF7); }
+
+// Three pages; the job "JoB ALPHA" runs from 03/10/87 08:00 to 20:00, which
+// the automatic scale shows as "1 Hour  ", 15 minutes per column.
+std::string Works() {
+  return Pages({
+      Page("PROJECT SUMMARY", {Activity("03/09/87 08:00", "03/09/87 09:00")}),
+      Page("JoB ALPHA",
+           {
+               Activity("03/10/87 08:00", "03/10/87 10:00", "  ", ' ', ' ', "Survey site"),
+               Activity("03/10/87 09:00", "03/10/87 12:00", "**", ' ', 'N', "Pour concrete"),
+               "   remark without dates\r\n",
+               Activity("03/10/87 10:00", "03/10/87 11:00", "* ", ' ', '*', "Inspect"),
+               Activity("03/10/87 12:00", "03/10/87 20:00", " *", '1', ' ', "Cure slab for a week"),
+           }),
+      Page("JOB BETA", {Activity("03/11/87 08:00", "03/11/87 09:00", "  ", ' ', ' ', "Beta work")}),
+  });
+}
+
+// A job of 17 activities "A01" to "A17"; rows 7 to 22 show 16 of them.
+std::string LongJob() {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 17; ++i) {
+    std::string name = "A";
+    name += static_cast<char>('0' + i / 10);
+    name += static_cast<char>('0' + i % 10);
+    lines.push_back(Activity("03/10/87 08:00", "03/10/87 20:00", "  ", ' ', ' ', name));
+  }
+  return Pages(
+      {Page("LONG JOB", lines), Page("AFTER", {Activity("03/12/87 08:00", "03/12/87 09:00")})});
+}
+
+// 64 bar columns with the dot grid, and bars laid over it.
+std::string Grid() {
+  std::string bars(64, ' ');
+  for (int j = 0; j < 64; j += 4) bars[j] = '.';
+  return bars;
+}
+std::string Fill(std::string bars, int first, int end, char c) {
+  for (int j = first; j < end; ++j) bars[j] = c;
+  return bars;
+}
+std::string ActivityRow(const std::string& name, char separator, const std::string& bars) {
+  return ScreenRow({{0, name}, {15, std::string(1, separator) + bars}});
+}
+
+// One run of the program: the sign-on key, then `keys`. `prepare` may change
+// the program's settings before it starts.
+class JobRun {
+ public:
+  void RunOn(const std::string& report, const std::string& keys,
+             const std::function<void(Planx&)>& prepare = nullptr) {
+    s.WriteFile("DEMO.PRT", report);
+    s.host().Type("x" + keys);
+    program = std::make_unique<Planx>(s.host());
+    if (prepare) prepare(*program);
+    program->Run("DEMO");
+    s.host().CloseAll();
+  }
+  std::string Row(int row) { return s.Row(row); }
+  std::string Text(int row, int column, int length) { return s.Text(row, column, length); }
+  int Attribute(int row, int column) { return s.host().Attribute(row, column); }
+  std::string Remembered() {
+    return std::string(reinterpret_cast<const char*>(program->job.RememberedJob), 30);
+  }
+  // The rows printed on port 0, without their line ends.
+  std::vector<std::string> Printed() {
+    std::vector<std::string> rows;
+    const std::string& bytes = s.host().printed[0];
+    for (size_t at = 0; at + 82 <= bytes.size(); at += 82) rows.push_back(bytes.substr(at, 80));
+    return rows;
+  }
+
+  Scenario s;
+  std::unique_ptr<Planx> program;
+};
+
+class JobChartTest : public ::testing::Test, public JobRun {};
+
+TEST_F(JobChartTest, SelectsTheJobAndDrawsItsActivities) {
+  RunOn(Works(), F7() + "job\r");
+  const std::string header(reinterpret_cast<const char*>(program->status.HeaderLine()), 78);
+  EXPECT_EQ(Row(0), " " + header + " ");
+  EXPECT_EQ(Row(1), ScreenRow({{0, "NAME       : JoB ALPHA"}, {61, "03/15/87 09:30"}}));
+  EXPECT_EQ(Row(2), ScreenRow({{0, "GRAPH START: 03/10/87 08:00"}, {61, "SCALE: 1 Hour  "}}));
+  EXPECT_EQ(Row(3), kBlankRow);
+  EXPECT_EQ(Row(4),
+            ScreenRow({{8, "DAY"},
+                       {15, "10  10  10  10  10  10  10  10  10  10  10  10  10  10  10  10"}}));
+  EXPECT_EQ(Row(5),
+            ScreenRow({{8, "HOUR"},
+                       {15, "08  09  10  11  12  13  14  15  16  17  18  19  20  21  22  23"}}));
+  // The span line: 08:00 to 20:00, 48 columns.
+  EXPECT_EQ(Row(6), ScreenRow({{15, std::string(1, kRule) + std::string(48, kTop)}}));
+  EXPECT_EQ(Row(7), ActivityRow("Survey site", kRule, Fill(Grid(), 0, 8, kPlanned)));
+  EXPECT_EQ(Row(8), ActivityRow("Pour concrete", 'N', Fill(Grid(), 4, 16, kFinished)));
+  // The remark without dates is passed over.
+  EXPECT_EQ(Row(9), ActivityRow("Inspect", '*', Fill(Grid(), 8, 12, kInProcess)));
+  EXPECT_EQ(Row(10), ActivityRow("Cure slab for a", kRule, Fill(Grid(), 16, 48, kSpecial)));
+  for (int row = 11; row <= 23; ++row) EXPECT_EQ(Row(row), kBlankRow) << row;
+
+  EXPECT_EQ(program->output.HeadingRowCount, 7);
+  EXPECT_EQ(Remembered(), "JoB ALPHA" + std::string(21, ' '));
+  EXPECT_EQ(program->shell.CurrentFrameKey, key::kF7);
+}
+
+TEST_F(JobChartTest, Colours) {
+  RunOn(Works(), F7() + "job\r");
+  const struct {
+    int row, column, colour;
+    const char* what;
+  } cases[] = {
+      {1, 0, kFormat, "title"},
+      {1, 13, kDataBase, "job name"},
+      {6, 15, kFormat, "span line rule"},
+      {6, 16, kDataBase, "TOP LINE"},
+      {7, 0, kDataBase, "row name"},
+      {7, 15, kFormat, "rule"},
+      {7, 16, kDataBase, "planned bar"},
+      {7, 24, kFormat, "dot grid"},
+      {8, 15, kFormat, "reference flag as separator"},
+      {9, 24, kHelp, "reference flag '*' with a blank colour column"},
+      {10, 32, 1, "colour column '1'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Attribute(c.row, c.column), c.colour) << c.what;
+}
+
+TEST_F(JobChartTest, OverdueExtensionOfAnInProcessActivity) {
+  // The clock stands at 03/15/87 09:30, beyond the window.
+  for (bool flag : {false, true}) {
+    SCOPED_TRACE(flag ? "FlagOverdue on" : "FlagOverdue off");
+    JobRun r;
+    r.RunOn(Works(), F7() + "job\r", [flag](Planx& p) { p.config.FlagOverdue = flag; });
+    std::string bars = Fill(Grid(), 8, 12, kInProcess);
+    if (flag) bars = Fill(bars, 12, 64, kSpecial);
+    EXPECT_EQ(r.Row(9), ActivityRow("Inspect", '*', bars));
+    EXPECT_EQ(r.Attribute(9, 16 + 12), flag ? kDataBase : kFormat);
+  }
+}
+
+TEST_F(JobChartTest, TheSearchListsTheHeadingsAndAsksForAName) {
+  for (const std::string& keys : {F7(), Ext(key::kF8)}) {  // F8 without a job acts as F7
+    JobRun r;
+    r.RunOn(Works(), keys);
+    EXPECT_EQ(r.Row(1), ScreenRow({{0, "NAME       :["}, {43, "]"}, {65, "ENTER A NAME"}}));
+    EXPECT_EQ(r.Attribute(1, 65), kHelp);
+    EXPECT_EQ(r.Row(2), ScreenRow({{0, "GRAPH START: 00/00/00 00:00"}, {61, "SCALE: "}}));
+    EXPECT_EQ(r.Row(3), kBlankRow);  // a list page not filled: no prompt
+    EXPECT_EQ(r.Row(5), ScreenRow({{5, "PROJECT SUMMARY"}, {45, "JoB ALPHA"}}));
+    EXPECT_EQ(r.Attribute(5, 45), kDataBase);
+    EXPECT_EQ(r.Row(6), ScreenRow({{5, "JOB BETA"}}));
+    EXPECT_EQ(r.Row(7), kBlankRow);
+    EXPECT_EQ(r.program->job.RememberedJob[0], 0);
+    EXPECT_EQ(r.program->shell.CurrentFrameKey, 0);  // while asking
+  }
+}
+
+TEST_F(JobChartTest, NameEntryOutcomes) {
+  const std::string left = Ext(key::kLeft);
+  const struct {
+    std::string keys;
+    const char* job;  // row 1 from column 13; "" while still asking
+  } cases[] = {
+      {"job\r", "JoB ALPHA"},
+      {"JOB A\r", "JoB ALPHA"},
+      {"JOB B\t", "JOB BETA"},           // Tab: the five characters typed
+      {"job b" + Down(), "JOB BETA"},    // Down away from the first position
+      {Down(), ""},                      // Down at the first position is ignored
+      {Ext(key::kPgDn), ""},
+      {Ext(key::kUp) + "job b\r", "JOB BETA"},
+      {Ext(key::kPgUp) + "job b\r", "JOB BETA"},
+      {"job b" + Ext(key::kHome) + "\r", ""},  // Enter at the first position matches nothing
+      {"j" + left + Down() + Ext(key::kRight) + "ob b\r", "JOB BETA"},  // Down ignored
+      {"JOB BX" + left + "\r", "JOB BETA"},          // only the characters left of the cursor
+      {"JOB BX\r", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    JobRun r;
+    r.RunOn(Works(), F7() + c.keys);
+    if (*c.job == 0) {
+      EXPECT_EQ(r.Text(1, 65, 12), "ENTER A NAME");
+      EXPECT_EQ(r.program->job.RememberedJob[0], 0);
+    } else {
+      EXPECT_EQ(r.Text(1, 13, 30), c.job + std::string(30 - std::strlen(c.job), ' '));
+      EXPECT_EQ(r.Text(1, 61, 14), "03/15/87 09:30");
+    }
+  }
+}
+
+TEST_F(JobChartTest, AFullNameFieldComparesAllThirtyCharacters) {
+  const std::string name = "JOB BETA" + std::string(22, ' ');
+  RunOn(Works(), F7() + name);
+  EXPECT_EQ(Text(1, 13, 30), name);
+  EXPECT_EQ(program->job.ComparePrefix, 30);
+
+  JobRun r;
+  r.RunOn(Works(), F7() + "JOB BETA" + std::string(21, ' ') + "X");
+  EXPECT_EQ(r.Text(1, 65, 12), "ENTER A NAME");
+}
+
+TEST_F(JobChartTest, TheEarlierPageWins) {
+  const std::string report =
+      Pages({Page("OTHER", {}), Page("Job one", {Activity("03/10/87 08:00", "03/10/87 09:00")}),
+             Page("JOB ONE LATER", {Activity("03/11/87 08:00", "03/11/87 09:00")})});
+  RunOn(report, F7() + "JOB\r");
+  EXPECT_EQ(Text(1, 13, 13), "Job one      ");
+  EXPECT_EQ(Text(2, 13, 14), "03/10/87 08:00");
+}
+
+TEST_F(JobChartTest, NameListPages) {
+  // 40 pages: 35 names to a list page; the next list page is requested only
+  // after one was filled completely.
+  const struct {
+    int pages;
+    std::string keys;
+    int first;  // the first name listed, 0 for none
+    int count;
+    bool prompt;
+  } cases[] = {
+      {40, "", 1, 35, true},
+      {40, "\r", 36, 5, false},
+      {40, "\r\r", 36, 5, false},
+      {40, "PAGE" + Ext(key::kHome) + "\r", 36, 5, false},  // the cursor moved back: no match
+      {40, Ext(key::kDown), 1, 35, true},  // Down at the first position: no search
+      {40, Ext(key::kPgDn), 1, 35, true},
+      {40, "X" + Ext(key::kDown), 36, 5, false},  // a search for "X"
+      {35, "", 1, 35, true},
+      {35, "\r", 0, 0, false},
+      {34, "\r", 1, 34, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pages) + " pages, " + std::to_string(c.keys.size()) + " keys");
+    JobRun r;
+    r.RunOn(NumberedPages(c.pages), F7() + c.keys);
+    for (int slot = 0; slot < 36; ++slot) {
+      const int row = 5 + slot / 2;
+      const int column = slot % 2 == 0 ? 5 : 45;
+      const std::string expected =
+          slot < c.count ? PageName(c.first + slot) + std::string(23, ' ') : std::string(30, ' ');
+      EXPECT_EQ(r.Text(row, column, 30), expected) << "slot " << slot;
+    }
+    EXPECT_EQ(r.Text(3, 65, 12), c.prompt ? kMorePrompt : std::string(12, ' '));
+    if (c.prompt) {
+      EXPECT_EQ(r.Attribute(3, 65), kHelp);
+    }
+    EXPECT_EQ(r.Text(1, 65, 12), "ENTER A NAME");
+    EXPECT_EQ(r.program->job.RememberedJob[0], 0);
+  }
+}
+
+TEST_F(JobChartTest, NameFromTheSecondListPage) {
+  RunOn(NumberedPages(40), F7() + "\rpage 38\r");
+  EXPECT_EQ(Text(1, 13, 7), "PAGE 38");
+  EXPECT_EQ(Row(3), kBlankRow);
+  EXPECT_EQ(Text(7, 0, 4), "Task");
+}
+
+TEST_F(JobChartTest, ReselectChartsTheJobSelectedLast) {
+  RunOn(Works(), F7() + "job b\r" + Ext(key::kF4) + Ext(key::kF8));
+  EXPECT_EQ(Text(1, 13, 8), "JOB BETA");
+  EXPECT_EQ(Text(7, 0, 9), "Beta work");
+  EXPECT_EQ(program->shell.CurrentFrameKey, key::kF7);
+
+  // F7 forgets the name in the field but not the job selected last.
+  JobRun r;
+  r.RunOn(Works(), F7() + "job b\r" + F7());
+  EXPECT_EQ(r.Text(1, 65, 12), "ENTER A NAME");
+  EXPECT_EQ(r.Remembered(), "JOB BETA" + std::string(22, ' '));
+}
+
+TEST_F(JobChartTest, ContextHelpAndPrintWhileCharting) {
+  RunOn(Works(), F7() + "job b\r" + Ext(key::kF8) + Ext(key::kF1));
+  EXPECT_EQ(Text(23, 70, 10), "N=Set name");
+  EXPECT_EQ(Text(1, 13, 8), "JOB BETA");
+
+  JobRun r;
+  r.RunOn(Works(), F7() + "job b\r" + Ext(key::kF8) + Ext(key::kF2));
+  EXPECT_EQ(r.Printed().size(), 23u);
+  EXPECT_EQ(r.Printed()[1], r.Row(1));
+}
+
+TEST_F(JobChartTest, WhileAskingF2BeepsAndF1OpensTheHelpFrame) {
+  RunOn(Works(), F7() + Ext(key::kF2));
+  EXPECT_EQ(s.host().bells, 1);
+  EXPECT_EQ(s.host().printed[0], "");
+  EXPECT_EQ(Text(1, 65, 12), "ENTER A NAME");
+
+  JobRun r;
+  r.RunOn(Works(), F7() + Ext(key::kF1));
+  EXPECT_EQ(r.Text(0, 0, 7), "H E L P");
+}
+
+TEST_F(JobChartTest, NewNameKeepsTheScale) {
+  // JOB BETA alone gets "8 Mins  "; after N it keeps the scale of JoB ALPHA.
+  JobRun alone;
+  alone.RunOn(Works(), F7() + "job b\r");
+  EXPECT_EQ(alone.Text(2, 68, 8), "8 Mins  ");
+
+  for (const char* letter : {"N", "n", "J"}) {
+    SCOPED_TRACE(letter);
+    JobRun r;
+    r.RunOn(Works(), F7() + "job\r+" + letter + "JOB B\r");
+    EXPECT_EQ(r.Text(1, 13, 30), "JOB BETA" + std::string(22, ' '));
+    EXPECT_EQ(r.Text(2, 13, 14), "03/11/87 08:00");
+    EXPECT_EQ(r.Text(2, 68, 8), "48 Mins ");
+    EXPECT_EQ(r.Text(7, 0, 9), "Beta work");
+    EXPECT_EQ(r.program->chart.ScrollOffset, 0);
+  }
+}
+
+TEST_F(JobChartTest, GraphStartEditLeftBackwardAsksForANewName) {
+  RunOn(Works(), F7() + "job\rG" + Ext(key::kUp) + "JOB B\r");
+  EXPECT_EQ(Text(1, 13, 8), "JOB BETA");
+  EXPECT_EQ(Text(2, 13, 14), "03/11/87 08:00");
+
+  // A valid edit stays with the job.
+  JobRun r;
+  r.RunOn(Works(), F7() + "job\rG0310871000");
+  EXPECT_EQ(r.Text(1, 13, 9), "JoB ALPHA");
+  EXPECT_EQ(r.Text(2, 13, 14), "03/10/87 10:00");
+  EXPECT_EQ(r.Row(7), ActivityRow("Survey site", kRule, Fill(Grid(), 0, 1, kPlanned)));
+}
+
+TEST_F(JobChartTest, ScrollingStopsAtTheEndOfTheJobsPage) {
+  const std::string bars = Fill(Grid(), 0, 48, kPlanned);
+  const struct {
+    std::string keys;
+    int offset;
+    const char* first;  // row 7
+    const char* last;   // row 22, "" for empty
+  } cases[] = {
+      {"", 0, "A01", "A16"},
+      {Down(), 1, "A02", "A17"},
+      {Down() + Down(), 2, "A03", ""},  // the page ends: row 22 stays empty
+      {Down() + Down() + Down(), 2, "A03", ""},
+      {Ext(key::kPgDn), 2, "A03", ""},
+      {Down() + Down() + Ext(key::kUp), 1, "A02", "A17"},
+      {Ext(key::kPgDn) + Ext(key::kPgUp), 0, "A01", "A16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    JobRun r;
+    r.RunOn(LongJob(), F7() + "long\r" + c.keys);
+    EXPECT_EQ(r.program->chart.ScrollOffset, c.offset);
+    EXPECT_EQ(r.Row(7), ActivityRow(c.first, kRule, bars));
+    EXPECT_EQ(r.Row(22), *c.last ? ActivityRow(c.last, kRule, bars) : kBlankRow);
+    EXPECT_EQ(r.Row(6), ScreenRow({{15, std::string(1, kRule) + std::string(48, kTop)}}));
+  }
+}
+
+TEST_F(JobChartTest, PrintContinuesToTheEndOfTheJobsPage) {
+  RunOn(LongJob(), F7() + "long\r" + Ext(key::kF2));
+  const std::vector<std::string> printed = Printed();
+  ASSERT_EQ(printed.size(), 25u);  // rows 0 to 22, A17, the empty row
+  EXPECT_EQ(printed[7].substr(0, 3), "A01");
+  EXPECT_EQ(printed[23], ActivityRow("A17", kRule, Fill(Grid(), 0, 48, kPlanned)));
+  EXPECT_EQ(printed[24], kBlankRow);
+  EXPECT_FALSE(program->print.PrintDone);
+  EXPECT_EQ(s.host().printer_jobs_ended[0], 1);
+}
+
+TEST_F(JobChartTest, JobsWithoutActivityLines) {
+  const std::string next = Page("NEXT", {Activity("03/12/87 08:00", "03/12/87 10:00"),
+                                        Activity("03/12/87 06:00", "03/12/87 07:00")});
+  const struct {
+    const char* what;
+    std::string report;
+    const char* graph_start;
+    bool invalid;
+  } cases[] = {
+      // The span comes from the first activity line of a later page and the
+      // rest of that page.
+      {"remarks only", Pages({Page("EMPTY JOB", {"  a remark\r\n"}), next}), "03/12/87 06:00",
+       false},
+      {"heading only", Pages({"EMPTY JOB", next}), "03/12/87 06:00", false},
+      {"last page", Pages({next, Page("EMPTY JOB", {"  a remark\r\n"})}), "00/00/00 00:00", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    JobRun r;
+    r.RunOn(c.report, F7() + "empty\r");
+    EXPECT_EQ(r.Text(1, 13, 9), "EMPTY JOB");
+    EXPECT_EQ(r.Text(2, 13, 14), c.graph_start);
+    EXPECT_EQ(r.Text(3, 13, 7), c.invalid ? "INVALID" : "       ");
+    if (!c.invalid) {
+      // 06:00 to 10:00: 60 columns of 6 minutes are the first to reach later.
+      EXPECT_EQ(r.Text(2, 68, 8), "24 Mins ");
+      EXPECT_EQ(r.Row(6), ScreenRow({{15, std::string(1, kRule) + std::string(40, kTop)}}));
+      EXPECT_EQ(r.Row(7), kBlankRow);  // no activity rows of its own
+    }
+  }
+}
+
+}  // namespace
+}  // namespace planx
