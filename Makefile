@@ -10,9 +10,9 @@ CMAKE_FLAGS += -DPLANX_WERROR=ON
 endif
 
 # Debian packages the build and the tests need.
-PACKAGES = g++ cmake make libgtest-dev tmux
+PACKAGES = g++ cmake make libgtest-dev tmux cups cups-client cups-bsd chromium
 
-.PHONY: all deps build build-asan run test test-fast clean
+.PHONY: all deps build build-asan run test test-fast bench clean
 
 all: build
 
@@ -50,6 +50,10 @@ test-fast: build
 build-asan: deps
 	cmake -S . -B $(BUILD)-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DPLANX_SANITIZE=ON
 	cmake --build $(BUILD)-asan -j $(JOBS)
+
+# Figures as ratios to baselines measured in the same run (about two minutes).
+bench: build
+	bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan

@@ -1,0 +1,660 @@
+// planx_bench: measures PLANX against baselines taken in the same run on the
+// same files, and prints one Markdown table.
+//
+//   planx_bench --planx BINARY --files DIR --demo PROJECT [--reps N]
+//
+// DIR holds the generated print files S1.PRT, S10.PRT and S100.PRT (1, 10
+// and 100 MB) and LVL10K.PRT, LVL100K.PRT (one resource page of 10,000 and
+// 100,000 activities); PROJECT is the demo project (a path without ".PRT").
+// bench/run.sh makes them and runs this program.
+//
+// Chart figures are taken in this process: a Planx on a fake host whose
+// files live in DIR runs a key script until the keys are used up. The cost
+// of one step (a redraw, a scroll step, a rescale) is
+//     (time of the script with K extra steps - time of the script without) / K
+// with K chosen so that the extra steps take about as long as the script
+// without them; both times are medians of N runs, taken alternately. The
+// baseline of a file is `wc -l` over it, spawned, median of N runs.
+// Whole-process figures (start-up, peak memory, idle CPU) come from children
+// started with posix_spawn.
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/fake_host.h"
+#include "shell/keys.h"
+#include "shell/planx.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point began) {
+  return std::chrono::duration<double>(Clock::now() - began).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::string Ext(int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
+
+// ---------------------------------------------------------------------------
+// Child processes
+// ---------------------------------------------------------------------------
+
+struct ChildRun {
+  bool started = false;
+  int exit_code = -1;  // -1 when it did not exit normally
+  double seconds = 0;  // from the spawn to the end of the wait
+  long max_rss_kb = 0;
+  std::string output;  // its standard output, when captured
+};
+
+// Runs `args` (the program looked up in PATH) with standard input and error
+// on /dev/null and standard output captured or on /dev/null; waits for it.
+ChildRun Spawn(const std::vector<std::string>& args, bool capture) {
+  ChildRun run;
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  int pipe_fds[2] = {-1, -1};
+  if (capture && pipe(pipe_fds) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (capture) {
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+  const Clock::time_point began = Clock::now();
+  pid_t pid;
+  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (capture) {
+    close(pipe_fds[1]);
+    char buffer[4096];
+    ssize_t got;
+    while (failed == 0 && (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+      run.output.append(buffer, static_cast<size_t>(got));
+    close(pipe_fds[0]);
+  }
+  if (failed != 0) return run;
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return run;
+  run.seconds = SecondsSince(began);
+  run.started = true;
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.max_rss_kb = usage.ru_maxrss;
+  return run;
+}
+
+// Median wall time of `reps` runs of `args`; negative when one failed.
+double MedianSpawnTime(const std::vector<std::string>& args, int reps) {
+  std::vector<double> times;
+  for (int i = 0; i < reps; ++i) {
+    ChildRun run = Spawn(args, false);
+    if (!run.started || run.exit_code != 0) return -1;
+    times.push_back(run.seconds);
+  }
+  return Median(times);
+}
+
+// ---------------------------------------------------------------------------
+// The program in this process
+// ---------------------------------------------------------------------------
+
+// The fake host, keeping only the last screen shown, so that a script of
+// thousands of redraws does not collect thousands of screens. It notes when
+// the program asks for the first key of the measured steps (everything
+// before it has been done and shown) and when it asks for a key after the
+// last one (the steps have been done and shown).
+class BenchHost : public planx::FakeHost {
+ public:
+  BenchHost(std::string dir, size_t step_bytes)
+      : FakeHost(std::move(dir)), step_bytes_(step_bytes) {}
+
+  int ReadKeyByte() override {
+    if (!steps_began_ && KeysLeft() == step_bytes_) {
+      steps_began_ = true;
+      began_ = Clock::now();
+    }
+    if (!steps_ended_ && KeysLeft() == 0) {
+      steps_ended_ = true;
+      ended_ = Clock::now();
+    }
+    return FakeHost::ReadKeyByte();
+  }
+  void Show(const planx::Cell* cells, const planx::CursorState&) override {
+    if (input_ended) return;  // the screen shown when the keys ran out stays
+    std::copy(cells, cells + planx::kVisibleCells, shown_.begin());
+  }
+
+  std::string ShownRow(int row) const {
+    std::string text;
+    for (int column = 0; column < planx::kScreenColumns; ++column)
+      text.push_back(static_cast<char>(shown_[row * planx::kScreenColumns + column].ch));
+    return text;
+  }
+  // Seconds from the first step's key to the end of the last step; negative
+  // when the program did not get that far.
+  double StepSeconds() const {
+    if (!steps_began_ || !steps_ended_) return -1;
+    return std::chrono::duration<double>(ended_ - began_).count();
+  }
+
+ private:
+  const size_t step_bytes_;
+  bool steps_began_ = false, steps_ended_ = false;
+  Clock::time_point began_, ended_;
+  std::array<planx::Cell, planx::kVisibleCells> shown_{};
+};
+
+struct ScriptRun {
+  double step_seconds;     // the time of the steps after the base script
+  std::string row1, row2;  // the last screen's rows 1 and 2
+};
+
+// Runs the program on `project` in `dir` with the key bytes `base`, then
+// `steps` (both may be empty).
+ScriptRun RunScript(const std::string& dir, const std::string& project, const std::string& base,
+                    const std::string& steps = "") {
+  BenchHost host(dir, steps.size());
+  host.Type(base + steps);
+  planx::Planx program(host);
+  program.Run(project);
+  return ScriptRun{host.StepSeconds(), host.ShownRow(1), host.ShownRow(2)};
+}
+
+// What the chart measurements need to know of a file.
+struct Subject {
+  std::string dir, project;
+};
+
+// A step: its keys, and at most how many of them the data has room for.
+struct Step {
+  std::string keys;
+  int max_steps;
+};
+
+struct StepCost {
+  double seconds = -1;  // per step; negative when it could not be measured
+  int steps = 0;        // K
+};
+
+// The cost of one `step` after the script `base`: the time of the K steps,
+// measured from the program's request for the first of their keys to its
+// request for a key after the last, divided by K; the median of `reps` runs.
+// That is the time of a run with K extra steps less the time of the same
+// run without them, taken inside one run, so that the noise of the base
+// script (a scan of 100 MB, say) does not swamp steps of microseconds.
+StepCost MeasureStep(const Subject& subject, const std::string& base, const Step& step,
+                     int reps) {
+  auto steps_of = [&](int count) {
+    std::string keys;
+    for (int i = 0; i < count; ++i) keys += step.keys;
+    return keys;
+  };
+  // A pilot of 4 steps sizes K so that the steps take about 50 ms in all.
+  constexpr int kPilotSteps = 4;
+  constexpr double kTargetSeconds = 0.05;
+  const double pilot =
+      RunScript(subject.dir, subject.project, base, steps_of(kPilotSteps)).step_seconds;
+  StepCost cost;
+  if (pilot < 0) return cost;
+  const double per_step = std::max(pilot / kPilotSteps, 1e-7);
+  const double fewest = std::min(kPilotSteps, step.max_steps);
+  cost.steps = static_cast<int>(
+      std::clamp(std::ceil(kTargetSeconds / per_step), fewest, double(step.max_steps)));
+  const std::string keys = steps_of(cost.steps);
+  std::vector<double> times;
+  for (int i = 0; i < reps; ++i) {
+    const double seconds = RunScript(subject.dir, subject.project, base, keys).step_seconds;
+    if (seconds < 0) return cost;
+    times.push_back(seconds / cost.steps);
+  }
+  cost.seconds = Median(times);
+  return cost;
+}
+
+// ---------------------------------------------------------------------------
+// The charts
+// ---------------------------------------------------------------------------
+
+struct Chart {
+  const char* name;
+  int key;
+  const char* title;  // row 1 from column 0 once the chart is on the screen
+  bool asks_for_job;
+};
+
+const Chart kCharts[] = {
+    {"F4 summary", planx::key::kF4, "PROJECT    : ", false},
+    {"F5 allocation", planx::key::kF5, "RESOURCE ALLOCATION FOR PROJECT: ", false},
+    {"F6 level", planx::key::kF6, "RESOURCE LEVEL FOR PROJECT: ", false},
+    {"F7 job", planx::key::kF7, "NAME       : ", true},
+};
+
+const Chart& ChartOf(int key) {
+  for (const Chart& chart : kCharts)
+    if (chart.key == key) return chart;
+  return kCharts[0];
+}
+
+// Job pages with at least this many activity lines leave room for the
+// scroll steps measured on the job chart.
+constexpr int kLongJob = 100;
+
+bool IsDateText(const std::string& line) {
+  if (line.size() < 8 || line[2] != '/' || line[5] != '/') return false;
+  for (int i : {0, 1, 3, 4, 6, 7})
+    if (line[i] < '0' || line[i] > '9') return false;
+  return true;
+}
+
+// The job charted on F7 in a generated file: the job number ("J" and six
+// digits, the start of a page heading) of the last job page with at least
+// kLongJob activity lines, so that the search reads nearly the whole file;
+// the last job page when none is that long; empty when there is none.
+std::string JobToChart(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line, job, last_job, last_long_job;
+  int activities = 0;
+  auto end_page = [&]() {
+    if (!job.empty() && activities >= kLongJob) last_long_job = job;
+  };
+  for (bool first = true; std::getline(in, line, '\n'); first = false) {
+    const bool heading = first || (!line.empty() && line[0] == '\f');
+    if (!heading) {
+      activities += IsDateText(line);
+      continue;
+    }
+    end_page();
+    const size_t at = first ? 0 : 1;
+    job = line.size() >= at + 7 && line[at] == 'J' ? line.substr(at, 7) : "";
+    if (!job.empty()) last_job = job;
+    activities = 0;
+  }
+  end_page();
+  return last_long_job.empty() ? last_job : last_long_job;
+}
+
+// The keys from the sign-on prompt into `chart`, with the job selected.
+std::string EntryKeys(const Chart& chart, const std::string& job) {
+  std::string keys = "x" + Ext(chart.key);
+  if (chart.asks_for_job) keys += job + "\r";
+  return keys;
+}
+
+// True when the keys of `chart` bring its frame up on the screen (a key
+// that is not wired in yet leaves the help frame there).
+bool ChartShown(const Subject& subject, const Chart& chart, const std::string& job) {
+  ScriptRun run = RunScript(subject.dir, subject.project, EntryKeys(chart, job));
+  if (run.row1.rfind(chart.title, 0) != 0) return false;
+  if (chart.asks_for_job)
+    return run.row1.find("ENTER A NAME") == std::string::npos &&
+           run.row2.rfind("GRAPH START: ", 0) == 0;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The table
+// ---------------------------------------------------------------------------
+
+struct TableRow {
+  std::string measurement, value, baseline, ratio, verdict;
+};
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string Duration(double seconds) {
+  if (seconds < 0) return "failed";
+  if (seconds < 1e-3) return Format("%.1f us", seconds * 1e6);
+  if (seconds < 1) return Format("%.2f ms", seconds * 1e3);
+  return Format("%.3f s", seconds);
+}
+
+std::string Ratio(double value, double baseline) {
+  if (value < 0 || baseline <= 0) return "-";
+  return Format("%.2f x", value / baseline);
+}
+
+std::string Verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
+
+void PrintTable(const std::vector<TableRow>& rows) {
+  std::printf("| measurement | value | baseline | ratio | bound |\n");
+  std::printf("|---|---|---|---|---|\n");
+  for (const TableRow& row : rows)
+    std::printf("| %s | %s | %s | %s | %s |\n", row.measurement.c_str(), row.value.c_str(),
+                row.baseline.c_str(), row.ratio.c_str(), row.verdict.c_str());
+  std::fflush(stdout);
+}
+
+// ---------------------------------------------------------------------------
+// The measurements
+// ---------------------------------------------------------------------------
+
+struct Config {
+  std::string planx, files, demo;
+  int reps = 5;
+};
+
+std::string PathOf(const Config& config, const std::string& project) {
+  return config.files + "/" + project + ".PRT";
+}
+
+// Home puts the scroll offset to 0 and redraws; Down scrolls one row (at most
+// 64, which every chart's data holds); "+" goes one scale finer (at most 8
+// times, so that most of them change the scale).
+const Step kRedraw{Ext(planx::key::kHome), 2000};
+const Step kDown{Ext(planx::key::kDown), 64};
+const Step kFiner{"+", 8};
+constexpr int kMaxEntries = 50;
+
+constexpr double kRedrawBound = 3.0;       // a 100 MB redraw within 3 x wc -l
+constexpr double kLevelBound = 0.5;        // seconds for the level chart of 100,000
+constexpr long kMemoryMarginKb = 1024;     // peak memory the same within 1 MB
+constexpr double kIdleBound = 1.0;         // per cent of one CPU
+constexpr int kIdleSeconds = 10;
+
+struct SizedFile {
+  const char* project;
+  const char* label;
+};
+
+const SizedFile kSizes[] = {{"S1", "1 MB"}, {"S10", "10 MB"}, {"S100", "100 MB"}};
+
+void Progress(const std::string& text) {
+  std::fprintf(stderr, "planx_bench: %s\n", text.c_str());
+}
+
+TableRow NotWired(const std::string& measurement) {
+  return TableRow{measurement, "n/a", "-", "-", "n/a"};
+}
+
+// 1 and 2: redraws of every chart on the three sizes; on the largest also
+// the entry, a scroll step and a rescale.
+void MeasureCharts(const Config& config, std::vector<TableRow>* table) {
+  for (const SizedFile& size : kSizes) {
+    const Subject subject{config.files, size.project};
+    const std::string path = PathOf(config, size.project);
+    const double wc = MedianSpawnTime({"wc", "-l", path}, config.reps);
+    const std::string job = JobToChart(path);
+    const bool largest = std::strcmp(size.project, "S100") == 0;
+    table->push_back({std::string("wc -l, ") + size.label, Duration(wc), "-", "-", ""});
+    for (const Chart& chart : kCharts) {
+      const std::string label = std::string(chart.name) + ", " + size.label;
+      if (!ChartShown(subject, chart, job)) {
+        table->push_back(NotWired(label + ": redraw"));
+        continue;
+      }
+      const std::string entry = EntryKeys(chart, job);
+      Progress(label + ": redraw");
+      const StepCost redraw = MeasureStep(subject, entry, kRedraw, config.reps);
+      std::string verdict;
+      if (largest) verdict = Verdict(redraw.seconds >= 0 && redraw.seconds <= kRedrawBound * wc);
+      table->push_back({label + ": redraw (Home, K=" + std::to_string(redraw.steps) + ")",
+                        Duration(redraw.seconds), Duration(wc), Ratio(redraw.seconds, wc),
+                        verdict});
+      if (!largest) continue;
+      // Entering again by the chart's own key: the scan (for the job chart the
+      // search) and the first drawing.
+      const StepCost enter =
+          MeasureStep(subject, entry, Step{entry.substr(1), kMaxEntries}, config.reps);
+      table->push_back({label + ": enter (scan + first draw" +
+                            std::string(chart.asks_for_job ? ", search for " + job : "") + ")",
+                        Duration(enter.seconds), Duration(wc), Ratio(enter.seconds, wc), ""});
+      Progress(label + ": Down, +");
+      const StepCost down = MeasureStep(subject, entry, kDown, config.reps);
+      table->push_back({label + ": scroll step (Down, K=" + std::to_string(down.steps) + ")",
+                        Duration(down.seconds), Duration(wc), Ratio(down.seconds, wc), ""});
+      const StepCost finer = MeasureStep(subject, entry, kFiner, config.reps);
+      table->push_back({label + ": rescale (+, K=" + std::to_string(finer.steps) + ")",
+                        Duration(finer.seconds), Duration(wc), Ratio(finer.seconds, wc), ""});
+    }
+  }
+}
+
+// 3: the level sweep on one large resource page.
+void MeasureLevel(const Config& config, std::vector<TableRow>* table) {
+  const Chart& level = ChartOf(planx::key::kF6);
+  const SizedFile kLevelFiles[] = {{"LVL10K", "10,000 activities"},
+                                   {"LVL100K", "100,000 activities"}};
+  for (const SizedFile& file : kLevelFiles) {
+    const Subject subject{config.files, file.project};
+    const bool bounded = std::strcmp(file.project, "LVL100K") == 0;
+    const std::string label = std::string("F6 level, ") + file.label;
+    if (!ChartShown(subject, level, "")) {
+      table->push_back(NotWired(label + ": one draw"));
+      continue;
+    }
+    Progress(label);
+    const double wc = MedianSpawnTime({"wc", "-l", PathOf(config, file.project)}, config.reps);
+    const StepCost draw = MeasureStep(subject, EntryKeys(level, ""), kRedraw, config.reps);
+    std::string verdict;
+    if (bounded) verdict = Verdict(draw.seconds >= 0 && draw.seconds < kLevelBound) + " (< 0.5 s)";
+    table->push_back({label + ": one draw (Home, K=" + std::to_string(draw.steps) + ")",
+                      Duration(draw.seconds), Duration(wc), Ratio(draw.seconds, wc), verdict});
+    const StepCost enter =
+        MeasureStep(subject, EntryKeys(level, ""), Step{Ext(level.key), kMaxEntries}, config.reps);
+    table->push_back({label + ": enter (scan + first draw)", Duration(enter.seconds),
+                      Duration(wc), Ratio(enter.seconds, wc), ""});
+  }
+}
+
+// 4: the whole process up to the sign-on screen.
+void MeasureStartUp(const Config& config, std::vector<TableRow>* table) {
+  Progress("start-up");
+  const int reps = std::max(config.reps, 21);
+  const double planx = MedianSpawnTime({config.planx, "--batch", config.demo}, reps);
+  const double truth = MedianSpawnTime({"/bin/true"}, reps);
+  table->push_back({"start-up to the sign-on screen (planx --batch DEMO)", Duration(planx),
+                    Duration(truth) + " (/bin/true)", Ratio(planx, truth), ""});
+}
+
+// 5: peak memory of a batch run through every chart, by file size.
+void MeasureMemory(const Config& config, std::vector<TableRow>* table) {
+  Progress("peak memory");
+  long first_kb = -1;
+  for (const SizedFile& size : kSizes) {
+    const std::string path = PathOf(config, size.project);
+    // F4, F5, F6, F7 with the last job, each followed by Home; keys written
+    // as in a command file ("\0" and the scan code).
+    const std::string keys =
+        "x\\0>\\0G\\0?\\0G\\0@\\0G\\0A" + JobToChart(path) + "\r\\0G";
+    std::vector<long> peaks;
+    for (int i = 0; i < 3; ++i) {
+      ChildRun run = Spawn({config.planx, "--batch", "--keys", keys,
+                            config.files + "/" + size.project},
+                           false);
+      if (!run.started) break;
+      peaks.push_back(run.max_rss_kb);
+    }
+    if (peaks.empty()) {
+      table->push_back({std::string("peak memory, ") + size.label, "failed", "-", "-", "FAIL"});
+      continue;
+    }
+    const long peak = *std::max_element(peaks.begin(), peaks.end());
+    if (first_kb < 0) first_kb = peak;
+    TableRow row{std::string("peak memory (max RSS, batch run of F4-F7), ") + size.label,
+                 std::to_string(peak) + " KB", "-", "-", ""};
+    if (&size != &kSizes[0]) {
+      row.baseline = std::to_string(first_kb) + " KB (1 MB)";
+      row.ratio = Format("%.3f x", static_cast<double>(peak) / static_cast<double>(first_kb));
+      row.verdict = Verdict(std::labs(peak - first_kb) <= kMemoryMarginKb) + " (within 1 MB)";
+    }
+    table->push_back(row);
+  }
+}
+
+// utime + stime of a process in clock ticks; negative when it is gone.
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const size_t paren = stat.rfind(')');
+  if (paren == std::string::npos) return -1;
+  // Fields after the command: state (3) ... utime (14), stime (15).
+  std::vector<std::string> fields;
+  size_t at = paren + 2;
+  while (at < stat.size() && fields.size() < 13) {
+    size_t end = stat.find(' ', at);
+    if (end == std::string::npos) end = stat.size();
+    fields.push_back(stat.substr(at, end - at));
+    at = end + 1;
+  }
+  if (fields.size() < 13) return -1;
+  return std::atol(fields[11].c_str()) + std::atol(fields[12].c_str());
+}
+
+// A tmux server of its own, on a socket in `dir`.
+class TmuxSession {
+ public:
+  explicit TmuxSession(const std::string& dir) : socket_(dir + "/tmux-bench.sock") {}
+  ~TmuxSession() {
+    Run({"kill-server"});
+    unlink(socket_.c_str());
+  }
+
+  ChildRun Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"tmux", "-S", socket_});
+    return Spawn(args, true);
+  }
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+      if (Run({"capture-pane", "-p", "-t", "bench"}).output.find(text) != std::string::npos)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::string socket_;
+};
+
+// 6: CPU used while the help frame waits for a key in a real terminal.
+void MeasureIdle(const Config& config, std::vector<TableRow>* table) {
+  Progress("idle CPU (10 s)");
+  const std::string label = "CPU while idle at the help frame, 10 s in tmux 80x25";
+  TmuxSession tmux(config.files);
+  // exec all the way down, so that the pane's process is planx itself.
+  const std::string command = "exec env LANG=C.UTF-8 TERM=screen-256color '" + config.planx +
+                              "' '" + config.demo + "'";
+  ChildRun started =
+      tmux.Run({"new-session", "-d", "-x", "80", "-y", "25", "-s", "bench", command});
+  bool ok = started.started && started.exit_code == 0 && tmux.WaitFor("Press any key");
+  if (ok) {
+    tmux.Run({"send-keys", "-t", "bench", "x"});
+    ok = tmux.WaitFor("H E L P");
+  }
+  const std::string pane = tmux.Run({"list-panes", "-t", "bench", "-F", "#{pane_pid}"}).output;
+  const pid_t pid = static_cast<pid_t>(std::atol(pane.c_str()));
+  std::string name;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+  ok = ok && pid > 0 && name == "planx";
+  const long before = ok ? CpuTicks(pid) : -1;
+  const Clock::time_point began = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
+  const long after = before >= 0 ? CpuTicks(pid) : -1;
+  const double wall = SecondsSince(began);
+  if (before < 0 || after < 0 || !tmux.WaitFor("H E L P")) {
+    table->push_back({label, "failed", "-", "-", "FAIL"});
+    return;
+  }
+  const double percent =
+      100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
+      wall;
+  table->push_back({label, Format("%.2f %%", percent), "-", "-",
+                    Verdict(percent < kIdleBound) + " (< 1 %)"});
+}
+
+// ---------------------------------------------------------------------------
+// The machine
+// ---------------------------------------------------------------------------
+
+std::string ProcField(const char* path, const char* key) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    size_t start = line.find_first_not_of(" \t", colon + 1);
+    return start == std::string::npos ? "" : line.substr(start);
+  }
+  return "unknown";
+}
+
+void PrintMachine() {
+  cpu_set_t set;
+  int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+  std::string load;
+  std::getline(std::ifstream("/proc/loadavg"), load);
+  std::printf("Machine: %s, nproc %d, memory %s; load average at the start: %s\n\n",
+              ProcField("/proc/cpuinfo", "model name").c_str(), cpus,
+              ProcField("/proc/meminfo", "MemTotal").c_str(), load.c_str());
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: planx_bench --planx BINARY --files DIR --demo PROJECT [--reps N]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Config config;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string option = argv[i];
+    if (option == "--planx") config.planx = argv[i + 1];
+    else if (option == "--files") config.files = argv[i + 1];
+    else if (option == "--demo") config.demo = argv[i + 1];
+    else if (option == "--reps") config.reps = std::max(1, std::atoi(argv[i + 1]));
+    else return Usage();
+  }
+  if (argc % 2 == 0 || config.planx.empty() || config.files.empty() || config.demo.empty())
+    return Usage();
+
+  std::vector<TableRow> table;
+  PrintMachine();
+  MeasureCharts(config, &table);
+  MeasureLevel(config, &table);
+  MeasureStartUp(config, &table);
+  MeasureMemory(config, &table);
+  MeasureIdle(config, &table);
+  PrintTable(table);
+  bool failed = false;
+  for (const TableRow& row : table) failed |= row.verdict.rfind("FAIL", 0) == 0;
+  return failed ? 1 : 0;
+}
