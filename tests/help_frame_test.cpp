@@ -92,3 +92,44 @@ TEST_F(HelpFrameTest, ShiftedFunctionKeysAreIgnored) {
 
 }  // namespace
 }  // namespace planx
+
+namespace planx {
+namespace {
+
+TEST(ConfigurationHelpTest, EachItemExplainsItself) {
+  const struct {
+    char letter;
+    int row, column;
+    const char* text;
+  } cases[] = {
+      {'P', 11, 4, "===061 \xCD\xCD\xCD" "205"},
+      {'P', 13, 2, "The colors are :"},
+      {'C', 14, 18, " 10 11 12 13 14 15"},
+      {'O', 15, 4, "DS name =DEMO    .GPT"},
+      {'E', 11, 4, "Sends an immediate EJECT character"},
+      {'H', 13, 4, "End entry using up or down cursor "},
+      {'L', 12, 4, "Enter a zero for continuous"},
+      {'S', 14, 4, "Half Yr=4383:00  1 Year =8766:00"},
+      {'F', 12, 4, "tasks to the current time."},
+      {'N', 12, 4, "reference flag"},
+      {'X', 10, 2, "Has no help"},
+  };
+  for (const auto& c : cases) {
+    // Choose the item, leave any field it opens, then F1 explains it.
+    Scenario t;
+    t.WriteFile("DEMO.PRT", kReport);
+    std::string keys = "x" + Ext(key::kF10) + std::string(1, c.letter);
+    if (c.letter == 'P' || c.letter == 'C' || c.letter == 'S' || c.letter == 'H' ||
+        c.letter == 'L' || c.letter == 'O')
+      keys += Ext(key::kF10);  // leave the item's field at once
+    keys += Ext(key::kF1);
+    t.host().Type(keys);
+    t.Run("DEMO");
+    EXPECT_EQ(t.Text(c.row, c.column, static_cast<int>(std::string(c.text).size())), c.text)
+        << c.letter;
+    EXPECT_EQ(t.Text(9, 2, 11), std::string("Selection ") + c.letter) << c.letter;
+  }
+}
+
+}  // namespace
+}  // namespace planx

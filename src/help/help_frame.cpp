@@ -104,62 +104,60 @@ void ColourList(Planx& planx) {
   screen.CurrentAttribute = planx.HelpColour();
 }
 
+// The help texts of the configuration items; P and C add the ColourList,
+// O the printer file's name.
+struct ItemHelp {
+  uint8_t letter;
+  HelpText texts[5];
+};
+
+const ItemHelp kItemHelp[] = {
+    {'P', {{10, 2, "Plot character 1 to 255"},
+           {11, 4, "===061 \xCD\xCD\xCD" "205 \xDF\xDF\xDF" "223 \xF0\xF0\xF0" "240 \xFE\xFE\xFE" "254 "}}},
+    {'C', {}},
+    {'O', {{10, 4, "First letter specifies the device"},
+           {11, 7, "P=printer D=disk"},
+           {12, 4, "Second position specifies the port"},
+           {13, 7, "0 to 2 for printer"},
+           {14, 7, "A to D for disk"}}},
+    {'E', {{11, 4, "Sends an immediate EJECT character"}, {12, 4, "to the selected output device"}}},
+    {'H', {{11, 4, "Line prints at the top of each page "},
+           {12, 4, "All keys are valid "},
+           {13, 4, "End entry using up or down cursor "}}},
+    {'L', {{11, 4, "Page length at 6 lines/inch"}, {12, 4, "Enter a zero for continuous"}}},
+    {'S', {{10, 4, "Hours:Minutes, 0000:00 to 9999:59"},
+           {11, 4, "All times delayed by this amount"},
+           {12, 4, "1 Day  =  24:00  1 Week = 168:00"},
+           {13, 4, "4 Weeks= 672:00  Quarter=2191:30"},
+           {14, 4, "Half Yr=4383:00  1 Year =8766:00"}}},
+    {'F', {{10, 4, "Uses the special display character"},
+           {11, 4, "to plot from the end of in process"},
+           {12, 4, "tasks to the current time."}}},
+    {'N', {{10, 4, "Causes all notes to be listed on"},
+           {11, 4, "the F9 frame with or without a"},
+           {12, 4, "reference flag"}}},
+};
+
+const ItemHelp* HelpOf(uint8_t letter) {
+  for (const ItemHelp& help : kItemHelp)
+    if (help.letter == letter) return &help;
+  return nullptr;
+}
+
 void ConfigurationHelp(Planx& planx) {
   Screen& screen = planx.screen;
   ConfigState& config = planx.config;
   ClearWindow(screen, 9, 0, 15, 39, planx.DataBaseColour());
   config.HelpItem = config.SelectionLetter;
-  switch (config.SelectionLetter) {
-    case 'P':
-      WriteText(screen, "Plot character 1 to 255", 10, 2);
-      WriteText(screen, "===061 \xCD\xCD\xCD" "205 \xDF\xDF\xDF" "223 \xF0\xF0\xF0" "240 \xFE\xFE\xFE" "254 ", 11, 4);
-      ColourList(planx);
-      break;
-    case 'C':
-      ColourList(planx);
-      break;
-    case 'O': {
-      WriteText(screen, "First letter specifies the device", 10, 4);
-      WriteText(screen, "P=printer D=disk", 11, 7);
-      WriteText(screen, "Second position specifies the port", 12, 4);
-      WriteText(screen, "0 to 2 for printer", 13, 7);
-      WriteText(screen, "A to D for disk", 14, 7);
+  const ItemHelp* help = HelpOf(config.SelectionLetter);
+  if (help == nullptr) {
+    WriteText(screen, "Has no help", 10, 2);
+  } else {
+    for (const HelpText& text : help->texts)
+      if (text.text != nullptr) WriteText(screen, text.text, text.row, text.column);
+    if (help->letter == 'P' || help->letter == 'C') ColourList(planx);
+    if (help->letter == 'O')
       WriteText(screen, planx.output.PrinterFileNameText, 21, CellNumber(15, 4));
-      break;
-    }
-    case 'E':
-      WriteText(screen, "Sends an immediate EJECT character", 11, 4);
-      WriteText(screen, "to the selected output device", 12, 4);
-      break;
-    case 'H':
-      WriteText(screen, "Line prints at the top of each page ", 11, 4);
-      WriteText(screen, "All keys are valid ", 12, 4);
-      WriteText(screen, "End entry using up or down cursor ", 13, 4);
-      break;
-    case 'L':
-      WriteText(screen, "Page length at 6 lines/inch", 11, 4);
-      WriteText(screen, "Enter a zero for continuous", 12, 4);
-      break;
-    case 'S':
-      WriteText(screen, "Hours:Minutes, 0000:00 to 9999:59", 10, 4);
-      WriteText(screen, "All times delayed by this amount", 11, 4);
-      WriteText(screen, "1 Day  =  24:00  1 Week = 168:00", 12, 4);
-      WriteText(screen, "4 Weeks= 672:00  Quarter=2191:30", 13, 4);
-      WriteText(screen, "Half Yr=4383:00  1 Year =8766:00", 14, 4);
-      break;
-    case 'F':
-      WriteText(screen, "Uses the special display character", 10, 4);
-      WriteText(screen, "to plot from the end of in process", 11, 4);
-      WriteText(screen, "tasks to the current time.", 12, 4);
-      break;
-    case 'N':
-      WriteText(screen, "Causes all notes to be listed on", 10, 4);
-      WriteText(screen, "the F9 frame with or without a", 11, 4);
-      WriteText(screen, "reference flag", 12, 4);
-      break;
-    default:
-      WriteText(screen, "Has no help", 10, 2);
-      break;
   }
   WriteText(screen, "Selection", 9, 2);
   WriteText(screen, &config.SelectionLetter, 1, CellNumber(9, 12));
