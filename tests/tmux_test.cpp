@@ -2,66 +2,16 @@
 // the captured pane out. These cover what only a terminal shows: key
 // decoding, glyphs, colours, resizing, and the terminal given back on exit.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "scenario.h"
+#include "tmux_driver.h"
 
 namespace planx {
 namespace {
-
-std::string Capture(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
-
-class Tmux {
- public:
-  explicit Tmux(const std::string& directory)
-      : socket_("planx-test-" + std::to_string(getpid()) + "-" + std::to_string(counter_++)) {
-    Run("new-session -d -x 80 -y 25 -s t -c '" + directory +
-        "' 'env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen-256color bash --norc --noprofile'");
-    Run("set-option -t t status off");
-  }
-  ~Tmux() { Run("kill-server"); }
-
-  void Run(const std::string& arguments) {
-    std::string command = "tmux -L " + socket_ + " " + arguments + " >/dev/null 2>&1";
-    (void)std::system(command.c_str());
-  }
-  void Keys(const std::string& keys) { Run("send-keys -t t " + keys); }
-  // Sends `signal` to the program running in the pane's shell.
-  int Signal(const std::string& signal) {
-    std::string shell = Capture("tmux -L " + socket_ + " list-panes -t t -F '#{pane_pid}'");
-    while (!shell.empty() && shell.back() == '\n') shell.pop_back();
-    return std::system(("pkill -" + signal + " -P " + shell).c_str());
-  }
-  std::string Screen(bool escapes = false) {
-    return Capture("tmux -L " + socket_ + " capture-pane -p " + (escapes ? "-e " : "") + "-t t");
-  }
-  // Waits up to five seconds for `text` to appear on the screen.
-  bool WaitFor(const std::string& text, bool escapes = false) {
-    for (int i = 0; i < 100; ++i) {
-      if (Screen(escapes).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  static inline int counter_ = 0;
-  std::string socket_;
-};
 
 const char kReport[] = "JOB ONE\r\n01/05/87 08:00 01/09/87 17:00  Dig\r\n\f";
 
@@ -96,6 +46,18 @@ TEST_F(TmuxTest, KeysFramesAndACleanExit) {
   EXPECT_EQ(after.find("H E L P"), std::string::npos) << "the alternate screen was left";
   tmux.Keys("'stty -a | grep -o -- \"-icanon\\|icanon\" | head -1' Enter");
   EXPECT_TRUE(tmux.WaitFor("\nicanon")) << "line editing is back: " << tmux.Screen();
+}
+
+TEST_F(TmuxTest, AsciiLocaleShowsTheNearestAsciiForms) {
+  Tmux tmux(s.directory());
+  tmux.Keys("'env LC_ALL=C LANG=C " PLANX_BINARY " DEMO; echo EXIT=$?' Enter");
+  ASSERT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Screen();
+  tmux.Keys("x");
+  ASSERT_TRUE(tmux.WaitFor("H E L P"));
+  EXPECT_NE(tmux.Screen().find("+---+"), std::string::npos) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("|F1 |=HELP"), std::string::npos) << tmux.Screen();
+  tmux.Keys("Escape");
+  EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
 }
 
 TEST_F(TmuxTest, AltDigitStandsForTheFunctionKey) {
