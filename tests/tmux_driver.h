@@ -1,0 +1,116 @@
+// Drives the real binary in a real terminal: a tmux server of its own (its
+// own socket, so that parallel test runs do not meet) with one 80x25 window
+// running bash, keys sent as tmux key names, the pane captured as text.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace planx {
+
+// The standard output of a shell command.
+inline std::string Capture(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+  pclose(pipe);
+  return output;
+}
+
+class Tmux {
+ public:
+  explicit Tmux(const std::string& directory)
+      : socket_("planx-test-" + std::to_string(getpid()) + "-" + std::to_string(counter_++)) {
+    Run("new-session -d -x 80 -y 25 -s t -c '" + directory +
+        "' 'env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen-256color bash --norc --noprofile'");
+    Run("set-option -t t status off");
+  }
+  ~Tmux() { Run("kill-server"); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  void Run(const std::string& arguments) {
+    std::string command = "tmux -L " + socket_ + " " + arguments + " >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+  }
+  // Sends tmux key names ("F4", "Escape", "'text' Enter", "-l '+'").
+  void Keys(const std::string& keys) { Run("send-keys -t t " + keys); }
+
+  // The pid of the pane's shell, or 0 when the pane is gone.
+  pid_t ShellPid() {
+    return ToPid(Capture("tmux -L " + socket_ + " list-panes -t t -F '#{pane_pid}' 2>/dev/null"));
+  }
+  // The pid of the program the shell runs (its only child), or 0.
+  pid_t ProgramPid() {
+    pid_t shell = ShellPid();
+    if (shell == 0) return 0;
+    return ToPid(Capture("pgrep -P " + std::to_string(shell) + " 2>/dev/null | head -1"));
+  }
+  // Waits up to five seconds for the shell to start a program; its pid or 0.
+  pid_t WaitForProgram() {
+    for (int i = 0; i < 100; ++i) {
+      if (pid_t pid = ProgramPid(); pid != 0) return pid;
+      Sleep(50);
+    }
+    return 0;
+  }
+  // Sends the signal named `signal` ("TERM", "HUP") to the program running
+  // in the pane's shell; 0 when it was sent.
+  int Signal(const std::string& signal) {
+    pid_t pid = ProgramPid();
+    if (pid == 0) return -1;
+    return std::system(("kill -" + signal + " " + std::to_string(pid)).c_str());
+  }
+
+  std::string Screen(bool escapes = false) {
+    return Capture("tmux -L " + socket_ + " capture-pane -p " + (escapes ? "-e " : "") + "-t t");
+  }
+  // One row of the screen, as text (empty when the screen is shorter).
+  std::string Row(int row) {
+    std::string screen = Screen();
+    size_t start = 0;
+    for (int i = 0; i < row; ++i) {
+      start = screen.find('\n', start);
+      if (start == std::string::npos) return {};
+      ++start;
+    }
+    return screen.substr(start, screen.find('\n', start) - start);
+  }
+  // Waits up to `ms` milliseconds for `text` to appear on the screen.
+  bool WaitFor(const std::string& text, bool escapes = false, int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 50) {
+      if (Screen(escapes).find(text) != std::string::npos) return true;
+      Sleep(50);
+    }
+    return false;
+  }
+
+  static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+ private:
+  static pid_t ToPid(const std::string& text) { return static_cast<pid_t>(std::atol(text.c_str())); }
+
+  static inline int counter_ = 0;
+  std::string socket_;
+};
+
+// True while the process `pid` exists (kill -0) and is not a zombie that
+// is only waiting to be reaped.
+inline bool ProcessAlive(pid_t pid) {
+  if (pid <= 0 || kill(pid, 0) != 0) return false;
+  std::string stat = Capture("cat /proc/" + std::to_string(pid) + "/stat 2>/dev/null");
+  size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || stat.compare(name_end + 2, 1, "Z") != 0;
+}
+
+}  // namespace planx
