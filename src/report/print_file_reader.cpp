@@ -38,6 +38,49 @@ constexpr std::array<bool, 256> MakeStops(bool with_cr) {
 constexpr std::array<bool, 256> kLineStops = MakeStops(true);
 constexpr std::array<bool, 256> kPageStops = MakeStops(false);
 
+// The bytes that ReadLine cannot copy into the line as they are: those the
+// mapping changes or drops, and the CR, form feed and TAB it acts on.
+constexpr std::array<bool, 256> MakeRunStops() {
+  std::array<bool, 256> stops{};
+  for (int b = 0; b < 256; ++b) {
+    stops[b] = kCharMap[b] != b || b == PrintFileReader::kCarriageReturn ||
+               b == PrintFileReader::kFormFeed || b == kTab;
+  }
+  return stops;
+}
+constexpr std::array<bool, 256> kRunStops = MakeRunStops();
+
+// The word-at-a-time scan below relies on this.
+constexpr bool EveryRunStopIsBelowBlankOrBackslash() {
+  for (int b = kBlank; b < 256; ++b) {
+    if (kRunStops[b] && b != kBackslash) return false;
+  }
+  return true;
+}
+static_assert(EveryRunStopIsBelowBlankOrBackslash());
+
+// Where the run of bytes from `p` ends: at the first byte of kRunStops, or at
+// `limit`. Every stop is below 20h or a backslash, so the scan passes over
+// eight bytes at a time while none of them is; the table decides the rest.
+const uint8_t* EndOfRun(const uint8_t* p, const uint8_t* limit) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x80 * kOnes;
+  while (limit - p >= 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    // `below_blank` is non-zero exactly when one of the eight bytes is below
+    // 20h, `backslashes` when one is a backslash. (The borrows can mark more
+    // bytes than that, never a word without such a byte.)
+    const uint64_t below_blank = (bytes - kBlank * kOnes) & ~bytes & kHighBits;
+    const uint64_t xored = bytes ^ (kBackslash * kOnes);
+    const uint64_t backslashes = (xored - kOnes) & ~xored & kHighBits;
+    if ((below_blank | backslashes) != 0) break;
+    p += 8;
+  }
+  while (p != limit && !kRunStops[*p]) ++p;
+  return p;
+}
+
 // Stored after the block so that a scan needs no bound check per byte; it
 // must stop both scans.
 constexpr uint8_t kSentinel = PrintFileReader::kFormFeed;
@@ -80,35 +123,63 @@ int PrintFileReader::NextChar() {
   }
 }
 
+// Copies each run of ordinary bytes into the line in one piece and takes the
+// bytes of kRunStops one at a time; the part of the line left unused is
+// blanked at the end.
 int PrintFileReader::ReadLine() {
-  std::memset(report_line_, kBlank, sizeof report_line_);
-  report_line_[0] = 0;
   const int available = last_line_end_ == kFormFeed ? kReportLineLength - 1 : kReportLineLength;
   int column = 0;
+  int end;
   for (;;) {
-    const int c = NextChar();
-    if (c == kEndOfFile) {
+    if (position_ >= kBlockSize && !ReadNextBlock()) {
+      end = 0;
       last_line_end_ = 0;
-      return 0;
+      break;
     }
+    const uint8_t* const run = buffer_ + position_;
+    const uint8_t* const run_limit = run + std::min(available - column, kBlockSize - position_);
+    const int length = static_cast<int>(EndOfRun(run, run_limit) - run);
+    std::memcpy(report_line_ + column, run, length);
+    column += length;
+    position_ += length;
+    if (column == available) {
+      end = report_line_[column - 1];
+      last_line_end_ = static_cast<uint8_t>(end);
+      break;
+    }
+    if (position_ == kBlockSize) continue;
+
+    const int c = kCharMap[buffer_[position_]];
     if (c == kCarriageReturn || c == kFormFeed) {
-      --position_;  // the line end was taken from this block: read it again
+      end = c;  // left unread: the next read takes it again
       last_line_end_ = static_cast<uint8_t>(c);
-      return c;
+      break;
     }
+    ++position_;
+    if (c == kDropped) continue;
     if (c == kTab) {
-      do {
-        report_line_[column++] = kBlank;
-      } while ((available - column) % 8 != 0);
-      if (column == available) return kBlank;
+      // Blanks, at least one, up to the next column where the columns still
+      // available are a multiple of 8.
+      int blanks = (available - column) % 8;
+      if (blanks == 0) blanks = 8;
+      std::memset(report_line_ + column, kBlank, blanks);
+      column += blanks;
+      if (column == available) {
+        end = kBlank;  // LastLineEnd stays as it was
+        break;
+      }
       continue;
     }
-    report_line_[column++] = static_cast<uint8_t>(c);
+    report_line_[column++] = static_cast<uint8_t>(c);  // the blank of a NUL
     if (column == available) {
+      end = c;
       last_line_end_ = static_cast<uint8_t>(c);
-      return c;
+      break;
     }
   }
+  std::memset(report_line_ + column, kBlank, kReportLineLength - column);
+  if (column == 0) report_line_[0] = 0;
+  return end;
 }
 
 int PrintFileReader::ScanFor(const bool* stops) {

@@ -204,6 +204,9 @@ const LineCase kLineCases[] = {
     {"last line without CR fills up with blanks, then end of file",
      "ab\r\nxyz",
      {{kCR, "ab", kCR}, {' ', "xyz", ' ', false}, {0, "\0"s, 0}}},
+    {"last line filled up by the blanks that end its block, then end of file",
+     Repeat(3935, 'a') + "\rxyz",
+     {{'a', Repeat(160, 'a'), 'a'}, {' ', "xyz", ' ', false}, {0, "\0"s, 0}}},
     {"file of exactly one block ends right after its last byte",
      kFillBlock + "tail",
      FillStepsThen({{0, "tail", 0}})},
@@ -439,6 +442,202 @@ TEST(PrintFileReaderRandom, LinesAndPagesOfRandomFilesEndAtTheEndOfFile) {
     }
     EXPECT_EQ(pages, page_ends);
     EXPECT_EQ(h.source.pages_skipped, pages);
+  }
+}
+
+
+// ---- Comparison with a plain reader ------------------------------------------------
+
+// The reader's rules applied byte by byte to the whole file at once: the
+// file padded with NUL to whole blocks, one position, the mapping table and
+// the line rules written out plainly. The reader, which works in blocks and
+// scans runs of bytes, must give exactly the same results.
+class PlainReader {
+ public:
+  explicit PlainReader(const std::string& file) : data_(file) {
+    data_.resize((file.size() + kBlockSize - 1) / kBlockSize * kBlockSize, '\0');
+    std::memset(line_, ' ', sizeof line_);
+    line_[0] = 0;
+  }
+
+  void Rewind() { position_ = mark_ = 0; }
+  void ReturnToMark() { position_ = mark_; }
+
+  int NextChar() {
+    while (position_ < data_.size()) {
+      const uint8_t b = static_cast<uint8_t>(data_[position_++]);
+      if (b == 0x5C || b == 0x02) return kFF;
+      if (b == 0x00) return ' ';
+      if (b != 0x0A && b != 0x1A && b != 0x1B) return b;
+    }
+    return kEOF;
+  }
+
+  int ReadLine() {
+    std::memset(line_, ' ', sizeof line_);
+    line_[0] = 0;
+    const int available = last_line_end_ == kFF ? 159 : 160;
+    int column = 0;
+    for (;;) {
+      const int c = NextChar();
+      if (c == kEOF) {
+        last_line_end_ = 0;
+        return 0;
+      }
+      if (c == kCR || c == kFF) {
+        --position_;
+        last_line_end_ = static_cast<uint8_t>(c);
+        return c;
+      }
+      if (c == '\t') {
+        do {
+          line_[column++] = ' ';
+        } while ((available - column) % 8 != 0);
+        if (column == available) return ' ';
+        continue;
+      }
+      line_[column++] = static_cast<uint8_t>(c);
+      if (column == available) {
+        last_line_end_ = static_cast<uint8_t>(c);
+        return c;
+      }
+    }
+  }
+
+  bool SkipLine() {
+    for (int c = NextChar(); c != kEOF; c = NextChar()) {
+      if (c == kFF) last_line_end_ = kFF;
+      if (c == kCR || c == kFF) return true;
+    }
+    return false;
+  }
+
+  bool SkipPage() {
+    for (int c = NextChar(); c != kEOF; c = NextChar()) {
+      if (c == kFF) {
+        last_line_end_ = kFF;
+        mark_ = position_;
+        ++pages_skipped;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const uint8_t* ReportLine() const { return line_; }
+  uint8_t LastLineEnd() const { return last_line_end_; }
+  size_t Mark() const { return mark_; }
+  int pages_skipped = 0;
+
+ private:
+  std::string data_;
+  size_t position_ = 0;
+  size_t mark_ = 0;
+  uint8_t line_[kReportLineLength];
+  uint8_t last_line_end_ = 0;
+};
+
+// A file of text lines of every length (some longer than a line), CR LF
+// line ends, lone CR and LF, page ends of all three kinds, TABs, NUL and the
+// dropped bytes, cut to a size that is often just around a multiple of the
+// block size.
+std::string MixedFile(std::mt19937& rng) {
+  // Sizes: below 400 bytes, up to four blocks, or within 4 bytes of a whole
+  // number of blocks.
+  const size_t blocks = rng() % 4;
+  size_t size = rng() % 400;
+  if (rng() % 3 == 0) size = rng() % (4 * kBlockSize);
+  if (rng() % 3 == 0) size = blocks * kBlockSize + rng() % 9 - (blocks == 0 ? 0 : 4);
+  static const std::string kPieces[] = {
+      "\r\n", "\r\n", "\r\n", "\r", "\n", "\f", "\\", "\x02", "\t", "\t\t", "\0"s, "\x1a",
+      "\x1b" "E", "\n\x1a\x1b", "\r\n\f"};
+  std::string data;
+  while (data.size() < size) {
+    const uint32_t r = rng() % 8;
+    if (r < 4) {  // text, now and then longer than a line
+      const uint32_t length = r == 0 ? rng() % 400 : 60 + rng() % 71;
+      for (uint32_t i = 0; i < length; ++i) data += static_cast<char>(' ' + rng() % 95);
+    } else if (r == 4) {  // any byte at all
+      data += static_cast<char>(rng());
+    } else {
+      data += kPieces[rng() % std::size(kPieces)];
+    }
+  }
+  data.resize(size);
+  return data;
+}
+
+// Where the plain reader's mark is, as the reader's block and position.
+ReadMark AsReadMark(size_t at) {
+  return at == 0 ? ReadMark{} : ReadMark{static_cast<uint32_t>((at - 1) / kBlockSize),
+                                         static_cast<uint16_t>((at - 1) % kBlockSize + 1)};
+}
+
+// Reads the whole file with ReadLine and SkipLine in both readers and
+// compares every line.
+void ExpectSameLines(const std::string& data) {
+  Harness h(data);
+  PlainReader plain(data);
+  for (int line = 0;; ++line) {
+    const int end = h.reader.ReadLine();
+    ASSERT_EQ(end, plain.ReadLine()) << "line " << line;
+    ASSERT_EQ(std::memcmp(h.reader.ReportLine(), plain.ReportLine(), kReportLineLength), 0)
+        << "line " << line << ": \"" << LineText(h.reader) << "\"";
+    ASSERT_EQ(h.reader.LastLineEnd(), plain.LastLineEnd()) << "line " << line;
+    if (end == 0) break;
+    ASSERT_EQ(h.reader.SkipLine(), plain.SkipLine()) << "line " << line;
+  }
+}
+
+// Runs of ordinary bytes are passed over eight at a time: every byte value
+// at every place of a word, in a line and where a line fills up, ends the
+// run where the plain reader says.
+TEST(PrintFileReaderRandom, EveryByteAtEveryPlaceOfARun) {
+  for (int b = 0; b < 256; ++b) {
+    for (int at = 0; at < 17; ++at) {
+      SCOPED_TRACE("byte " + std::to_string(b) + " at " + std::to_string(at));
+      const char byte = static_cast<char>(b);
+      ExpectSameLines(Repeat(at, 'a') + byte + Repeat(20, 'b') + "\r\n" + Repeat(150 + at, 'c') +
+                      byte + Repeat(12, 'd') + "\r\n" + Repeat(160 - at, 'e') + byte + "f\r\n");
+    }
+  }
+}
+
+TEST(PrintFileReaderRandom, ReadsEveryFileExactlyAsThePlainReader) {
+  std::mt19937 rng(1987);
+  for (int file = 0; file < 2000; ++file) {
+    const std::string data = file % 2 == 0 ? MixedFile(rng) : RandomFile(rng);
+    SCOPED_TRACE("file " + std::to_string(file) + " of " + std::to_string(data.size()) + " bytes");
+    Harness h(data);
+    PlainReader plain(data);
+    int ends_seen = 0;
+    for (int step = 0; step < 5000 && ends_seen < 3; ++step) {
+      const uint32_t op = rng() % 100;
+      if (op < 55) {
+        const int end = h.reader.ReadLine();
+        ASSERT_EQ(end, plain.ReadLine()) << "step " << step;
+        ASSERT_EQ(std::memcmp(h.reader.ReportLine(), plain.ReportLine(), kReportLineLength), 0)
+            << "step " << step << ": \"" << LineText(h.reader) << "\"";
+        ends_seen += end == 0;
+      } else if (op < 85) {
+        ASSERT_EQ(h.reader.SkipLine(), plain.SkipLine()) << "step " << step;
+      } else if (op < 92) {
+        ASSERT_EQ(h.reader.SkipPage(), plain.SkipPage()) << "step " << step;
+      } else if (op < 96) {
+        const int c = h.reader.NextChar();
+        ASSERT_EQ(c, plain.NextChar()) << "step " << step;
+        ends_seen += c == kEOF;
+      } else if (op < 99) {
+        h.reader.ReturnToMark();
+        plain.ReturnToMark();
+      } else {
+        h.reader.Rewind();
+        plain.Rewind();
+      }
+      ASSERT_EQ(h.reader.LastLineEnd(), plain.LastLineEnd()) << "step " << step;
+      ASSERT_EQ(h.reader.Mark(), AsReadMark(plain.Mark())) << "step " << step;
+    }
+    EXPECT_EQ(h.source.pages_skipped, plain.pages_skipped);
   }
 }
 
