@@ -50,19 +50,10 @@ constexpr std::array<bool, 256> MakeRunStops() {
 }
 constexpr std::array<bool, 256> kRunStops = MakeRunStops();
 
-// The word-at-a-time scan below relies on this.
-constexpr bool EveryRunStopIsBelowBlankOrBackslash() {
-  for (int b = kBlank; b < 256; ++b) {
-    if (kRunStops[b] && b != kBackslash) return false;
-  }
-  return true;
-}
-static_assert(EveryRunStopIsBelowBlankOrBackslash());
-
-// Where the run of bytes from `p` ends: at the first byte of kRunStops, or at
-// `limit`. Every stop is below 20h or a backslash, so the scan passes over
-// eight bytes at a time while none of them is; the table decides the rest.
-const uint8_t* EndOfRun(const uint8_t* p, const uint8_t* limit) {
+// Passes over the eight-byte words from `p` that hold no byte below 20h and
+// no backslash; stops at the first word that may hold one, or where fewer
+// than eight bytes are left before `limit`.
+const uint8_t* SkipPlainWords(const uint8_t* p, const uint8_t* limit) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kHighBits = 0x80 * kOnes;
   while (limit - p >= 8) {
@@ -77,9 +68,28 @@ const uint8_t* EndOfRun(const uint8_t* p, const uint8_t* limit) {
     if ((below_blank | backslashes) != 0) break;
     p += 8;
   }
+  return p;
+}
+
+// Where the run of bytes from `p` ends: at the first byte of kRunStops, or at
+// `limit`. Every stop is below 20h or a backslash, so whole words without
+// such a byte are passed over; the table decides the rest.
+const uint8_t* EndOfRun(const uint8_t* p, const uint8_t* limit) {
+  p = SkipPlainWords(p, limit);
   while (p != limit && !kRunStops[*p]) ++p;
   return p;
 }
+
+// The word-at-a-time scans rely on this.
+constexpr bool EveryStopIsBelowBlankOrBackslash(const std::array<bool, 256>& stops) {
+  for (int b = kBlank; b < 256; ++b) {
+    if (stops[b] && b != kBackslash) return false;
+  }
+  return true;
+}
+static_assert(EveryStopIsBelowBlankOrBackslash(kRunStops) &&
+              EveryStopIsBelowBlankOrBackslash(kLineStops) &&
+              EveryStopIsBelowBlankOrBackslash(kPageStops));
 
 // Stored after the block so that a scan needs no bound check per byte; it
 // must stop both scans.
@@ -185,7 +195,9 @@ int PrintFileReader::ReadLine() {
 int PrintFileReader::ScanFor(const bool* stops) {
   for (;;) {
     if (position_ >= kBlockSize && !ReadNextBlock()) return kEndOfFile;
-    const uint8_t* p = buffer_ + position_;
+    // Line and page stops are all below 20h or a backslash; the sentinel
+    // after the block ends every scan.
+    const uint8_t* p = SkipPlainWords(buffer_ + position_, buffer_ + kBlockSize + 1);
     while (!stops[*p]) ++p;
     const int index = static_cast<int>(p - buffer_);
     if (index < kBlockSize) {
