@@ -10,9 +10,9 @@ CMAKE_FLAGS += -DPLANX_WERROR=ON
 endif
 
 # Debian packages the build and the tests need.
-PACKAGES = g++ cmake make libgtest-dev tmux cups cups-client cups-bsd chromium
+PACKAGES = g++ cmake make libgtest-dev tmux cups cups-client cups-bsd chromium clang libclang-rt-14-dev
 
-.PHONY: all deps build build-asan run test test-fast bench clean
+.PHONY: all deps build build-asan run test test-fast bench fuzz clean
 
 all: build
 
@@ -55,5 +55,11 @@ build-asan: deps
 bench: build
 	bench/run.sh $(BUILD)
 
+# libFuzzer on the print file with every chart, the command file, the status
+# file and the key decoder, FUZZ_SECONDS each, all at once (fuzz/README.md).
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	fuzz/run.sh $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan build-fuzz

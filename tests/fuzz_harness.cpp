@@ -1,0 +1,322 @@
+#include "fuzz_harness.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "host/fake_host.h"
+#include "host/key_decoder.h"
+#include "shell/keys.h"
+#include "shell/planx.h"
+
+namespace planx::fuzz {
+
+namespace {
+
+// The fake host of the tests, keeping only the last screen shown: long key
+// scripts would otherwise hold thousands of screens per run.
+class LastScreenHost : public FakeHost {
+ public:
+  using FakeHost::FakeHost;
+  void Show(const Cell* cells, const CursorState& cursor) override {
+    FakeHost::Show(cells, cursor);
+    if (screens.size() > 1) screens.erase(screens.begin());
+  }
+};
+
+// What one run of the program left behind.
+struct RunResult {
+  int exit_code = 0;
+  size_t keys_left = 0;
+  bool input_ended = false;
+  CursorState cursor;
+  std::vector<Cell> screen;  // the last screen shown, rows 0 to 24
+};
+
+RunResult RunProgram(Workspace& workspace, const std::string& keys) {
+  LastScreenHost host(workspace.directory() + "/");
+  host.Type(keys);
+  auto program = std::make_unique<Planx>(host);
+  RunResult result;
+  result.exit_code = program->Run("DEMO");
+  host.CloseAll();
+  result.keys_left = host.KeysLeft();
+  result.input_ended = host.input_ended;
+  result.cursor = host.last_cursor;
+  if (!host.screens.empty())
+    result.screen.assign(host.screens.back().begin(), host.screens.back().end());
+  return result;
+}
+
+// The checks that hold after every run on the fake host, which injects no
+// fault: nothing can make the program fail, and a shown cursor lies on the
+// screen.
+std::string CheckRun(const RunResult& run) {
+  char text[96];
+  if (run.exit_code != 0) {
+    std::snprintf(text, sizeof text, "return code %d", run.exit_code);
+    return text;
+  }
+  const CursorState& cursor = run.cursor;
+  if (cursor.row < 0 || cursor.column < 0 || cursor.column >= kScreenColumns) {
+    std::snprintf(text, sizeof text, "cursor at row %d, column %d", cursor.row, cursor.column);
+    return text;
+  }
+  return "";
+}
+
+// A key script that ends without Esc: the program must read every key and
+// end because the keys ran out.
+std::string CheckScriptRun(const RunResult& run) {
+  if (run.keys_left != 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "ended with %zu key bytes unread", run.keys_left);
+    return text;
+  }
+  if (!run.input_ended) return "ended before the keys ran out";
+  return CheckRun(run);
+}
+
+// Key bytes of an extended key.
+std::string Ext(int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
+
+std::string Keys(std::initializer_list<std::string> parts) {
+  std::string keys;
+  for (const std::string& part : parts) keys += part;
+  return keys;
+}
+
+// The key scripts of CheckCharts. Each one answers the sign-on prompt, then
+// drives its frames; none ends with Esc. Letters typed where a job name is
+// asked for are prefixes that a print file can match.
+std::string ChartScript(int number) {
+  using namespace key;
+  const std::string down = Ext(kDown), up = Ext(kUp), pgdn = Ext(kPgDn), pgup = Ext(kPgUp);
+  const std::string left = Ext(kLeft), right = Ext(kRight), home = Ext(kHome);
+  const std::string end = Ext(kEnd), tab = "\t", back_tab = Ext(kShiftTab), enter = "\r";
+  switch (number) {
+    case 0:  // the summary chart: scrolling, window moves, scales, graph start, header
+      return Keys({"x", Ext(kF4), down, pgdn, down, up, pgup, "+", "+", "-", right, right, tab,
+                   left, back_tab, home, end, "G", "0301870800", enter, "=", "_", "H", "HDR",
+                   enter, "S", up, "+", pgdn, pgdn, pgdn, home, "G", "9999999999", enter,
+                   "0101870000", enter, down});
+    case 1:  // the resource charts
+      return Keys({"x", Ext(kF5), down, pgdn, pgdn, up, "+", "-", "-", right, tab, left, home,
+                   "G", "1231861200", enter, pgdn, Ext(kF6), down, pgdn, up, "+", "+", tab,
+                   back_tab, home, pgdn, pgdn, "H", "X", enter, "-", down});
+    case 2:  // the job chart, its name list and the notes
+      return Keys({"x", Ext(kF7), enter, enter, "R", enter, down, pgdn, "+", right, "N", "F",
+                   enter, down, up, "J", enter, enter, "A", enter, Ext(kF8), down, pgdn, "G",
+                   up, "P", enter, down, Ext(kF9), down, pgdn, up, pgup, home, "H", "X",
+                   enter, "N", "S", enter, down, pgdn, Ext(kF8), "-", pgdn, pgdn});
+    case 3:  // the configuration items, then the charts drawn with them
+      return Keys({"x", Ext(kF10), "F", Ext(kF10), "N", Ext(kF10), "S", "0012", "30", enter,
+                   Ext(kF10), "P", "176", right, "14", down, "219", enter, Ext(kF10), "C",
+                   "01", enter, Ext(kF10), "L", "00", enter, Ext(kF10), "H", "HEADER", enter,
+                   Ext(kF10), Ext(kF1), Ext(kF10), "O", "P9", enter, "P2", enter, Ext(kF10),
+                   "R", "N", Ext(kF10), "K", Ext(kF4), down, pgdn, Ext(kF5), pgdn, Ext(kF6),
+                   "+", Ext(kF7), "R", enter, down, Ext(kF9), pgdn, Ext(kF8), right, Ext(kF10),
+                   "K"});
+    case 4:  // help, print and fixup over the frames
+      return Keys({"x", Ext(kF4), Ext(kF1), Ext(kF2), Ext(kF3), "ABC", right, down, Ext(kF3),
+                   Ext(kF2), Ext(kF7), enter, Ext(kF2), "R", enter, Ext(kF2), Ext(kF9),
+                   Ext(kF2), Ext(kF3), "Z", Ext(kF4), Ext(kF1), Ext(kF1), Ext(kF5), Ext(kF2),
+                   Ext(kF6), Ext(kF3), Ext(kF2)});
+    default:  // a tour of everything
+      return Keys({"x", Ext(kF4), down, pgdn, up, "+", "-", right, tab, left, home, Ext(kF5),
+                   down, pgdn, Ext(kF6), down, Ext(kF7), "A", enter, enter, "N", "B", enter,
+                   Ext(kF8), Ext(kF9), down, Ext(kF10), "F", Ext(kF4), down, pgdn, Ext(kF5),
+                   Ext(kF6), Ext(kF7), "A", enter, Ext(kF9), Ext(kF10), "N", Ext(kF9), down,
+                   pgdn});
+  }
+}
+
+// The keys of CheckStatusFile: every frame drawn in the colours of the
+// record, the colour item (DATE/TIME becomes 05, Enter ends the item), and
+// the summary chart again in the converted colours.
+std::string StatusScript() {
+  using namespace key;
+  return Keys({"x", Ext(kF4), Ext(kDown), Ext(kF5), Ext(kF6), Ext(kF7), "R", "\r", Ext(kF9),
+               Ext(kF1), Ext(kF10), "C", "05", "\r", Ext(kF4), Ext(kF1)});
+}
+
+// The header line and FORMAT colour that the status record `data` gives
+// once the configuration frame has been left.
+constexpr int kHeaderOffset = 24;
+constexpr int kHeaderLength = 78;
+constexpr int kFormatOffset = 112;
+
+std::string ExpectedHeader(const uint8_t* data, size_t size) {
+  if (size == 0) return std::string(26, ' ') + "VELDT Schedule Systems" + std::string(30, ' ');
+  std::string header(kHeaderLength, '\0');
+  for (int i = 0; i < kHeaderLength; ++i)
+    if (static_cast<size_t>(kHeaderOffset + i) < size)
+      header[i] = static_cast<char>(data[kHeaderOffset + i]);
+  return header;
+}
+
+uint8_t ExpectedFormatColour(const uint8_t* data, size_t size) {
+  uint8_t colour = 7;
+  if (size > 0) colour = static_cast<size_t>(kFormatOffset) < size ? data[kFormatOffset] : 0;
+  return static_cast<uint8_t>((colour % 100) & 0x0F);
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\r\n";
+  return text;
+}
+
+// The pieces of key decoder output of one Feed or TimeOut call.
+std::string CheckOneKey(const std::vector<uint8_t>& keys, size_t from, bool time_out) {
+  const size_t count = keys.size() - from;
+  if (count == 0) return "";
+  char text[96];
+  if (time_out) {
+    if (count == 1 && keys[from] == 0x1B) return "";
+    std::snprintf(text, sizeof text, "a time-out gave %zu bytes, first %02X", count, keys[from]);
+    return text;
+  }
+  if (count == 1 && keys[from] != 0 && keys[from] != '\n') return "";
+  if (count == 2 && keys[from] == 0 && keys[from + 1] != 0) return "";
+  std::snprintf(text, sizeof text, "one byte gave %zu bytes: %02X %02X", count, keys[from],
+                count > 1 ? keys[from + 1] : 0);
+  return text;
+}
+
+// Decodes the input; with `fresh_at_rest` a new decoder takes over at every
+// point where nothing is pending. Returns the first broken invariant.
+std::string Decode(const uint8_t* data, size_t size, bool fresh_at_rest,
+                   std::vector<uint8_t>* keys) {
+  KeyDecoder decoder;
+  for (size_t i = 0; i < size; ++i) {
+    if (fresh_at_rest && !decoder.Pending()) decoder = KeyDecoder();
+    const size_t before = keys->size();
+    const bool pause = data[i] == kPauseByte;
+    if (pause) {
+      if (decoder.Pending()) decoder.TimeOut(keys);
+      if (decoder.Pending()) return "still pending after a time-out";
+    } else {
+      decoder.Feed(data[i], keys);
+    }
+    std::string error = CheckOneKey(*keys, before, pause);
+    if (!error.empty()) {
+      char where[48];
+      std::snprintf(where, sizeof where, " (input byte %zu)", i);
+      return error + where;
+    }
+  }
+  if (decoder.Pending()) decoder.TimeOut(keys);  // the input ends with a pause
+  return "";
+}
+
+}  // namespace
+
+Workspace::Workspace() {
+  const char* temp = getenv("TMPDIR");
+  std::string pattern = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") +
+                        "/planx-fuzz-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) != nullptr) directory_ = buffer.data();
+}
+
+Workspace::~Workspace() {
+  std::error_code ignored;
+  if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+}
+
+void Workspace::Clear() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(directory_, ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
+}
+
+void Workspace::WriteFile(const std::string& name, const uint8_t* data, size_t size) {
+  std::ofstream out(directory_ + "/" + name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void Workspace::WriteFile(const std::string& name, const std::string& bytes) {
+  WriteFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::string SmallPrintFile() {
+  const std::string pages[] = {
+      Lines({"PERMITS AND DESIGN              SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
+             "", "START          FINISH         ACTIVITY        DESCRIPTION",
+             "02/16/87*08:00 02/25/87*17:00 FINAL DRAWINGS  Construction set, rev C",
+             "03/02/87*12:00 03/02/87*12:00*BUILDING PERMIT Permit posted at the entrance",
+             "03/02/87*08:00L03/04/87*17:00NSOIL TEST       Two borings, lab report to follow",
+             "", "  Remark:\twithout dates", "                                    Page 1"}),
+      Lines({"ROOFING                         SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
+             "06/03/87*08:00K06/10/87 17:00*DORMERS         Two shed dormers, headers late",
+             "06/11/87 08:00 06/16/87 17:00 SHINGLES        Architectural shingles",
+             "06/19/87 17:00 06/19/87*17:00ADRIED-IN        Weather-tight"}),
+      Lines({"ACTIVITIES DRW ------------------ OWN CREWS ---------------------------"}),
+      Lines({"ACTIVITIES FOR CARPENTERS       SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
+             "START          FINISH         ACTIVITY        JOB                           UNITS",
+             "03/25/87*08:00L03/27/87*17:00 FORM FOOTINGS   FOUNDATIONS                      3",
+             "05/26/87*08:00 05/28/87*17:00 ROOF TRUSSES    FRAMING - ROOF                  10",
+             "06/03/87*08:00 06/10/87 17:00 DORMERS         FRAMING - ROOF                   3"}),
+      Lines({"ACTIVITIES FOR LABORERS         SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
+             "03/05/87*08:00203/09/87*17:00 CLEAR AND GRUB  SITE PREPARATION                 2",
+             "03/09/87*08:00 03/09/87*17:00 STANDBY         SITE PREPARATION              ----"}),
+      Lines({"ACTIVITIES SUB OWN CREWS        SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00"}),
+      Lines({"ACTIVITIES TOT ALL LABOUR       SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00"}),
+  };
+  std::string file;
+  for (const std::string& page : pages) file += (file.empty() ? "" : "\f") + page;
+  return file;
+}
+
+std::string CheckCharts(Workspace& workspace, const uint8_t* data, size_t size) {
+  if (size == 0) return "";
+  workspace.Clear();
+  workspace.WriteFile("DEMO.PRT", data + 1, size - 1);
+  return CheckScriptRun(RunProgram(workspace, ChartScript(data[0] % kChartScriptCount)));
+}
+
+std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t size) {
+  workspace.Clear();
+  workspace.WriteFile("DEMO.PRT", SmallPrintFile());
+  workspace.WriteFile("DEMO.GKB", data, size);
+  return CheckRun(RunProgram(workspace, ""));
+}
+
+std::string CheckStatusFile(Workspace& workspace, const uint8_t* data, size_t size) {
+  workspace.Clear();
+  workspace.WriteFile("DEMO.PRT", SmallPrintFile());
+  workspace.WriteFile("DEMO.STA", data, size);
+  RunResult run = RunProgram(workspace, StatusScript());
+  std::string error = CheckScriptRun(run);
+  if (!error.empty()) return error;
+  if (run.screen.size() != static_cast<size_t>(kVisibleCells)) return "no screen shown";
+  const std::string header = ExpectedHeader(data, size);
+  const uint8_t format = ExpectedFormatColour(data, size);
+  for (int i = 0; i < kHeaderLength; ++i) {
+    const Cell& cell = run.screen[1 + i];
+    if (cell.ch == static_cast<uint8_t>(header[i]) && cell.attr == format) continue;
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "row 0, column %d shows %02X in %02X; the header line has %02X in %02X", 1 + i,
+                  cell.ch, cell.attr, static_cast<uint8_t>(header[i]), format);
+    return text;
+  }
+  return "";
+}
+
+std::string CheckKeyDecoder(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> whole, fresh;
+  std::string error = Decode(data, size, false, &whole);
+  if (error.empty()) error = Decode(data, size, true, &fresh);
+  if (!error.empty()) return error;
+  if (whole != fresh) return "a decoder with nothing pending gave other keys than a new one";
+  return "";
+}
+
+}  // namespace planx::fuzz
