@@ -6,6 +6,7 @@
 #include "shell/dispatcher.h"
 #include "shell/keys.h"
 #include "shell/planx.h"
+#include "shell/startup.h"
 
 namespace planx {
 
@@ -25,14 +26,6 @@ constexpr uint8_t kBackslash = '\\';
 // there); it is held within this bound so that it cannot overflow.
 constexpr int kPositionLimit = 1 << 16;
 
-// The next byte of the file, or kEndOfFile.
-int ReadByte(Planx& planx) {
-  uint8_t byte = 0;
-  if (DosReadNext(planx, &planx.files.command, &byte) == ReadResult::kEndOfFile) return kEndOfFile;
-  planx.command.TransferByte = byte;
-  return byte;
-}
-
 // Ends the replay.
 int EndReplay(Planx& planx) {
   CommandFileState& command = planx.command;
@@ -42,6 +35,60 @@ int EndReplay(Planx& planx) {
   FlushKeyboard(planx);
   HideCursor(planx.screen);
   return kNoKey;
+}
+
+// The keyboard is not read while a replay runs, and a replay need not end by
+// itself: a script can loop for ever ("\nA\bA"), with or without producing
+// keys, and a command file that is a device (/dev/zero, /dev/full) never
+// ends. So the replay polls the keyboard now and then:
+//   - at a jump back to a label before it (a lap of a loop): at every
+//     kJumpsPerKeyboardPoll-th lap (a "counted" poll), at the first lap in
+//     a new second of the clock (so that Esc is noticed within a second or
+//     so, however slow a lap is), and at the first lap after a timed pause;
+//   - before it reads a byte at a position of the file that is a multiple
+//     of kBytesPerKeyboardPoll and at least kEndlessPosition. A jump reads
+//     the file again from its first byte, so the position counts the bytes
+//     read since the last jump. No keystroke script runs that far without a
+//     jump; input that does is taken for input without end. Below that
+//     position no byte poll comes, so that keys typed ahead (the keys of a
+//     batch run that follow the command file) stay for after the replay.
+// At a poll Esc ends the replay and any other key is dropped. When no key
+// can ever come again (a batch run has used up its keys), only a screen test
+// could end a loop: the kLapsWithoutKeys-th lap ends the replay; a byte poll
+// ends it too. A poll also
+// notices a termination signal, which the program would otherwise not see
+// while the replay keeps it busy.
+constexpr uint32_t kBytesPerKeyboardPoll = 4096;
+constexpr uint32_t kEndlessPosition = 1u << 18;
+static_assert(kEndlessPosition % kBytesPerKeyboardPoll == 0);
+
+// One poll: true when the replay is to end.
+bool KeyboardEndsReplay(Planx& planx, bool end_when_exhausted) {
+  CheckTermination(planx);
+  int key = planx.host.ReadKeyByte();
+  if (key == 0) {  // an extended key: its scan code goes with it
+    planx.host.ReadKeyByte();
+    return false;
+  }
+  if (key == key::kEsc) return true;
+  return key < 0 && end_when_exhausted && planx.host.InputExhausted();
+}
+
+// The next byte of the file, or kEndOfFile; kEndOfFile too once a poll has
+// ended the replay, so that whatever was reading stops.
+int ReadByte(Planx& planx) {
+  if (!planx.command.ReplayActive) return kEndOfFile;
+  DosFile& file = planx.files.command;
+  uint32_t position = file.current_record;
+  if (position >= kEndlessPosition && position % kBytesPerKeyboardPoll == 0 &&
+      KeyboardEndsReplay(planx, true)) {
+    EndReplay(planx);
+    return kEndOfFile;
+  }
+  uint8_t byte = 0;
+  if (DosReadNext(planx, &file, &byte) == ReadResult::kEndOfFile) return kEndOfFile;
+  planx.command.TransferByte = byte;
+  return byte;
 }
 
 // Skips the rest of the line up to and including the CR, and the byte after it.
@@ -55,34 +102,28 @@ int SkipLine(Planx& planx) {
   return kNoKey;
 }
 
-// A script can loop for ever ("\nA\bA"), with or without producing keys,
-// and the keyboard is not read while it is replayed. So every
-// kJumpsPerKeyboardPoll-th jump, and the first jump after a timed pause (a
-// lap that pauses is slow anyway), polls the keyboard once: Esc ends the
-// replay, any other key is dropped. When no key can ever come again (a batch
-// run has used up its keys), the counted poll ends the replay too, so that
-// such a run ends.
+// The poll of a lap of a loop (see KeyboardEndsReplay).
 bool KeyboardEndsLoop(Planx& planx) {
   CommandFileState& command = planx.command;
+  if (planx.host.InputExhausted() && command.JumpCount + 1 >= kLapsWithoutKeys) return true;
   bool counted = ++command.JumpCount == kJumpsPerKeyboardPoll;
   if (counted) command.JumpCount = 0;
+  int second = planx.host.Now().second;
+  bool new_second = second != command.LapSecond;
+  command.LapSecond = second;
   bool paused = command.PausedSinceJump;
   command.PausedSinceJump = false;
-  if (!counted && !paused) return false;
-  int key = planx.host.ReadKeyByte();
-  if (key == 0) {  // an extended key: its scan code goes with it
-    planx.host.ReadKeyByte();
-    return false;
-  }
-  if (key == key::kEsc) return true;
-  return key < 0 && counted && planx.host.InputExhausted();
+  if (!counted && !new_second && !paused) return false;
+  return KeyboardEndsReplay(planx, counted);
 }
 
 // "\b": reads the file again from its first byte up to the label, a
-// backslash, "n" (either case) and the label byte itself.
+// backslash, "n" (either case) and the label byte itself. A label at or
+// before the jump makes a loop, whose laps poll the keyboard.
 int Jump(Planx& planx, int label) {
-  if (KeyboardEndsLoop(planx)) return EndReplay(planx);
-  planx.files.command.current_record = 0;
+  DosFile& file = planx.files.command;
+  const uint32_t from = file.current_record;
+  file.current_record = 0;
   for (;;) {
     int byte = ReadByte(planx);
     if (byte == kEndOfFile) return EndReplay(planx);
@@ -92,7 +133,9 @@ int Jump(Planx& planx, int label) {
     if ((byte | 0x20) != 'n') continue;
     byte = ReadByte(planx);
     if (byte == kEndOfFile) return EndReplay(planx);
-    if (byte == label) return kNoKey;
+    if (byte != label) continue;
+    if (file.current_record <= from && KeyboardEndsLoop(planx)) return EndReplay(planx);
+    return kNoKey;
   }
 }
 

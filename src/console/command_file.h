@@ -31,16 +31,20 @@ struct CommandFileState {
   bool RecordMarked = false;  // a "\0" waits for its scan code on this line
   uint8_t TransferByte = 0;   // the last byte read from or written to the file
   // Replay bookkeeping: a "\0" has delivered its 0 and the scan code is
-  // still to come; jumps made so far; a timed pause has run since the last
-  // jump.
+  // still to come; laps of loops made so far; a timed pause has run since
+  // the last lap; the clock second of the last lap.
   bool ScanCodePending = false;
   int JumpCount = 0;
   bool PausedSinceJump = false;
+  int LapSecond = -1;
 };
 
-// Jumps after which a replay polls the keyboard once, so that a script that
-// loops for ever can be ended with Esc.
+// Laps of a loop after which a replay polls the keyboard once, so that a
+// script that loops for ever can be ended with Esc.
 constexpr int kJumpsPerKeyboardPoll = 1000;
+// Laps that a loop gets when no key can ever come (a batch run whose keys
+// are used up): enough for a loop that a screen test ends.
+constexpr int kLapsWithoutKeys = 16;
 
 // The next key of the replay, or -1 when this poll yields none. Called while
 // ReplayActive is on and WaitForKey is off.

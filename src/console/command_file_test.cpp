@@ -1,6 +1,7 @@
 #include "console/command_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -298,18 +299,99 @@ TEST_F(CommandFileTest, EndlessLoopEndsWhenNoKeyCanCome) {
     ++polls;
   }
   EXPECT_FALSE(planx.command.ReplayActive);
-  EXPECT_EQ(polls, 1 + kJumpsPerKeyboardPoll);  // the label, then the jumps
+  EXPECT_EQ(polls, 1 + kLapsWithoutKeys);  // the label, then the laps
 }
 
 TEST_F(CommandFileTest, EscEndsAnEndlessLoopAtAKeyboardPoll) {
   Replay("\\nAx\\bA");
-  s.host().Type("q");  // dropped at the first poll
+  s.host().Type("q");  // dropped at the poll of the first lap (a new second)
   s.host().Type(std::string(1, '\0') + "H");  // an extended key, dropped whole
   s.host().Type("\x1b");
   std::vector<int> keys = Keys(1000000);
   EXPECT_FALSE(planx.command.ReplayActive);
-  EXPECT_EQ(keys.size(), 3u * kJumpsPerKeyboardPoll);
+  EXPECT_EQ(keys.size(), 2u * kJumpsPerKeyboardPoll);  // the clock stands still here
   EXPECT_EQ(s.host().KeysLeft(), 0u);
+}
+
+// The byte polls of the replay: from 256 KiB read without a jump, before
+// every 4096th byte.
+constexpr int kBytesPerPoll = 4096;
+constexpr int kEndlessBytes = 1 << 18;
+
+// A command file that never ends: a device that reads as zero bytes, each
+// of them the key 0.
+class EndlessCommandFileTest : public CommandFileTest {
+ protected:
+  void SetUp() override {
+    std::string path = s.directory() + "/T.GKB";
+    ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+    ASSERT_TRUE(DosOpen(planx, &planx.files.command));
+    planx.command.ReplayActive = true;
+  }
+  int CountKeys() {
+    int keys = 0;
+    for (int i = 0; i < 2 * kEndlessBytes && planx.command.ReplayActive; ++i) {
+      if (NextReplayKey(planx) >= 0) ++keys;
+    }
+    return keys;
+  }
+};
+
+TEST_F(EndlessCommandFileTest, EscEndsItAtAByteKeyboardPoll) {
+  s.host().Type("q");  // dropped at the first poll
+  s.host().Type(std::string(1, '\0') + "H");  // an extended key, dropped whole
+  s.host().Type("\x1b");
+  EXPECT_EQ(CountKeys(), kEndlessBytes + 2 * kBytesPerPoll);
+  EXPECT_FALSE(planx.command.ReplayActive);
+  EXPECT_TRUE(planx.command.ReplayFinished);
+  EXPECT_EQ(s.host().KeysLeft(), 0u);
+}
+
+TEST_F(EndlessCommandFileTest, EndsAtTheFirstPollWhenNoKeyCanCome) {
+  EXPECT_EQ(CountKeys(), kEndlessBytes);
+  EXPECT_FALSE(planx.command.ReplayActive);
+  EXPECT_TRUE(planx.command.ReplayFinished);
+}
+
+TEST_F(EndlessCommandFileTest, ATerminationSignalIsNoticedAtAPoll) {
+  s.host().termination_signal = 15;
+  EXPECT_THROW(CountKeys(), ProgramEnd);
+  EXPECT_EQ(planx.shell.ExitSignal, 15);
+  EXPECT_EQ(planx.files.command.current_record, static_cast<uint32_t>(kEndlessBytes));
+}
+
+// Long stretches of a file read without a jump, inside escapes too: below
+// 256 KiB no key typed ahead is read; beyond, Esc cuts them short.
+TEST_F(CommandFileTest, ByteKeyboardPollsInLongStretchesOfTheFile) {
+  const std::string shorter(kEndlessBytes - 10, 'c');
+  const std::string longer(kEndlessBytes + kBytesPerPoll, 'c');
+  const struct {
+    const char* name;
+    std::string file;
+    std::vector<int> keys;
+    size_t keys_left;  // of the Esc typed before the replay
+  } cases[] = {
+      {"a comment line", "\\;" + shorter + "\r\nA", K("A"), 1},
+      {"a comment line past the bound", "\\;" + longer + "\r\nA", {}, 0},
+      {"a search for a label past the bound", "\\bL" + longer + "\\nLA", {}, 0},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    Planx program(fresh.host());
+    program.files.command.name = "T.GKB";
+    fresh.WriteFile("T.GKB", c.file);
+    ASSERT_TRUE(DosOpen(program, &program.files.command));
+    program.command.ReplayActive = true;
+    fresh.host().Type("\x1b");
+    std::vector<int> keys;
+    for (int i = 0; i < 2 * kEndlessBytes && program.command.ReplayActive; ++i) {
+      int key = NextReplayKey(program);
+      if (key >= 0) keys.push_back(key);
+    }
+    EXPECT_FALSE(program.command.ReplayActive) << c.name;
+    EXPECT_EQ(keys, c.keys) << c.name;
+    EXPECT_EQ(fresh.host().KeysLeft(), c.keys_left) << c.name;
+  }
 }
 
 TEST_F(CommandFileTest, EscEndsAPausingLoopAfterItsFirstPause) {
@@ -323,6 +405,7 @@ TEST_F(CommandFileTest, EscEndsAPausingLoopAfterItsFirstPause) {
 }
 
 TEST_F(CommandFileTest, PausingLoopGoesOnWhileNoKeyIsTyped) {
+  s.host().input_endless = true;  // at a terminal, where a key may come
   Replay("\\nAx\\.\\bA");
   int keys = 0;
   for (int i = 0; i < 100; ++i) {
@@ -504,6 +587,34 @@ TEST_F(CommandFileTest, FullDiskStopsTheRecording) {
   EXPECT_EQ(Text(24, 34, 13), std::string(13, ' '));
   RecordKeys("C");
   EXPECT_EQ(File(), "\\;\r\nAB");
+}
+
+}  // namespace
+}  // namespace planx
+
+namespace planx {
+namespace {
+
+// A slow lap (each one redraws a chart, say) still lets Esc through within a
+// second: the first lap in a new second of the clock polls the keyboard.
+TEST(CommandFileLoopTest, EscIsNoticedAtTheFirstLapOfANewSecond) {
+  Scenario s;
+  Planx planx(s.host());
+  s.host().input_endless = true;
+  planx.files.command.name = "T.GKB";
+  s.WriteFile("T.GKB", "\\nAx\\bA");
+  ASSERT_TRUE(DosOpen(planx, &planx.files.command));
+  planx.command.ReplayActive = true;
+  int keys = 0;
+  for (int poll = 0; poll < 100 && planx.command.ReplayActive; ++poll) {
+    if (NextReplayKey(planx) < 0) continue;
+    if (++keys == 3) {
+      s.host().Type("\x1b");
+      s.host().AdvanceSeconds(1);
+    }
+  }
+  EXPECT_FALSE(planx.command.ReplayActive);
+  EXPECT_EQ(keys, 3);  // the jump after the third key is the first lap of a new second
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ class FakeHost : public SystemHost {
   int reserve_limit = 1 << 30;  // ReserveWorkArea fails above this
   int termination_signal = 0;   // returned by TerminationSignal()
   bool input_ended = false;
+  // Keys may still come after the script, as at a terminal: the input is
+  // never exhausted.
+  bool input_endless = false;
 
   // The text of row `row` of the last screen shown (code page 437 bytes).
   std::string Row(int row) const;
@@ -66,7 +69,7 @@ class FakeHost : public SystemHost {
   void DiscardTypeAhead() override;
   void WaitForInput(int max_ms) override;
   void Pause(int ms) override { WaitForInput(ms); }
-  bool InputExhausted() const override { return keys_.empty(); }
+  bool InputExhausted() const override { return keys_.empty() && !input_endless; }
   void InputEnded() override { input_ended = true; }
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override { ++bells; }
