@@ -386,12 +386,18 @@ TEST_F(ConfigFrameTest, DiskUnitCreatesThePrinterFileOnItsDrive) {
   EXPECT_EQ(program().files.printer.drive, 2);
 }
 
-TEST_F(ConfigFrameTest, OutputItemClosesTheDiskFileFirst) {
-  // Left with a function key, the item leaves the printer file closed while
-  // the unit still names the disk: the eject after it reaches no file.
+TEST_F(ConfigFrameTest, OutputItemLeftWithAFunctionKeyKeepsTheDiskFile) {
+  // The printer file is closed only when another unit is accepted: left with
+  // a function key, the item keeps the disk unit working.
   RunWith(Open() + "ODC" + "O" + Ext(key::kF10) + "E");
   EXPECT_EQ(program().output.UnitLetter, 'D');
-  EXPECT_EQ(s.ReadFile("DEMO.GPT"), "");
+  EXPECT_EQ(s.ReadFile("DEMO.GPT"), "\f");
+}
+
+TEST_F(ConfigFrameTest, OutputItemClosesTheDiskFileForAnotherUnit) {
+  RunWith(Open() + "ODC" + "OP1");
+  EXPECT_EQ(program().output.UnitLetter, 'P');
+  EXPECT_FALSE(program().files.printer.IsOpen());
 }
 
 TEST_F(ConfigFrameTest, UnableToCreateThePrinterFile) {

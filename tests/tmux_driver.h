@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,13 +51,13 @@ class Tmux {
   pid_t ShellPid() {
     return ToPid(Capture("tmux -L " + socket_ + " list-panes -t t -F '#{pane_pid}' 2>/dev/null"));
   }
-  // The pid of the program the shell runs (its only child), or 0.
+  // The pid of the planx program that the pane's shell runs, or 0.
   pid_t ProgramPid() {
     pid_t shell = ShellPid();
     if (shell == 0) return 0;
-    return ToPid(Capture("pgrep -P " + std::to_string(shell) + " 2>/dev/null | head -1"));
+    return ToPid(Capture("pgrep -x -P " + std::to_string(shell) + " planx 2>/dev/null | head -1"));
   }
-  // Waits up to five seconds for the shell to start a program; its pid or 0.
+  // Waits up to five seconds for the shell to start planx; its pid or 0.
   pid_t WaitForProgram() {
     for (int i = 0; i < 100; ++i) {
       if (pid_t pid = ProgramPid(); pid != 0) return pid;
@@ -98,9 +99,11 @@ class Tmux {
   static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
  private:
-  static pid_t ToPid(const std::string& text) { return static_cast<pid_t>(std::atol(text.c_str())); }
+  static pid_t ToPid(const std::string& text) {
+    return static_cast<pid_t>(std::atol(text.c_str()));
+  }
 
-  static inline int counter_ = 0;
+  static inline std::atomic<int> counter_{0};
   std::string socket_;
 };
 

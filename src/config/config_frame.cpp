@@ -252,7 +252,6 @@ void OutputItem(Planx& planx, PrintTexts* texts) {
   Message(planx, "=>", 19, 0);
   OutputState& output = planx.output;
   DosFile& printer = planx.files.printer;
-  if (output.UnitLetter == 'D') DosClose(planx, &printer);
   planx.entry.StartOffset = 0;
   for (;;) {
     planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
@@ -263,6 +262,9 @@ void OutputItem(Planx& planx, PrintTexts* texts) {
       Beep(planx);
       continue;
     }
+    // The printer file of a disk unit is closed only now that another unit
+    // is accepted: a field left with a function key keeps the unit working.
+    if (output.UnitLetter == 'D') DosClose(planx, &printer);
     output.UnitLetter = texts->unit[0];
     output.UnitNumber = texts->unit[1] & 0x0F;
     if (output.UnitLetter == 'P') return;

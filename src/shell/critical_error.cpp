@@ -31,7 +31,8 @@ int WaitRetryOrEnd(Planx& planx) {
     planx.Present();
     int key = planx.host.ReadKeyByte();
     if (key < 0) {
-      if (planx.host.InputExhausted() || planx.host.TerminationSignal() != 0) return 'E';
+      CheckTermination(planx);  // a signal ends the program as anywhere else
+      if (planx.host.InputExhausted()) return 'E';
       planx.host.WaitForInput(200);
       continue;
     }
