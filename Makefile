@@ -39,10 +39,13 @@ build: deps
 run: build
 	cd examples && ../$(BUILD)/planx --clock "1987-06-15 08:00:00" DEMO
 
-# The whole suite, then again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then each fuzz target for a short while.
+FUZZ_SMOKE_SECONDS ?= 30
 test: test-fast build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
+	fuzz/run.sh $(FUZZ_SMOKE_SECONDS)
 
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
