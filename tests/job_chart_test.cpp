@@ -9,32 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/job/print_files.h"
+#include "report_builder.h"
 #include "scenario.h"
 #include "shell/keys.h"
 
 namespace planx {
 namespace {
 
-using job_fixture::Activity;
-using job_fixture::NumberedPages;
-using job_fixture::Page;
-using job_fixture::PageName;
-using job_fixture::Pages;
-using job_fixture::ScreenRow;
+using namespace report_builder;
 
-// Plot characters as built in.
-constexpr char kTop = '\xCD';
-constexpr char kSpecial = '\xF0';
-constexpr char kPlanned = '\xDF';
-constexpr char kInProcess = '\xFE';
-constexpr char kFinished = '=';
-constexpr char kRule = '\xB3';
-
-// Built-in colours.
-constexpr int kDataBase = 6;
-constexpr int kFormat = 7;
-constexpr int kHelp = 12;
 
 const std::string kBlankRow(80, ' ');
 const std::string kMorePrompt = "\x11\xC4\xD9 FOR MORE";
@@ -133,12 +116,12 @@ TEST_F(JobChartTest, SelectsTheJobAndDrawsItsActivities) {
             ScreenRow({{8, "HOUR"},
                        {15, "08  09  10  11  12  13  14  15  16  17  18  19  20  21  22  23"}}));
   // The span line: 08:00 to 20:00, 48 columns.
-  EXPECT_EQ(Row(6), ScreenRow({{15, std::string(1, kRule) + std::string(48, kTop)}}));
-  EXPECT_EQ(Row(7), ActivityRow("Survey site", kRule, Fill(Grid(), 0, 8, kPlanned)));
-  EXPECT_EQ(Row(8), ActivityRow("Pour concrete", 'N', Fill(Grid(), 4, 16, kFinished)));
+  EXPECT_EQ(Row(6), ScreenRow({{15, std::string(1, kRule) + std::string(48, kTopChar)}}));
+  EXPECT_EQ(Row(7), ActivityRow("Survey site", kRule, Fill(Grid(), 0, 8, kPlannedChar)));
+  EXPECT_EQ(Row(8), ActivityRow("Pour concrete", 'N', Fill(Grid(), 4, 16, kFinishedChar)));
   // The remark without dates is passed over.
-  EXPECT_EQ(Row(9), ActivityRow("Inspect", '*', Fill(Grid(), 8, 12, kInProcess)));
-  EXPECT_EQ(Row(10), ActivityRow("Cure slab for a", kRule, Fill(Grid(), 16, 48, kSpecial)));
+  EXPECT_EQ(Row(9), ActivityRow("Inspect", '*', Fill(Grid(), 8, 12, kInProcessChar)));
+  EXPECT_EQ(Row(10), ActivityRow("Cure slab for a", kRule, Fill(Grid(), 16, 48, kSpecialChar)));
   for (int row = 11; row <= 23; ++row) EXPECT_EQ(Row(row), kBlankRow) << row;
 
   EXPECT_EQ(program->output.HeadingRowCount, 7);
@@ -152,16 +135,16 @@ TEST_F(JobChartTest, Colours) {
     int row, column, colour;
     const char* what;
   } cases[] = {
-      {1, 0, kFormat, "title"},
-      {1, 13, kDataBase, "job name"},
-      {6, 15, kFormat, "span line rule"},
-      {6, 16, kDataBase, "TOP LINE"},
-      {7, 0, kDataBase, "row name"},
-      {7, 15, kFormat, "rule"},
-      {7, 16, kDataBase, "planned bar"},
-      {7, 24, kFormat, "dot grid"},
-      {8, 15, kFormat, "reference flag as separator"},
-      {9, 24, kHelp, "reference flag '*' with a blank colour column"},
+      {1, 0, kFormatColour, "title"},
+      {1, 13, kDataBaseColour, "job name"},
+      {6, 15, kFormatColour, "span line rule"},
+      {6, 16, kDataBaseColour, "TOP LINE"},
+      {7, 0, kDataBaseColour, "row name"},
+      {7, 15, kFormatColour, "rule"},
+      {7, 16, kDataBaseColour, "planned bar"},
+      {7, 24, kFormatColour, "dot grid"},
+      {8, 15, kFormatColour, "reference flag as separator"},
+      {9, 24, kHelpColour, "reference flag '*' with a blank colour column"},
       {10, 32, 1, "colour column '1'"},
   };
   for (const auto& c : cases) EXPECT_EQ(Attribute(c.row, c.column), c.colour) << c.what;
@@ -173,10 +156,10 @@ TEST_F(JobChartTest, OverdueExtensionOfAnInProcessActivity) {
     SCOPED_TRACE(flag ? "FlagOverdue on" : "FlagOverdue off");
     JobRun r;
     r.RunOn(Works(), F7() + "job\r", [flag](Planx& p) { p.config.FlagOverdue = flag; });
-    std::string bars = Fill(Grid(), 8, 12, kInProcess);
-    if (flag) bars = Fill(bars, 12, 64, kSpecial);
+    std::string bars = Fill(Grid(), 8, 12, kInProcessChar);
+    if (flag) bars = Fill(bars, 12, 64, kSpecialChar);
     EXPECT_EQ(r.Row(9), ActivityRow("Inspect", '*', bars));
-    EXPECT_EQ(r.Attribute(9, 16 + 12), flag ? kDataBase : kFormat);
+    EXPECT_EQ(r.Attribute(9, 16 + 12), flag ? kDataBaseColour : kFormatColour);
   }
 }
 
@@ -185,11 +168,11 @@ TEST_F(JobChartTest, TheSearchListsTheHeadingsAndAsksForAName) {
     JobRun r;
     r.RunOn(Works(), keys);
     EXPECT_EQ(r.Row(1), ScreenRow({{0, "NAME       :["}, {43, "]"}, {65, "ENTER A NAME"}}));
-    EXPECT_EQ(r.Attribute(1, 65), kHelp);
+    EXPECT_EQ(r.Attribute(1, 65), kHelpColour);
     EXPECT_EQ(r.Row(2), ScreenRow({{0, "GRAPH START: 00/00/00 00:00"}, {61, "SCALE: "}}));
     EXPECT_EQ(r.Row(3), kBlankRow);  // a list page not filled: no prompt
     EXPECT_EQ(r.Row(5), ScreenRow({{5, "PROJECT SUMMARY"}, {45, "JoB ALPHA"}}));
-    EXPECT_EQ(r.Attribute(5, 45), kDataBase);
+    EXPECT_EQ(r.Attribute(5, 45), kDataBaseColour);
     EXPECT_EQ(r.Row(6), ScreenRow({{5, "JOB BETA"}}));
     EXPECT_EQ(r.Row(7), kBlankRow);
     EXPECT_EQ(r.program->job.RememberedJob[0], 0);
@@ -284,7 +267,7 @@ TEST_F(JobChartTest, NameListPages) {
     }
     EXPECT_EQ(r.Text(3, 65, 12), c.prompt ? kMorePrompt : std::string(12, ' '));
     if (c.prompt) {
-      EXPECT_EQ(r.Attribute(3, 65), kHelp);
+      EXPECT_EQ(r.Attribute(3, 65), kHelpColour);
     }
     EXPECT_EQ(r.Text(1, 65, 12), "ENTER A NAME");
     EXPECT_EQ(r.program->job.RememberedJob[0], 0);
@@ -361,11 +344,11 @@ TEST_F(JobChartTest, GraphStartEditLeftBackwardAsksForANewName) {
   r.RunOn(Works(), F7() + "job\rG0310871000");
   EXPECT_EQ(r.Text(1, 13, 9), "JoB ALPHA");
   EXPECT_EQ(r.Text(2, 13, 14), "03/10/87 10:00");
-  EXPECT_EQ(r.Row(7), ActivityRow("Survey site", kRule, Fill(Grid(), 0, 1, kPlanned)));
+  EXPECT_EQ(r.Row(7), ActivityRow("Survey site", kRule, Fill(Grid(), 0, 1, kPlannedChar)));
 }
 
 TEST_F(JobChartTest, ScrollingStopsAtTheEndOfTheJobsPage) {
-  const std::string bars = Fill(Grid(), 0, 48, kPlanned);
+  const std::string bars = Fill(Grid(), 0, 48, kPlannedChar);
   const struct {
     std::string keys;
     int offset;
@@ -387,7 +370,7 @@ TEST_F(JobChartTest, ScrollingStopsAtTheEndOfTheJobsPage) {
     EXPECT_EQ(r.program->chart.ScrollOffset, c.offset);
     EXPECT_EQ(r.Row(7), ActivityRow(c.first, kRule, bars));
     EXPECT_EQ(r.Row(22), *c.last ? ActivityRow(c.last, kRule, bars) : kBlankRow);
-    EXPECT_EQ(r.Row(6), ScreenRow({{15, std::string(1, kRule) + std::string(48, kTop)}}));
+    EXPECT_EQ(r.Row(6), ScreenRow({{15, std::string(1, kRule) + std::string(48, kTopChar)}}));
   }
 }
 
@@ -396,7 +379,7 @@ TEST_F(JobChartTest, PrintContinuesToTheEndOfTheJobsPage) {
   const std::vector<std::string> printed = Printed();
   ASSERT_EQ(printed.size(), 25u);  // rows 0 to 22, A17, the empty row
   EXPECT_EQ(printed[7].substr(0, 3), "A01");
-  EXPECT_EQ(printed[23], ActivityRow("A17", kRule, Fill(Grid(), 0, 48, kPlanned)));
+  EXPECT_EQ(printed[23], ActivityRow("A17", kRule, Fill(Grid(), 0, 48, kPlannedChar)));
   EXPECT_EQ(printed[24], kBlankRow);
   EXPECT_FALSE(program->print.PrintDone);
   EXPECT_EQ(s.host().printer_jobs_ended[0], 1);
@@ -428,7 +411,7 @@ TEST_F(JobChartTest, JobsWithoutActivityLines) {
     if (!c.invalid) {
       // 06:00 to 10:00: 60 columns of 6 minutes are the first to reach later.
       EXPECT_EQ(r.Text(2, 68, 8), "24 Mins ");
-      EXPECT_EQ(r.Row(6), ScreenRow({{15, std::string(1, kRule) + std::string(40, kTop)}}));
+      EXPECT_EQ(r.Row(6), ScreenRow({{15, std::string(1, kRule) + std::string(40, kTopChar)}}));
       EXPECT_EQ(r.Row(7), kBlankRow);  // no activity rows of its own
     }
   }

@@ -8,20 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/job/print_files.h"
+#include "report_builder.h"
 #include "scenario.h"
 #include "shell/keys.h"
 
 namespace planx {
 namespace {
 
-using job_fixture::Note;
-using job_fixture::Page;
-using job_fixture::Pages;
-using job_fixture::ScreenRow;
+using namespace report_builder;
 
-constexpr int kDataBase = 6;
-constexpr int kFormat = 7;
 
 const std::string kBlankRow(80, ' ');
 
@@ -128,11 +123,11 @@ TEST_F(JobNotesTest, AJobWithoutFlaggedLinesShowsNoLines) {
 
 TEST_F(JobNotesTest, Colours) {
   RunOn(NotesFile(), F9() + "job n\r");
-  EXPECT_EQ(s.host().Attribute(1, 0), kFormat);
-  EXPECT_EQ(s.host().Attribute(1, 13), kDataBase);
-  EXPECT_EQ(s.host().Attribute(3, 0), kDataBase);
-  EXPECT_EQ(s.host().Attribute(4, 0), kDataBase);
-  EXPECT_EQ(s.host().Attribute(4, 2), kDataBase);
+  EXPECT_EQ(s.host().Attribute(1, 0), kFormatColour);
+  EXPECT_EQ(s.host().Attribute(1, 13), kDataBaseColour);
+  EXPECT_EQ(s.host().Attribute(3, 0), kDataBaseColour);
+  EXPECT_EQ(s.host().Attribute(4, 0), kDataBaseColour);
+  EXPECT_EQ(s.host().Attribute(4, 2), kDataBaseColour);
 }
 
 TEST_F(JobNotesTest, Scrolling) {

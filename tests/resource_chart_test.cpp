@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "report_builder.h"
 #include "scenario.h"
 #include "shell/keys.h"
 
@@ -106,11 +107,14 @@ TEST(AllocationChartPieces, CellOfATime) {
 
 // ---- Print files
 
-constexpr char kBar = '\xB3';
-constexpr char kTop = '\xCD';
-constexpr int kDataBase = 6;
-constexpr int kFormat = 7;
-constexpr int kHelp = 12;
+using report_builder::kDataBaseColour;
+using report_builder::kFormatColour;
+using report_builder::kHelpColour;
+using report_builder::kTopChar;
+using report_builder::Page;
+using report_builder::Pages;
+using report_builder::ScreenRow;
+constexpr char kBar = report_builder::kRule;
 
 // "HH:MM" on 03/10/87, or a whole "MM/DD/YY HH:MM".
 std::string At(const std::string& time) {
@@ -123,18 +127,6 @@ std::string Activity(const std::string& start, const std::string& finish,
   std::string line = At(start) + " " + At(finish) + " Work";
   line.resize(76, ' ');
   return line + amount + "\r\n";
-}
-
-std::string Page(const std::string& heading, const std::vector<std::string>& lines) {
-  std::string page = heading + "\r\n";
-  for (const std::string& line : lines) page += line;
-  return page;
-}
-
-std::string Pages(const std::vector<std::string>& pages) {
-  std::string file;
-  for (size_t i = 0; i < pages.size(); ++i) file += (i == 0 ? "" : "\f") + pages[i];
-  return file;
 }
 
 // A row page's expected screen row: the name, the separator and 16 cells,
@@ -265,11 +257,6 @@ class ResourceRun {
   std::unique_ptr<Planx> program;
 };
 
-std::string ScreenRow(const std::vector<std::pair<int, std::string>>& parts) {
-  std::string row(80, ' ');
-  for (const auto& [column, text] : parts) row.replace(column, text.size(), text);
-  return row;
-}
 
 // ---- The allocation chart
 
@@ -285,7 +272,7 @@ TEST_F(AllocationChartTest, DrawsHeadingsAxisSpanLineAndRows) {
   EXPECT_EQ(Row(5), ScreenRow({{11, "HOUR   08  09  10  11  12  13  14  15  16  17  18  19  20  "
                                     "21  22  23"}}));
   // From 08:00 (column 19) up to and including the column of 20:00.
-  EXPECT_EQ(Row(6), ScreenRow({{15, std::string(1, kBar)}, {19, std::string(49, kTop)}}));
+  EXPECT_EQ(Row(6), ScreenRow({{15, std::string(1, kBar)}, {19, std::string(49, kTopChar)}}));
 
   const std::string rows[] = {
       CellRow("CRANE", kCrane),
@@ -311,11 +298,11 @@ TEST_F(AllocationChartTest, Colours) {
     int row, column, colour;
     const char* what;
   } cases[] = {
-      {1, 0, kFormat, "title"},           {1, 33, kDataBase, "project name"},
-      {1, 61, 3, "date and time"},        {4, 18, kFormat, "label"},
-      {6, 15, kFormat, "span separator"}, {6, 19, kDataBase, "TOP LINE colour"},
-      {7, 0, kDataBase, "row name"},      {7, 15, kFormat, "row separator"},
-      {7, 19, kDataBase, "cell"},         {10, 16, kDataBase, "text row"},
+      {1, 0, kFormatColour, "title"},           {1, 33, kDataBaseColour, "project name"},
+      {1, 61, 3, "date and time"},        {4, 18, kFormatColour, "label"},
+      {6, 15, kFormatColour, "span separator"}, {6, 19, kDataBaseColour, "TOP LINE colour"},
+      {7, 0, kDataBaseColour, "row name"},      {7, 15, kFormatColour, "row separator"},
+      {7, 19, kDataBaseColour, "cell"},         {10, 16, kDataBaseColour, "text row"},
   };
   for (const auto& c : cases) EXPECT_EQ(Attribute(c.row, c.column), c.colour) << c.what;
 }
@@ -414,7 +401,7 @@ TEST_F(AllocationChartTest, WithoutResourcePagesTheSpanKeepsItsMarkers) {
   RunOn(report, key::kF5, "");
   EXPECT_EQ(Text(2, 13, 14), "00/00/\xFF" "0 00:00");
   EXPECT_EQ(Text(3, 13, 7), "INVALID");
-  EXPECT_EQ(Attribute(3, 13), kHelp);
+  EXPECT_EQ(Attribute(3, 13), kHelpColour);
 
   ResourceRun typed;
   typed.RunOn(report, key::kF5, "0310870800");
@@ -460,9 +447,9 @@ std::string LevelReport() {
 TEST_F(LevelChartTest, HighestLevelWithinEachHour) {
   RunOn(LevelReport(), key::kF6, "");
   EXPECT_EQ(Row(1), ScreenRow({{0, "RESOURCE LEVEL FOR PROJECT: DEMO"}, {61, "03/15/87 09:30"}}));
-  EXPECT_EQ(Attribute(1, 28), kDataBase);
+  EXPECT_EQ(Attribute(1, 28), kDataBaseColour);
   EXPECT_EQ(Text(2, 68, 8), "1 Hour  ");
-  EXPECT_EQ(Row(6), ScreenRow({{15, std::string(1, kBar)}, {19, std::string(49, kTop)}}));
+  EXPECT_EQ(Row(6), ScreenRow({{15, std::string(1, kBar)}, {19, std::string(49, kTopChar)}}));
   const std::string rows[] = {
       // Ends at 10:00, 11:00, 13:30 and 20:00 count in the hour they begin.
       CellRow("CREW A", {{0, "   3"}, {1, "   6"}, {2, "   6"}, {3, "   3"}, {4, "  10"},

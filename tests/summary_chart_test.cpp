@@ -7,49 +7,15 @@
 #include <vector>
 
 #include "scenario.h"
+#include "report_builder.h"
 #include "shell/keys.h"
 
 namespace planx {
 namespace {
 
-// Plot characters as built in.
-constexpr char kTop = '\xCD';
-constexpr char kSpecial = '\xF0';
-constexpr char kPlanned = '\xDF';
-constexpr char kInProcess = '\xFE';
-constexpr char kFinished = '=';
-constexpr char kBar = '\xB3';
+using namespace report_builder;
+constexpr char kBar = kRule;
 
-// Built-in colours.
-constexpr int kDataBase = 6;
-constexpr int kFormat = 7;
-constexpr int kHelp = 12;
-constexpr int kKeyboard = 15;
-
-// An activity line. `start` and `finish` are "MM/DD/YY HH:MM"; `markers`
-// holds the start and finish markers; `colour` and `flag` go to columns 14
-// and 29.
-std::string Activity(std::string start, std::string finish, const char* markers = "  ",
-                     char colour = ' ', char flag = ' ', const char* name = "Task") {
-  start[8] = markers[0];
-  finish[8] = markers[1];
-  return start + colour + finish + flag + name + "\r\n";
-}
-
-std::string Page(const std::string& heading, const std::vector<std::string>& lines) {
-  std::string page = heading + "\r\n";
-  for (const std::string& line : lines) page += line;
-  return page;
-}
-
-std::string Pages(const std::vector<std::string>& pages) {
-  std::string file;
-  for (size_t i = 0; i < pages.size(); ++i) file += (i == 0 ? "" : "\f") + pages[i];
-  return file;
-}
-
-// The project of most tests: 03/10/87 08:00 to 20:00, which the automatic
-// scale shows as "1 Hour  ", 15 minutes per column.
 std::string Project() {
   return Pages({
       Page("JOB ONE", {Activity("03/10/87 08:00", "03/10/87 10:00"),
@@ -63,10 +29,6 @@ std::string Project() {
   });
 }
 
-// "PAGE 01" to "PAGE 20".
-std::string PageName(int i) {
-  return std::string("PAGE ") + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10);
-}
 
 // Twenty pages of one planned hour each: 16 fit on the screen.
 std::string TwentyPages() {
@@ -133,21 +95,21 @@ TEST_F(SummaryChartTest, DrawsHeadingsAxisTopLineAndOneRowPerPage) {
   EXPECT_EQ(Row(3), std::string(80, ' '));
   EXPECT_EQ(Row(4), ScreenRow({{23, "DAY    10  10  10  10  10  10  10  10  10  10  10  10  10"}}));
   EXPECT_EQ(Row(5), ScreenRow({{23, "HOUR   08  09  10  11  12  13  14  15  16  17  18  19  20"}}));
-  EXPECT_EQ(Row(6), ScreenRow({{30, std::string(1, kBar) + std::string(48, kTop)}}));
+  EXPECT_EQ(Row(6), ScreenRow({{30, std::string(1, kBar) + std::string(48, kTopChar)}}));
 
   std::string job_one = Grid();
-  Fill(job_one, 0, 8, kPlanned);
-  Fill(job_one, 8, 16, kFinished);  // finished work shows where nothing else is
+  Fill(job_one, 0, 8, kPlannedChar);
+  Fill(job_one, 8, 16, kFinishedChar);  // finished work shows where nothing else is
   EXPECT_EQ(Row(7), PageRow(0, "JOB ONE", job_one));
 
   std::string crane = Grid();
-  Fill(crane, 8, 10, kInProcess);
-  Fill(crane, 10, 14, kSpecial);
-  Fill(crane, 16, 48, kPlanned);
+  Fill(crane, 8, 10, kInProcessChar);
+  Fill(crane, 10, 14, kSpecialChar);
+  Fill(crane, 16, 48, kPlannedChar);
   EXPECT_EQ(Row(8), PageRow(15, "CRANE", crane));  // the name from column 15
 
   std::string heading_only = Grid();
-  Fill(heading_only, 0, 2, kPlanned);  // the next page's activity
+  Fill(heading_only, 0, 2, kPlannedChar);  // the next page's activity
   EXPECT_EQ(Row(9), PageRow(0, "HEADING ONLY", heading_only));
   EXPECT_EQ(Row(10), PageRow(0, "ACTIVITIESLIST PAGE 5", Grid()));
   for (int row = 11; row <= 23; ++row) EXPECT_EQ(Row(row), std::string(80, ' ')) << row;
@@ -157,20 +119,20 @@ TEST_F(SummaryChartTest, DrawsHeadingsAxisTopLineAndOneRowPerPage) {
 
 TEST_F(SummaryChartTest, HeadingColours) {
   RunOn(Project(), "");
-  EXPECT_EQ(Attribute(0, 30), kFormat);
-  EXPECT_EQ(Attribute(1, 0), kFormat);
-  EXPECT_EQ(Attribute(1, 13), kDataBase);
+  EXPECT_EQ(Attribute(0, 30), kFormatColour);
+  EXPECT_EQ(Attribute(1, 0), kFormatColour);
+  EXPECT_EQ(Attribute(1, 13), kDataBaseColour);
   EXPECT_EQ(Attribute(1, 61), 3);  // DATE/TIME
-  EXPECT_EQ(Attribute(2, 0), kFormat);
-  EXPECT_EQ(Attribute(2, 13), kDataBase);
-  EXPECT_EQ(Attribute(2, 61), kFormat);
-  EXPECT_EQ(Attribute(2, 68), kDataBase);  // the scale label after a scan
-  EXPECT_EQ(Attribute(4, 23), kFormat);
-  EXPECT_EQ(Attribute(5, 30), kFormat);
-  EXPECT_EQ(Attribute(6, 30), kFormat);
-  EXPECT_EQ(Attribute(7, 0), kDataBase);  // the page name
-  EXPECT_EQ(Attribute(7, 30), kFormat);   // the separator
-  EXPECT_EQ(Attribute(10, 31), kFormat);  // a dot of the grid
+  EXPECT_EQ(Attribute(2, 0), kFormatColour);
+  EXPECT_EQ(Attribute(2, 13), kDataBaseColour);
+  EXPECT_EQ(Attribute(2, 61), kFormatColour);
+  EXPECT_EQ(Attribute(2, 68), kDataBaseColour);  // the scale label after a scan
+  EXPECT_EQ(Attribute(4, 23), kFormatColour);
+  EXPECT_EQ(Attribute(5, 30), kFormatColour);
+  EXPECT_EQ(Attribute(6, 30), kFormatColour);
+  EXPECT_EQ(Attribute(7, 0), kDataBaseColour);  // the page name
+  EXPECT_EQ(Attribute(7, 30), kFormatColour);   // the separator
+  EXPECT_EQ(Attribute(10, 31), kFormatColour);  // a dot of the grid
 }
 
 TEST_F(SummaryChartTest, ColourOverridesCombineByOr) {
@@ -179,12 +141,12 @@ TEST_F(SummaryChartTest, ColourOverridesCombineByOr) {
     int row, bar_column, colour;
     const char* what;
   } cases[] = {
-      {7, 8, kDataBase, "colour column '@' has low bits 0: the state's colour"},
+      {7, 8, kDataBaseColour, "colour column '@' has low bits 0: the state's colour"},
       {8, 8, 1, "in-process, colour 1"},
       {8, 10, 3, "special over in-process: colours 1 | 2"},
       {8, 12, 2, "special alone, colour 2"},
-      {8, 16, kHelp, "reference flag '*': the HELP colour"},
-      {8, 0, kFormat, "dot grid"},
+      {8, 16, kHelpColour, "reference flag '*': the HELP colour"},
+      {8, 0, kFormatColour, "dot grid"},
   };
   for (const auto& c : cases) EXPECT_EQ(Attribute(c.row, 31 + c.bar_column), c.colour) << c.what;
 }
@@ -195,8 +157,8 @@ TEST_F(SummaryChartTest, PriorityOfStatesInOneColumn) {
     const char* second;
     char shown;
   } cases[] = {
-      {"  ", "**", kPlanned},   {"* ", "  ", kInProcess}, {" *", "* ", kSpecial},
-      {"**", "**", kFinished},  {"**", " *", kSpecial},   {"  ", "* ", kInProcess},
+      {"  ", "**", kPlannedChar},   {"* ", "  ", kInProcessChar}, {" *", "* ", kSpecialChar},
+      {"**", "**", kFinishedChar},  {"**", " *", kSpecialChar},   {"  ", "* ", kInProcessChar},
   };
   std::vector<std::string> pages;
   for (const auto& c : cases)
@@ -216,9 +178,9 @@ TEST_F(SummaryChartTest, FirstLineOfAPageCountsForTheSpanOnly) {
   EXPECT_EQ(Text(2, 68, 8), "3 Hours ");  // 45 minutes per column
   EXPECT_EQ(Text(7, 0, 30), "03/09/87 06:00 03/09/87 07:00 ");
   std::string bars = Grid();
-  Fill(bars, 35, 40, kPlanned);  // 03/10/87 08:15 to 11:59; nothing at 06:00
+  Fill(bars, 35, 40, kPlannedChar);  // 03/10/87 08:15 to 11:59; nothing at 06:00
   EXPECT_EQ(Bars(7), bars);
-  EXPECT_EQ(Bars(6), std::string(40, kTop) + std::string(9, ' '));
+  EXPECT_EQ(Bars(6), std::string(40, kTopChar) + std::string(9, ' '));
 }
 
 TEST_F(SummaryChartTest, OverdueExtensionUpToThePresent) {
@@ -231,8 +193,8 @@ TEST_F(SummaryChartTest, OverdueExtensionUpToThePresent) {
     ChartRun r;
     r.RunOn(report, "", [flag](Planx& p) { p.config.FlagOverdue = flag; });
     std::string bars = Grid();
-    Fill(bars, 0, 2, kInProcess);
-    if (flag) Fill(bars, 2, 6, kSpecial);  // 08:30 to 09:15
+    Fill(bars, 0, 2, kInProcessChar);
+    if (flag) Fill(bars, 2, 6, kSpecialChar);  // 08:30 to 09:15
     EXPECT_EQ(r.Bars(7), bars);
   }
 }
@@ -257,7 +219,7 @@ TEST_F(SummaryChartTest, ScaleKeysRedrawFinerOrCoarser) {
     ChartRun r;
     r.RunOn(Project(), c.keys);
     EXPECT_EQ(r.Text(2, 68, 8), c.label);
-    EXPECT_EQ(r.Attribute(2, 68), kKeyboard);  // drawn after a key
+    EXPECT_EQ(r.Attribute(2, 68), kKeyboardColour);  // drawn after a key
     EXPECT_EQ(r.program->output.HeadingRowCount, c.heading_rows);
     EXPECT_EQ(r.Text(c.heading_rows, 0, 7), "JOB ONE");
   }
@@ -266,7 +228,7 @@ TEST_F(SummaryChartTest, ScaleKeysRedrawFinerOrCoarser) {
 TEST_F(SummaryChartTest, FinerAtTheFinestScaleStillRedraws) {
   RunOn(Pages({Page("SHORT", {Activity("03/10/87 08:00", "03/10/87 08:30")})}), "+");
   EXPECT_EQ(Text(2, 68, 8), "4 Mins  ");
-  EXPECT_EQ(Attribute(2, 68), kKeyboard);
+  EXPECT_EQ(Attribute(2, 68), kKeyboardColour);
   EXPECT_EQ(Text(4, 23, 14), "MINUTE 00  04 ");
 }
 
@@ -280,18 +242,18 @@ TEST_F(SummaryChartTest, WindowMovesAlongTheAxis) {
       // 48 columns in all: the graph start reaches the latest finish, and the
       // TOP LINE covers exactly one column.
       {right + right + right + right + "\t", "03/10/87 20:00",
-       std::string(1, kTop) + std::string(48, ' ')},
+       std::string(1, kTopChar) + std::string(48, ' ')},
       {right + right + right + right + "\t" + right, "03/10/87 21:00", std::string(49, ' ')},
-      {"\t", "03/10/87 16:00", std::string(16, kTop) + std::string(33, ' ')},
-      {Ext(key::kLeft), "03/10/87 07:00", "    " + std::string(45, kTop)},
-      {Ext(key::kShiftTab), "03/10/87 00:00", std::string(32, ' ') + std::string(17, kTop)},
+      {"\t", "03/10/87 16:00", std::string(16, kTopChar) + std::string(33, ' ')},
+      {Ext(key::kLeft), "03/10/87 07:00", "    " + std::string(45, kTopChar)},
+      {Ext(key::kShiftTab), "03/10/87 00:00", std::string(32, ' ') + std::string(17, kTopChar)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.graph_start);
     ChartRun r;
     r.RunOn(Project(), c.keys);
     EXPECT_EQ(r.Text(2, 13, 14), c.graph_start);
-    EXPECT_EQ(r.Attribute(2, 13), kKeyboard);
+    EXPECT_EQ(r.Attribute(2, 13), kKeyboardColour);
     EXPECT_EQ(r.Text(2, 68, 8), "1 Hour  ");
     EXPECT_EQ(r.Row(6), ScreenRow({{30, std::string(1, kBar) + c.top_line}}));
   }
@@ -306,7 +268,7 @@ TEST_F(SummaryChartTest, WindowMoveKeepsTheScrollOffset) {
 TEST_F(SummaryChartTest, TypedMIsNotTheRightArrow) {
   RunOn(Project(), "M");
   EXPECT_EQ(Text(2, 13, 14), "03/10/87 08:00");
-  EXPECT_EQ(Attribute(2, 68), kDataBase);  // nothing redrawn
+  EXPECT_EQ(Attribute(2, 68), kDataBaseColour);  // nothing redrawn
 }
 
 TEST_F(SummaryChartTest, GraphStartEdit) {
@@ -332,7 +294,7 @@ TEST_F(SummaryChartTest, GraphStartEdit) {
     EXPECT_EQ(r.Text(2, 13, 14), c.graph_start);
     EXPECT_EQ(r.Text(3, 13, 7), c.invalid ? "INVALID" : "       ");
     if (c.invalid) {
-      EXPECT_EQ(r.Attribute(3, 13), kHelp);
+      EXPECT_EQ(r.Attribute(3, 13), kHelpColour);
     }
     EXPECT_EQ(r.Text(2, 68, 8), c.label);
   }
@@ -343,7 +305,7 @@ TEST_F(SummaryChartTest, ValidGraphStartEditStartsAtTheTop) {
   EXPECT_EQ(program->chart.ScrollOffset, 0);
   EXPECT_EQ(Text(7, 0, 7), "PAGE 01");
   // 08:30 is the graph start; the bars from 08:00 begin at bar column 0.
-  EXPECT_EQ(BarAt(7, 0), kPlanned);
+  EXPECT_EQ(BarAt(7, 0), kPlannedChar);
 }
 
 TEST_F(SummaryChartTest, FileWithoutActivitiesAsksForAGraphStart) {
@@ -399,7 +361,7 @@ TEST_F(SummaryChartTest, ScrollingKeepsTheHeadingRows) {
 
 TEST_F(SummaryChartTest, UpAtTheTopDoesNothing) {
   RunOn(TwentyPages(), Ext(key::kUp) + Ext(key::kPgUp));
-  EXPECT_EQ(Attribute(2, 68), kDataBase);  // not redrawn
+  EXPECT_EQ(Attribute(2, 68), kDataBaseColour);  // not redrawn
 }
 
 TEST_F(SummaryChartTest, DownDrawsTheRowThatARedrawWouldShow) {
@@ -416,13 +378,13 @@ TEST_F(SummaryChartTest, DownDrawsTheRowThatARedrawWouldShow) {
 TEST_F(SummaryChartTest, HeaderLineEditKeepsTheChart) {
   RunOn(Project(), "HNEW HEADER" + Ext(key::kDown));
   EXPECT_EQ(Text(0, 1, 12), "NEW HEADER  ");
-  EXPECT_EQ(Attribute(2, 68), kDataBase);  // no redraw
+  EXPECT_EQ(Attribute(2, 68), kDataBaseColour);  // no redraw
   EXPECT_EQ(Text(7, 0, 7), "JOB ONE");
 
   ChartRun r;
   r.RunOn(Project(), "HNEW HEADER" + Ext(key::kDown) + Ext(key::kF4));
   EXPECT_EQ(r.Text(0, 1, 12), "NEW HEADER  ");
-  EXPECT_EQ(r.Attribute(0, 1), kFormat);
+  EXPECT_EQ(r.Attribute(0, 1), kFormatColour);
 }
 
 // The rows that went to printer port 0, without their line ends.
