@@ -11,22 +11,10 @@
 namespace planx {
 namespace {
 
-struct Result {
-  int code;
-  std::string output;
-};
+using Result = CommandResult;
 
 Result RunBinary(const std::string& directory, const std::string& arguments) {
-  std::string command = "cd '" + directory + "' && " PLANX_BINARY " " + arguments + " </dev/null";
-  Result result{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-  int status = pclose(pipe);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return RunCommand("cd '" + directory + "' && " PLANX_BINARY " " + arguments + " </dev/null");
 }
 
 int CountLines(const std::string& text) {

@@ -35,25 +35,13 @@ bool Link(const std::string& path, const char* target) {
   return symlink(target, path.c_str()) == 0;
 }
 
-struct BatchResult {
-  int code;
-  std::string output;
-};
+using BatchResult = CommandResult;
 
 // One batch run of the binary in `directory`; a run that does not end
 // within 20 seconds is killed, and the code is then 137.
 BatchResult RunBatch(const std::string& directory, const std::string& arguments) {
-  std::string command = "cd '" + directory + "' && timeout -s KILL 20 " PLANX_BINARY " --batch " +
-                        arguments + " </dev/null";
-  BatchResult result{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-  int status = pclose(pipe);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return RunCommand("cd '" + directory + "' && timeout -s KILL 20 " PLANX_BINARY " --batch " +
+                    arguments + " </dev/null");
 }
 
 // Line `row` (0 to 24) of a batch run's screen.

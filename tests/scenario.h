@@ -48,4 +48,12 @@ class Scenario {
 // Key bytes for Scenario::host().Type: an extended key.
 std::string Ext(int scan_code);
 
+// A shell command run to its end: its exit code (-1 when it did not exit)
+// and its standard output.
+struct CommandResult {
+  int code;
+  std::string output;
+};
+CommandResult RunCommand(const std::string& command);
+
 }  // namespace planx

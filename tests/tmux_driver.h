@@ -14,19 +14,12 @@
 #include <string>
 #include <thread>
 
+#include "scenario.h"
+
 namespace planx {
 
 // The standard output of a shell command.
-inline std::string Capture(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
+inline std::string Capture(const std::string& command) { return RunCommand(command).output; }
 
 class Tmux {
  public:
