@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "charts/level_sweep.h"
-#include "report/print_file_reader.h"
 #include "report/schedule_time.h"
 
 namespace planx {
@@ -18,8 +17,6 @@ struct ChartState {
   int ScaleIndex = 0;
   bool ScaleChosen = false;
   int ScrollOffset = 0;
-  ScheduleTime ColumnTime{};
-  TimeStep Step{0, 1};
 
   // The resource charts (F5, F6): the sums of the rows since the last reset,
   // whether the page loop has met the end of the print file, and the table

@@ -107,7 +107,6 @@ void HandleKey(Planx& planx, int key) {
 
 void SwitchTo(Planx& planx, int key) {
   ShellState& shell = planx.shell;
-  shell.RequestedFrameKey = key;
   shell.FrameEntered = true;
   ClearMessageArea(planx);
   if (shell.CurrentFrameKey == key::kF10) {

@@ -38,7 +38,6 @@ struct ShellState {
   uint8_t ExitCode = 0;
   bool Terminating = false;
   int CurrentFrameKey = 0;  // 0: no frame waits
-  int RequestedFrameKey = 0;
   bool FrameEntered = false;
   bool FixupActive = false;
   FieldEntryState SavedEntry;  // the field entry that received F3
