@@ -15,6 +15,14 @@
 namespace planx {
 namespace {
 
+// Starts the replay of `bytes` as the command file T.GKB of `program`.
+void StartReplay(Scenario& scenario, Planx& program, const std::string& bytes) {
+  program.files.command.name = "T.GKB";
+  scenario.WriteFile("T.GKB", bytes);
+  ASSERT_TRUE(DosOpen(program, &program.files.command));
+  program.command.ReplayActive = true;
+}
+
 // A program on a fake host whose command file T.GKB is open at its first
 // byte, as start-up leaves it.
 class CommandFileTest : public ::testing::Test {
@@ -24,11 +32,7 @@ class CommandFileTest : public ::testing::Test {
     planx.files.command.record_size = 1;
   }
 
-  void Replay(const std::string& bytes) {
-    s.WriteFile("T.GKB", bytes);
-    ASSERT_TRUE(DosOpen(planx, &planx.files.command));
-    planx.command.ReplayActive = true;
-  }
+  void Replay(const std::string& bytes) { StartReplay(s, planx, bytes); }
 
   // The keys the replay delivers until it ends, stops for a key, or pauses.
   std::vector<int> Keys(int max_polls = 100000) {
@@ -112,10 +116,7 @@ TEST_F(CommandFileTest, ReplayDeliversTheKeysOfTheFile) {
   for (const ReplayCase& c : kReplayCases) {
     Scenario fresh;
     Planx program(fresh.host());
-    program.files.command.name = "T.GKB";
-    fresh.WriteFile("T.GKB", c.file);
-    ASSERT_TRUE(DosOpen(program, &program.files.command));
-    program.command.ReplayActive = true;
+    StartReplay(fresh, program, c.file);
     std::vector<int> keys;
     for (int i = 0; i < 1000 && program.command.ReplayActive; ++i) {
       int key = NextReplayKey(program);
@@ -243,10 +244,7 @@ TEST_F(CommandFileTest, DisplayOutsideTheScreenBufferWritesNothing) {
   for (const auto& c : cases) {
     Scenario fresh;
     Planx program(fresh.host());
-    program.files.command.name = "T.GKB";
-    fresh.WriteFile("T.GKB", c.file);
-    ASSERT_TRUE(DosOpen(program, &program.files.command));
-    program.command.ReplayActive = true;
+    StartReplay(fresh, program, c.file);
     Screen before = program.screen;
     while (program.command.ReplayActive) NextReplayKey(program);
     int changed = 0;
@@ -276,10 +274,7 @@ TEST_F(CommandFileTest, ScreenTestsSkipTheRestOfTheLine) {
   for (const auto& c : cases) {
     Scenario fresh;
     Planx program(fresh.host());
-    program.files.command.name = "T.GKB";
-    fresh.WriteFile("T.GKB", c.file);
-    ASSERT_TRUE(DosOpen(program, &program.files.command));
-    program.command.ReplayActive = true;
+    StartReplay(fresh, program, c.file);
     if (c.shows_x) WriteText(program.screen, "X", 12, 30);
     std::vector<int> keys;
     while (program.command.ReplayActive) {
@@ -378,10 +373,7 @@ TEST_F(CommandFileTest, ByteKeyboardPollsInLongStretchesOfTheFile) {
   for (const auto& c : cases) {
     Scenario fresh;
     Planx program(fresh.host());
-    program.files.command.name = "T.GKB";
-    fresh.WriteFile("T.GKB", c.file);
-    ASSERT_TRUE(DosOpen(program, &program.files.command));
-    program.command.ReplayActive = true;
+    StartReplay(fresh, program, c.file);
     fresh.host().Type("\x1b");
     std::vector<int> keys;
     for (int i = 0; i < 2 * kEndlessBytes && program.command.ReplayActive; ++i) {
@@ -433,10 +425,7 @@ TEST_F(CommandFileTest, ArbitraryBytesReplaySafelyAndEnd) {
     }
     Scenario fresh;
     Planx program(fresh.host());
-    program.files.command.name = "T.GKB";
-    fresh.WriteFile("T.GKB", file);
-    ASSERT_TRUE(DosOpen(program, &program.files.command));
-    program.command.ReplayActive = true;
+    StartReplay(fresh, program, file);
     int polls = 0;
     for (; polls < 2000000 && program.command.ReplayActive; ++polls) {
       NextReplayKey(program);
@@ -527,10 +516,7 @@ TEST_F(CommandFileTest, ContinuingAfterAReplayOverwritesTheFinalCtrlZ) {
   for (const auto& c : cases) {
     Scenario fresh;
     Planx program(fresh.host());
-    program.files.command.name = "T.GKB";
-    fresh.WriteFile("T.GKB", c.file);
-    ASSERT_TRUE(DosOpen(program, &program.files.command));
-    program.command.ReplayActive = true;
+    StartReplay(fresh, program, c.file);
     while (program.command.ReplayActive) NextReplayKey(program);
     EXPECT_THROW(StartRecording(program, program.command.ReplayFinished), FrameSwitch);
     RecordKey(program, 'x');
@@ -601,10 +587,7 @@ TEST(CommandFileLoopTest, EscIsNoticedAtTheFirstLapOfANewSecond) {
   Scenario s;
   Planx planx(s.host());
   s.host().input_endless = true;
-  planx.files.command.name = "T.GKB";
-  s.WriteFile("T.GKB", "\\nAx\\bA");
-  ASSERT_TRUE(DosOpen(planx, &planx.files.command));
-  planx.command.ReplayActive = true;
+  StartReplay(s, planx, "\\nAx\\bA");
   int keys = 0;
   for (int poll = 0; poll < 100 && planx.command.ReplayActive; ++poll) {
     if (NextReplayKey(planx) < 0) continue;
