@@ -63,22 +63,15 @@ class NotesRun {
              const std::function<void(Planx&)>& prepare = nullptr) {
     s.WriteFile("DEMO.PRT", report);
     s.host().Type("x" + keys);
-    program = std::make_unique<Planx>(s.host());
-    if (prepare) prepare(*program);
-    program->Run("DEMO");
-    s.host().CloseAll();
+    s.Run("DEMO", prepare);
+    program = &s.program();
   }
   std::string Row(int row) { return s.Row(row); }
   std::string Text(int row, int column, int length) { return s.Text(row, column, length); }
-  std::vector<std::string> Printed() {
-    std::vector<std::string> rows;
-    const std::string& bytes = s.host().printed[0];
-    for (size_t at = 0; at + 82 <= bytes.size(); at += 82) rows.push_back(bytes.substr(at, 80));
-    return rows;
-  }
+  std::vector<std::string> Printed() { return PrintedRows(s.host().printed[0]); }
 
   Scenario s;
-  std::unique_ptr<Planx> program;
+  Planx* program = nullptr;
 };
 
 class JobNotesTest : public ::testing::Test, public NotesRun {};

@@ -246,15 +246,15 @@ class ResourceRun {
   void RunOn(const std::string& report, int chart_key, const std::string& keys) {
     s.WriteFile("DEMO.PRT", report);
     s.host().Type("x" + Ext(chart_key) + keys);
-    program = std::make_unique<Planx>(s.host());
-    program->Run("DEMO");
+    s.Run("DEMO");
+    program = &s.program();
   }
   std::string Row(int row) { return s.Row(row); }
   std::string Text(int row, int column, int length) { return s.Text(row, column, length); }
   int Attribute(int row, int column) { return s.host().Attribute(row, column); }
 
   Scenario s;
-  std::unique_ptr<Planx> program;
+  Planx* program = nullptr;
 };
 
 

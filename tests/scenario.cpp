@@ -55,9 +55,10 @@ FakeHost& Scenario::host() {
   return *host_;
 }
 
-int Scenario::Run(const std::string& project) {
+int Scenario::Run(const std::string& project, const std::function<void(Planx&)>& prepare) {
   FakeHost& fake = host();
   program_ = std::make_unique<Planx>(fake);
+  if (prepare) prepare(*program_);
   int code = program_->Run(project);
   fake.CloseAll();
   return code;

@@ -2,6 +2,7 @@
 // tests: write the project files, type keys, run, read the screen and files.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,8 +28,10 @@ class Scenario {
   FakeHost& host();
   void MapDrive(char letter, const std::string& directory);
 
-  // Runs the program on `project` until the keys run out or it ends.
-  int Run(const std::string& project = "DEMO");
+  // Runs the program on `project` until the keys run out or it ends;
+  // `prepare`, when given, sets state of the program before it starts.
+  int Run(const std::string& project = "DEMO",
+          const std::function<void(Planx&)>& prepare = nullptr);
   // The program of the last run (its state after the end).
   Planx& program() { return *program_; }
 

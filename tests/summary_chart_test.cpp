@@ -67,10 +67,8 @@ class ChartRun {
            const std::function<void(Planx&)>& prepare = nullptr) {
     s.WriteFile("DEMO.PRT", report);
     s.host().Type("x" + Ext(key::kF4) + keys);
-    program = std::make_unique<Planx>(s.host());
-    if (prepare) prepare(*program);
-    program->Run("DEMO");
-    s.host().CloseAll();
+    s.Run("DEMO", prepare);
+    program = &s.program();
   }
   std::string Row(int row) { return s.Row(row); }
   std::string Text(int row, int column, int length) { return s.Text(row, column, length); }
@@ -81,7 +79,7 @@ class ChartRun {
   std::string Bars(int row) { return Row(row).substr(31, 49); }
 
   Scenario s;
-  std::unique_ptr<Planx> program;
+  Planx* program = nullptr;
 };
 
 class SummaryChartTest : public ::testing::Test, public ChartRun {};
