@@ -350,9 +350,9 @@ int CompareSpanTexts(const uint8_t* a, const uint8_t* b) {
   return 0;
 }
 
-void SpanTextToGraphStart(const uint8_t* span, uint8_t* graph_start) {
-  std::memcpy(graph_start, span, kGraphStartLength);
-  graph_start[kDateSeparator] = ' ';
+void CopyDateTimeText(const uint8_t* from, uint8_t* to) {
+  std::memcpy(to, from, kGraphStartLength);
+  to[kDateSeparator] = ' ';
 }
 
 // ---- The column rule

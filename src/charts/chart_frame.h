@@ -106,9 +106,11 @@ void ShowScanResult(Planx& planx);
 // minute (9-13), each compared as text; returns -1, 0 or 1.
 int CompareSpanTexts(const uint8_t* a, const uint8_t* b);
 
-// The GraphStart text from a span text: its date and time with a blank
-// between (column 8 of a span text may hold a marker).
-void SpanTextToGraphStart(const uint8_t* span, uint8_t* graph_start);
+// Copies a date-time text of 14 characters (the start at column 0 or the
+// finish at column 15 of an activity line, a span text, the GraphStart)
+// with a blank between date and time: column 8 of an activity line holds a
+// marker.
+void CopyDateTimeText(const uint8_t* from, uint8_t* to);
 
 // ---- The column rule
 

@@ -116,7 +116,7 @@ TEST(ChartFrameSpanTexts, YearThenMonthAndDayThenTime) {
 
 TEST(ChartFrameSpanTexts, GraphStartGetsABlankBetweenDateAndTime) {
   uint8_t graph_start[14];
-  SpanTextToGraphStart(Bytes("03/01/87*10:00"), graph_start);
+  CopyDateTimeText(Bytes("03/01/87*10:00"), graph_start);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(graph_start), 14), "03/01/87 10:00");
 }
 

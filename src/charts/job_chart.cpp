@@ -17,16 +17,8 @@ constexpr int kRowNameColumn = 30;
 constexpr int kRowNameLength = 15;
 constexpr int kFinishColumn = 15;
 constexpr int kReferenceFlagColumn = 29;
-constexpr int kDateSeparator = 8;
 
 // ---- Restart: the job and its span
-
-// A span text from the start (column 0) or finish (column 15) of an
-// activity line: its date and time with a blank between.
-void TakeSpanText(const uint8_t* from, uint8_t* span) {
-  std::memcpy(span, from, kGraphStartLength);
-  span[kDateSeparator] = ' ';
-}
 
 // The earliest start and the latest finish of the job's activity lines. A
 // job without any takes the first activity line of a later page and the
@@ -36,16 +28,16 @@ void ScanJobSpan(Planx& planx) {
   ChartState& chart = planx.chart;
   if (FindFirstActivity(planx)) {
     const uint8_t* line = planx.reader.ReportLine();
-    TakeSpanText(line, chart.EarliestStart);
-    TakeSpanText(line + kFinishColumn, chart.LatestFinish);
+    CopyDateTimeText(line, chart.EarliestStart);
+    CopyDateTimeText(line + kFinishColumn, chart.LatestFinish);
     while (NextJobActivity(planx)) {
       if (CompareSpanTexts(line + kFinishColumn, chart.LatestFinish) >= 0)
-        TakeSpanText(line + kFinishColumn, chart.LatestFinish);
+        CopyDateTimeText(line + kFinishColumn, chart.LatestFinish);
       if (CompareSpanTexts(line, chart.EarliestStart) <= 0)
-        TakeSpanText(line, chart.EarliestStart);
+        CopyDateTimeText(line, chart.EarliestStart);
     }
   }
-  SpanTextToGraphStart(chart.EarliestStart, chart.GraphStart);
+  CopyDateTimeText(chart.EarliestStart, chart.GraphStart);
 }
 
 // The restart of the chart frame: a new name (the chart's N and J, and a

@@ -19,7 +19,6 @@ constexpr int kAmountColumn = 76;
 constexpr int kFinishColumn = 15;
 constexpr int kFirstCellColumn = 16;  // cell k at screen columns 16 + 4k to 19 + 4k
 constexpr int kYearColumn = 6;
-constexpr int kDateSeparator = 8;
 
 // The markers that the span starts from, so that the first activity line
 // sets both texts.
@@ -41,11 +40,6 @@ const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>
 
 // ---- The span scan
 
-void TakeSpanText(const uint8_t* line, uint8_t* span) {
-  std::memcpy(span, line, kGraphStartLength);
-  span[kDateSeparator] = ' ';
-}
-
 void ScanResourceSpan(Planx& planx) {
   ChartState& chart = planx.chart;
   PrintFileReader& reader = planx.reader;
@@ -58,9 +52,9 @@ void ScanResourceSpan(Planx& planx) {
     if (ResourcePageOf(reader.ReportLine()) == ResourcePage::kResource) {
       ForEachActivityLine(reader, heading_end, [&chart](const uint8_t* line) {
         if (CompareSpanTexts(line, chart.EarliestStart) <= 0)
-          TakeSpanText(line, chart.EarliestStart);
+          CopyDateTimeText(line, chart.EarliestStart);
         if (CompareSpanTexts(line + kFinishColumn, chart.LatestFinish) >= 0)
-          TakeSpanText(line + kFinishColumn, chart.LatestFinish);
+          CopyDateTimeText(line + kFinishColumn, chart.LatestFinish);
       });
     }
     if (!reader.SkipPage()) return;
@@ -196,7 +190,7 @@ void RestartResourceChart(Planx& planx, const ChartKind& kind) {
             CellNumber(1, static_cast<int>(std::strlen(kind.title))));
   BeginScan(planx);
   ScanResourceSpan(planx);
-  SpanTextToGraphStart(planx.chart.EarliestStart, planx.chart.GraphStart);
+  CopyDateTimeText(planx.chart.EarliestStart, planx.chart.GraphStart);
 }
 
 int DrawSpanLine(Planx& planx, const ChartKind& kind, int row) {

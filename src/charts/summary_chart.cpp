@@ -63,7 +63,7 @@ void RestartSummary(Planx& planx, const ChartKind&) {
   BeginScan(planx);
   planx.reader.Rewind();
   ScanProjectSpan(planx);
-  SpanTextToGraphStart(planx.chart.EarliestStart, planx.chart.GraphStart);
+  CopyDateTimeText(planx.chart.EarliestStart, planx.chart.GraphStart);
 }
 
 // ---- The TOP LINE row
