@@ -1,24 +1,31 @@
 # Entry points for people and CI; CMake does the building.
-#   make run    install what is missing, build, start PLANX on the demo project
-#   make test   the same set-up, then the whole test suite
+#   make run      install what running needs, build the program, start it on the demo project
+#   make test     install what the tests need too, build everything, run the whole suite
+#   make install  install planx and its man pages (PREFIX, DESTDIR as usual)
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DPLANX_WERROR=ON
 endif
 
-# Debian packages the build and the tests need.
-PACKAGES = g++ cmake make libgtest-dev tmux cups cups-client cups-bsd chromium clang libclang-rt-14-dev
+# Debian packages: what building and running the program needs, and what
+# the tests add (GoogleTest, tmux for the terminal tests, a private CUPS
+# spooler, a browser for the HTML output, clang for the fuzz targets).
+RUN_PACKAGES = g++ cmake make
+TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev tmux cups cups-client cups-bsd chromium clang libclang-rt-14-dev
 
-.PHONY: all deps build build-asan run test test-fast bench fuzz clean
+.PHONY: all deps deps-test build build-tests build-asan run test test-fast install bench fuzz clean
 
 all: build
 
-deps:
+# Installs the missing packages of $(1): with apt-get as root, with sudo
+# where it is there; otherwise prints the line to run.
+define install_missing
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -31,13 +38,29 @@ deps:
 	    echo "Please run as root: apt-get install -y$$missing"; exit 1; \
 	  fi; \
 	fi
+endef
 
+deps:
+	$(call install_missing,$(RUN_PACKAGES))
+
+deps-test:
+	$(call install_missing,$(TEST_PACKAGES))
+
+# The program alone.
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DBUILD_TESTING=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target planx
+
+# The program and its tests.
+build-tests: deps-test
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	cd examples && ../$(BUILD)/planx --clock "1987-06-15 08:00:00" DEMO
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The whole suite, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then each fuzz target for a short while.
@@ -47,11 +70,11 @@ test: test-fast build-asan
 	  ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
 	fuzz/run.sh $(FUZZ_SMOKE_SECONDS)
 
-test-fast: build
+test-fast: build-tests
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-build-asan: deps
-	cmake -S . -B $(BUILD)-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DPLANX_SANITIZE=ON
+build-asan: deps-test
+	cmake -S . -B $(BUILD)-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DPLANX_SANITIZE=ON -DBUILD_TESTING=ON
 	cmake --build $(BUILD)-asan -j $(JOBS)
 
 # Figures as ratios to baselines measured in the same run (about two minutes).
@@ -61,7 +84,7 @@ bench: build
 # libFuzzer on the print file with every chart, the command file, the status
 # file and the key decoder, FUZZ_SECONDS each, all at once (fuzz/README.md).
 FUZZ_SECONDS ?= 600
-fuzz: deps
+fuzz: deps-test
 	fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:

@@ -21,22 +21,8 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" -j "$(nproc)" --target planx gen_print_file
-
-# planx_bench is a CMake target once the main CMakeLists.txt has it; until
-# then it is built here by hand against the program's library.
-if cmake --build "$build" --target help 2>/dev/null | grep -q 'planx_bench'; then
-  cmake --build "$build" -j "$(nproc)" --target planx_bench
-  bench=$build/planx_bench
-else
-  cmake --build "$build" -j "$(nproc)" --target planx_core
-  bench=$build/planx_bench_local
-  if [ ! -x "$bench" ] || [ "$root/bench/planx_bench.cpp" -nt "$bench" ] ||
-     [ "$build/libplanx_core.a" -nt "$bench" ]; then
-    ${CXX:-g++} -O2 -g -std=c++20 -I "$root/src" \
-      "$root/bench/planx_bench.cpp" "$build/libplanx_core.a" -o "$bench"
-  fi
-fi
+cmake --build "$build" -j "$(nproc)" --target planx gen_print_file planx_bench
+bench=$build/planx_bench
 
 files=$(mktemp -d "${TMPDIR:-/tmp}/planx-bench.XXXXXX")
 trap 'rm -rf "$files"' EXIT INT TERM
