@@ -491,6 +491,19 @@ TEST_F(LevelChartTest, LevelCarriedInFromBeforeTheGraphStart) {
   EXPECT_EQ(r.Row(7), CellRow("CREW X", {{0, "   1"}}));
 }
 
+TEST_F(LevelChartTest, AFinishBeforeTheStartAddsNothing) {
+  RunOn(Pages({Page("ACTIVITIES FOR CREW R",
+                    {Activity("08:00", "20:00", "   3"), Activity("12:00", "09:00", "   5"),
+                     Activity("10:00", "11:00", "   1")})}),
+        key::kF6, "");
+  // The span scan still takes the line's start and finish.
+  EXPECT_EQ(Text(2, 13, 14), "03/10/87 08:00");
+  EXPECT_EQ(Text(2, 68, 8), "1 Hour  ");
+  Cells cells;
+  for (int k = 0; k <= 12; ++k) cells.push_back({k, k == 2 || k == 3 ? "   4" : "   3"});
+  EXPECT_EQ(Row(7), CellRow("CREW R", cells));
+}
+
 TEST_F(LevelChartTest, ScrollingKeepsSubtotalsAndTotals) {
   // Each activity runs from 08:00 to 20:00: cells 0 to 12.
   const std::vector<std::string> rows = ScrollRows(13);
