@@ -83,13 +83,20 @@ TEST_F(TmuxTest, ClockRunsInItsColour) {
   EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
 }
 
-TEST_F(TmuxTest, SmallWindowShowsANoticeUntilItGrows) {
+TEST_F(TmuxTest, SmallWindowShowsANoticeAndIgnoresKeysUntilItGrows) {
   Tmux tmux(s.directory());
   Start(tmux);
   tmux.Run("resize-window -t t -x 60 -y 20");
   EXPECT_TRUE(tmux.WaitFor("80 x 25")) << tmux.Screen();
+  tmux.Run("resize-window -t t -x 80 -y 24");
+  ASSERT_TRUE(tmux.WaitFor("(now 80 x 24): keys are ignored")) << tmux.Screen();
+  // Neither the end of the program nor a frame the user cannot see.
+  tmux.Keys("F4");
+  tmux.Keys("Escape");
+  Tmux::Sleep(300);
   tmux.Run("resize-window -t t -x 80 -y 25");
   EXPECT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("EXIT="), std::string::npos) << tmux.Screen();
   tmux.Keys("Escape");
   EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
 }

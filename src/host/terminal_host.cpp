@@ -104,6 +104,7 @@ void TerminalHost::Bell() { tty_.Write("\a"); }
 int TerminalHost::TerminationSignal() const { return tty_.TerminationSignal(); }
 
 void TerminalHost::ReadAvailable() {
+  CheckResize();
   uint8_t buffer[kReadSize];
   int count;
   while ((count = tty_.Read(buffer, kReadSize, 0)) > 0) Decode(buffer, count);
@@ -112,10 +113,18 @@ void TerminalHost::ReadAvailable() {
 void TerminalHost::Decode(const uint8_t* bytes, int count) {
   for (int i = 0; i < count; ++i) decoder_.Feed(bytes[i], &keys_);
   last_byte_time_ = Clock::now();
+  DropKeysWhileTooSmall();
 }
 
 void TerminalHost::ResolvePause(Clock::time_point now) {
   if (decoder_.Pending() && now - last_byte_time_ >= kEscapeTimeOut) decoder_.TimeOut(&keys_);
+  DropKeysWhileTooSmall();
+}
+
+void TerminalHost::DropKeysWhileTooSmall() {
+  if (!too_small_) return;
+  keys_.clear();
+  next_key_ = 0;
 }
 
 void TerminalHost::CheckResize() {
@@ -151,8 +160,8 @@ void TerminalHost::Present() {
 }
 
 void TerminalHost::ShowTooSmallNotice() {
-  std::string text = "PLANX needs a window of at least 80 x 25 (now " + std::to_string(columns_) +
-                     " x " + std::to_string(rows_) + ")";
+  std::string text = "PLANX needs at least 80 x 25 (now " + std::to_string(columns_) + " x " +
+                     std::to_string(rows_) + "): keys are ignored";
   if (static_cast<int>(text.size()) > columns_) text.resize(static_cast<size_t>(columns_));
   const int row = (rows_ - 1) / 2;
   const int column = (columns_ - static_cast<int>(text.size())) / 2;

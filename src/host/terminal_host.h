@@ -42,8 +42,10 @@ class TerminalHost : public SystemHost {
   int ReadKeyByte() override;
   void DiscardTypeAhead() override;
   void WaitForInput(int max_ms) override;
-  // Below 80 x 25 the window shows one line asking for a larger one; the
-  // screen comes back whole when the window has grown.
+  // Below 80 x 25 the window shows one line asking for a larger one, and
+  // every key typed is dropped unread, since the user cannot see what it
+  // would do (signals still end the program); the screen comes back whole
+  // when the window has grown.
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override;
   int TerminationSignal() const override;
@@ -56,6 +58,8 @@ class TerminalHost : public SystemHost {
   void Decode(const uint8_t* bytes, int count);
   // Resolves a pending ESC once the input has paused long enough.
   void ResolvePause(Clock::time_point now);
+  // Below 80 x 25 the keys decoded are thrown away.
+  void DropKeysWhileTooSmall();
   bool HasKey() const { return next_key_ < keys_.size(); }
   // Takes the window size again after SIGWINCH and redraws.
   void CheckResize();

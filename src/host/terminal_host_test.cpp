@@ -157,8 +157,9 @@ TEST_F(TerminalHostTest, SmallWindowAsksForALargerOne) {
   SetWindowSize(60, 20);
   raise(SIGWINCH);
   host_->Show(cells.data(), CursorState{0, 0, false});
-  std::string out = ReadUntil("(now 60 x 20)");
-  EXPECT_NE(out.find("PLANX needs a window of at least 80 x 25 (now 60 x 20)"), std::string::npos);
+  std::string out = ReadUntil("keys are ignored");
+  EXPECT_NE(out.find("PLANX needs at least 80 x 25 (now 60 x 20): keys are ignored"),
+            std::string::npos);
   EXPECT_EQ(out.find('Q'), std::string::npos);
 
   SetWindowSize(100, 30);
@@ -167,6 +168,31 @@ TEST_F(TerminalHostTest, SmallWindowAsksForALargerOne) {
   out = ReadUntil("\x1b[?25h");
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "redrawn whole";
   EXPECT_NE(out.find('Q'), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, KeysTypedInASmallWindowAreDropped) {
+  std::vector<Cell> cells(kVisibleCells);
+  SetWindowSize(80, 24);
+  raise(SIGWINCH);
+  host_->Show(cells.data(), CursorState{0, 0, false});
+  ReadUntil("keys are ignored");
+  // Esc alone (resolved by the pause), an F-key and a letter.
+  Type("\x1b");
+  host_->WaitForInput(300);
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+  Type("\x1b[15~q");
+  usleep(20000);
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+  host_->WaitForInput(100);
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+
+  SetWindowSize(80, 25);
+  raise(SIGWINCH);
+  host_->WaitForInput(10);
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+  Type("\x1bOPb");
+  EXPECT_EQ(Keys(3), (std::vector<int>{0, 0x3B, 'b'}));
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
 }
 
 TEST_F(TerminalHostTest, BellRings) {
