@@ -101,6 +101,17 @@ TEST_F(TmuxTest, SmallWindowShowsANoticeAndIgnoresKeysUntilItGrows) {
   EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
 }
 
+TEST_F(TmuxTest, OutputIntoAFileIsRefusedWithoutBatch) {
+  Tmux tmux(s.directory());
+  tmux.Keys("'" PLANX_BINARY " DEMO > screen.txt; echo EXIT=$?' Enter");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=1")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("planx: standard output is not a terminal (--batch writes the screen "
+                               "to it)\nEXIT=1"),
+            std::string::npos)
+      << tmux.Screen();
+  EXPECT_EQ(s.ReadFile("screen.txt"), "");
+}
+
 TEST_F(TmuxTest, TerminationSignalsTakeTheExitPathAndRestoreTheTerminal) {
   const struct {
     const char* signal;

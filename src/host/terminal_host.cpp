@@ -35,13 +35,15 @@ TerminalHost::TerminalHost(SystemHostOptions system_options, TerminalOptions ter
 
 TerminalHost::~TerminalHost() { Shutdown(); }
 
-bool TerminalHost::Start() {
-  if (!tty_.Open(options_.input_fd, options_.output_fd)) return false;
+TerminalStart TerminalHost::Start() {
+  if (!Tty::IsTerminal(options_.input_fd)) return TerminalStart::kInputNotTerminal;
+  if (!Tty::IsTerminal(options_.output_fd)) return TerminalStart::kOutputNotTerminal;
+  if (!tty_.Open(options_.input_fd, options_.output_fd)) return TerminalStart::kInputNotTerminal;
   ansi_.mono = options_.mono;
   ansi_.utf8 = !options_.force_ascii && Utf8Locale();
   ansi_.truecolor = TrueColourTerminal();
   MeasureWindow();
-  return true;
+  return TerminalStart::kStarted;
 }
 
 void TerminalHost::Shutdown() {

@@ -24,6 +24,9 @@ struct TerminalOptions {
   int output_fd = STDOUT_FILENO;
 };
 
+// Why TerminalHost::Start did not take the terminal over, if it did not.
+enum class TerminalStart { kStarted, kInputNotTerminal, kOutputNotTerminal };
+
 class TerminalHost : public SystemHost {
  public:
   TerminalHost(SystemHostOptions system_options, TerminalOptions terminal_options);
@@ -31,9 +34,11 @@ class TerminalHost : public SystemHost {
 
   // Takes over the terminal (raw mode, alternate screen) and chooses the
   // glyphs from the locale (UTF-8 or ASCII) and the colours from COLORTERM
-  // (truecolor or 24bit: exact CGA colours). False when the input is not a
-  // terminal.
-  bool Start();
+  // (truecolor or 24bit: exact CGA colours). Refuses, with the terminal
+  // untouched, when the input is not a terminal, and when the output is
+  // not one: the screen would then go into a file or a pipe while the keys
+  // still came from the terminal.
+  TerminalStart Start();
 
   // Gives the terminal back as it was. Safe to call more than once; the
   // destructor calls it.

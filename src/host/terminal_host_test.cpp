@@ -38,7 +38,7 @@ class TerminalHostTest : public ::testing::Test {
     options.input_fd = slave_;
     options.output_fd = slave_;
     host_ = std::make_unique<TerminalHost>(SystemHostOptions(), options);
-    ASSERT_TRUE(host_->Start());
+    ASSERT_EQ(host_->Start(), TerminalStart::kStarted);
     ReadUntil("\x1b[?1049h");
   }
 
@@ -230,6 +230,37 @@ TEST_F(TerminalHostTest, ShutdownGivesTheTerminalBack) {
   EXPECT_EQ(modes.c_lflag & (ECHO | ICANON | ISIG), tcflag_t{ECHO | ICANON | ISIG});
   host_->Shutdown();
   EXPECT_EQ(ReadUntil("never", 100), "") << "a second Shutdown writes nothing";
+}
+
+TEST_F(TerminalHostTest, RefusesToStartWithoutATerminalOnBothSides) {
+  host_.reset();  // gives the terminal back
+  ReadUntil("\x1b[?1049l");
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const struct {
+    const char* what;
+    int input_fd, output_fd;
+    TerminalStart result;
+  } cases[] = {
+      {"output into a pipe", slave_, pipe_fds[1], TerminalStart::kOutputNotTerminal},
+      {"input from a pipe", pipe_fds[0], slave_, TerminalStart::kInputNotTerminal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalOptions options;
+    options.input_fd = c.input_fd;
+    options.output_fd = c.output_fd;
+    TerminalHost host(SystemHostOptions(), options);
+    EXPECT_EQ(host.Start(), c.result);
+    struct termios modes;
+    ASSERT_EQ(tcgetattr(slave_, &modes), 0);
+    EXPECT_EQ(modes.c_lflag & ICANON, tcflag_t{ICANON}) << "the terminal stays as it was";
+  }
+  EXPECT_EQ(ReadUntil("never", 100), "") << "nothing written to the terminal";
+  struct pollfd written = {pipe_fds[0], POLLIN, 0};
+  EXPECT_EQ(poll(&written, 1, 0), 0) << "nothing written into the pipe";
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
 }
 
 }  // namespace
