@@ -70,9 +70,16 @@ int main(int argc, char** argv) {
     TerminalOptions terminal;
     terminal.mono = options.mono;
     TerminalHost host(options.system, terminal);
-    if (!host.Start()) {
-      std::fprintf(stderr, "planx: standard input is not a terminal (use --batch to run without one)\n");
-      return 1;
+    switch (host.Start()) {
+      case TerminalStart::kStarted:
+        break;
+      case TerminalStart::kInputNotTerminal:
+        std::fprintf(stderr, "planx: standard input is not a terminal (use --batch to run without one)\n");
+        return 1;
+      case TerminalStart::kOutputNotTerminal:
+        std::fprintf(stderr,
+                     "planx: standard output is not a terminal (--batch writes the screen to it)\n");
+        return 1;
     }
     Planx program(host);
     code = program.Run(name);

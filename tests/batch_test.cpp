@@ -56,12 +56,22 @@ TEST(BatchTest, MissingPrintFileReturnsSixAndLeavesNoPrinterFile) {
 TEST(BatchTest, BadOptionsTouchNoFile) {
   Scenario s;
   s.WriteFile("DEMO.PRT", kReport);
-  for (const char* arguments : {"--bogus DEMO", "--clock now DEMO", "--keys x DEMO"}) {
+  for (const char* arguments :
+       {"--bogus DEMO", "--clock now DEMO", "--keys x DEMO", "--batch --ansi --html DEMO"}) {
     Result r = RunBinary(s.directory(), arguments);
     EXPECT_EQ(r.code, 2) << arguments;
     EXPECT_FALSE(s.Exists("DEMO.GPT")) << arguments;
   }
   EXPECT_EQ(RunBinary(s.directory(), "--help").code, 0);
+}
+
+TEST(BatchTest, AProjectNameThatBeginsWithADashFollowsDoubleDash) {
+  Scenario s;
+  s.WriteFile("-X.PRT", kReport);
+  Result r = RunBinary(s.directory(), "--batch -- -X");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.output.find("Project \"-X      \" has been selected"), std::string::npos) << r.output;
+  EXPECT_TRUE(s.Exists("-X.GPT"));
 }
 
 TEST(BatchTest, ProjectInAnotherDirectoryUsesThatDirectory) {

@@ -80,5 +80,48 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressionTest, testing::ValuesIn(kTargets
                            return std::string(target_info.param.name);
                          });
 
+// The files and folders of the tree that fuzz/README.md names in `...`
+// spans outside its code blocks ("<target>" stands for each target, "{h,cpp}"
+// for both endings; what lies under build-fuzz/ is made by the build).
+std::vector<std::string> PathsNamedIn(std::string text) {
+  for (size_t fence; (fence = text.find("```")) != std::string::npos;) {
+    const size_t end = text.find("```", fence + 3);
+    text.erase(fence, end == std::string::npos ? std::string::npos : end + 3 - fence);
+  }
+  std::vector<std::string> named;
+  for (size_t open = text.find('`'); open != std::string::npos;) {
+    const size_t close = text.find('`', open + 1);
+    if (close == std::string::npos) break;
+    const std::string span = text.substr(open + 1, close - open - 1);
+    for (const char* top : {"fuzz/", "tests/", "src/", "examples/"})
+      if (span.rfind(top, 0) == 0) named.push_back(span);
+    open = text.find('`', close + 1);
+  }
+  std::vector<std::string> paths;
+  for (const std::string& path : named) {
+    std::vector<std::string> forms = {path};
+    if (const size_t at = path.find("{h,cpp}"); at != std::string::npos)
+      forms = {path.substr(0, at) + "h", path.substr(0, at) + "cpp"};
+    for (const std::string& form : forms) {
+      const size_t at = form.find("<target>");
+      if (at == std::string::npos) {
+        paths.push_back(form);
+        continue;
+      }
+      for (const Target& target : kTargets)
+        paths.push_back(form.substr(0, at) + target.name + form.substr(at + 8));
+    }
+  }
+  return paths;
+}
+
+TEST(FuzzReadmeTest, NamesOnlyWhatTheTreeHolds) {
+  const std::filesystem::path source(PLANX_SOURCE_DIR);
+  const std::vector<std::string> paths = PathsNamedIn(Contents(source / "fuzz" / "README.md"));
+  EXPECT_GT(paths.size(), 10u);
+  for (const std::string& path : paths)
+    EXPECT_TRUE(std::filesystem::exists(source / path)) << path;
+}
+
 }  // namespace
 }  // namespace planx::fuzz

@@ -390,36 +390,38 @@ TEST_F(AllocationChartTest, PrintContinuationRunsToTheEndOfTheFile) {
   EXPECT_EQ(printed, ScrollRows(1));
 }
 
-TEST_F(AllocationChartTest, WithoutResourcePagesTheSpanKeepsItsMarkers) {
+TEST_F(AllocationChartTest, WithoutResourcePagesTheChartStartsAtThePresent) {
   const std::string report = Pages({
       Page("JOB ONE", {Activity("08:00", "20:00", "   5")}),
       Page("ACTIVITIES DRW -- TEXT ROW ---no resources", {}),
       Page("ACTIVITIES SUB NONE", {}),
   });
-  // At the program's start the span texts are "00/00/00 00:00": the graph
-  // start is invalid and is asked for.
-  RunOn(report, key::kF5, "");
-  EXPECT_EQ(Text(2, 13, 14), "00/00/\xFF" "0 00:00");
-  EXPECT_EQ(Text(3, 13, 7), "INVALID");
-  EXPECT_EQ(Attribute(3, 13), kHelpColour);
-
-  ResourceRun typed;
-  typed.RunOn(report, key::kF5, "0310870800");
-  EXPECT_EQ(typed.Text(3, 13, 7), "       ");
-  EXPECT_EQ(typed.Text(2, 68, 8), "4 Mins  ");
-  EXPECT_EQ(typed.Row(5), ScreenRow({{15, std::string(1, kBar)}}));  // no span
-  EXPECT_EQ(typed.Row(6), TextRow("-- TEXT ROW ---", "no resources"));
-  EXPECT_EQ(typed.Row(7), CellRow("NONE", {}));
-
-  // After the summary chart the span texts are its span, with the markers.
-  ResourceRun after;
-  after.RunOn(report, key::kF4, Ext(key::kF5));
-  EXPECT_EQ(after.Text(1, 0, 33), "RESOURCE ALLOCATION FOR PROJECT: ");
-  EXPECT_EQ(after.Text(2, 13, 14), "03/10/\xFF" "7 08:00");
-  EXPECT_EQ(after.Text(3, 13, 7), "       ");
-  EXPECT_EQ(after.Row(5), ScreenRow({{15, std::string(1, kBar)}}));
-  EXPECT_EQ(after.Row(6), TextRow("-- TEXT ROW ---", "no resources"));
-  EXPECT_EQ(after.Row(7), CellRow("NONE", {}));
+  // Whatever span an earlier chart left behind: the graph start is the
+  // clock's date and time, the scale the finest, and there is no span.
+  const struct {
+    const char* what;
+    int first_key;
+    std::string keys;
+    const char* title;
+  } cases[] = {
+      {"F5 at the start", key::kF5, "", "RESOURCE ALLOCATION FOR PROJECT: "},
+      {"F5 after the summary chart", key::kF4, Ext(key::kF5), "RESOURCE ALLOCATION FOR PROJECT: "},
+      {"F6 after the summary chart", key::kF4, Ext(key::kF6), "RESOURCE LEVEL FOR PROJECT: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResourceRun r;
+    r.RunOn(report, c.first_key, c.keys);
+    EXPECT_EQ(r.Text(1, 0, static_cast<int>(std::strlen(c.title))), c.title);
+    EXPECT_EQ(r.Row(2), ScreenRow({{0, "GRAPH START: 03/15/87 09:30"}, {61, "SCALE: 4 Mins  "}}));
+    EXPECT_EQ(r.Row(3), kBlankRow);
+    EXPECT_EQ(r.Row(4), ScreenRow({{11, "MINUTE 30  34  38  42  46  50  54  58  02  06  10  14  18  "
+                                        "22  26  30"}}));
+    EXPECT_EQ(r.Row(5), ScreenRow({{15, std::string(1, kBar)}}));
+    EXPECT_EQ(r.Row(6), TextRow("-- TEXT ROW ---", "no resources"));
+    EXPECT_EQ(r.Row(7), CellRow("NONE", {}));
+    EXPECT_EQ(r.Row(8), kBlankRow);
+  }
 }
 
 // ---- The level chart
@@ -489,6 +491,19 @@ TEST_F(LevelChartTest, LevelCarriedInFromBeforeTheGraphStart) {
   ResourceRun r;
   r.RunOn(report, key::kF5, "G0310870900");
   EXPECT_EQ(r.Row(7), CellRow("CREW X", {{0, "   1"}}));
+}
+
+TEST_F(LevelChartTest, AFinishBeforeTheStartAddsNothing) {
+  RunOn(Pages({Page("ACTIVITIES FOR CREW R",
+                    {Activity("08:00", "20:00", "   3"), Activity("12:00", "09:00", "   5"),
+                     Activity("10:00", "11:00", "   1")})}),
+        key::kF6, "");
+  // The span scan still takes the line's start and finish.
+  EXPECT_EQ(Text(2, 13, 14), "03/10/87 08:00");
+  EXPECT_EQ(Text(2, 68, 8), "1 Hour  ");
+  Cells cells;
+  for (int k = 0; k <= 12; ++k) cells.push_back({k, k == 2 || k == 3 ? "   4" : "   3"});
+  EXPECT_EQ(Row(7), CellRow("CREW R", cells));
 }
 
 TEST_F(LevelChartTest, ScrollingKeepsSubtotalsAndTotals) {

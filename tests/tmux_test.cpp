@@ -83,15 +83,33 @@ TEST_F(TmuxTest, ClockRunsInItsColour) {
   EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
 }
 
-TEST_F(TmuxTest, SmallWindowShowsANoticeUntilItGrows) {
+TEST_F(TmuxTest, SmallWindowShowsANoticeAndIgnoresKeysUntilItGrows) {
   Tmux tmux(s.directory());
   Start(tmux);
   tmux.Run("resize-window -t t -x 60 -y 20");
   EXPECT_TRUE(tmux.WaitFor("80 x 25")) << tmux.Screen();
+  tmux.Run("resize-window -t t -x 80 -y 24");
+  ASSERT_TRUE(tmux.WaitFor("(now 80 x 24): keys are ignored")) << tmux.Screen();
+  // Neither the end of the program nor a frame the user cannot see.
+  tmux.Keys("F4");
+  tmux.Keys("Escape");
+  Tmux::Sleep(300);
   tmux.Run("resize-window -t t -x 80 -y 25");
   EXPECT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("EXIT="), std::string::npos) << tmux.Screen();
   tmux.Keys("Escape");
   EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
+}
+
+TEST_F(TmuxTest, OutputIntoAFileIsRefusedWithoutBatch) {
+  Tmux tmux(s.directory());
+  tmux.Keys("'" PLANX_BINARY " DEMO > screen.txt; echo EXIT=$?' Enter");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=1")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("planx: standard output is not a terminal (--batch writes the screen "
+                               "to it)\nEXIT=1"),
+            std::string::npos)
+      << tmux.Screen();
+  EXPECT_EQ(s.ReadFile("screen.txt"), "");
 }
 
 TEST_F(TmuxTest, TerminationSignalsTakeTheExitPathAndRestoreTheTerminal) {

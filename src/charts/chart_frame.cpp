@@ -323,15 +323,19 @@ void BeginScan(Planx& planx) {
   Write(planx, "STANDBY", 1, 65, planx.HelpColour());
 }
 
-void ShowScanResult(Planx& planx) {
+void ClockDateTimeText(const Planx& planx, uint8_t* text14) {
   // " MM/DD/YYYY HH:MM:SS " becomes "MM/DD/YY HH:MM".
   const uint8_t* clock = planx.clock.text;
+  std::memcpy(text14, clock + 1, 5);
+  text14[5] = '/';
+  std::memcpy(text14 + 6, clock + 9, 2);
+  text14[8] = ' ';
+  std::memcpy(text14 + 9, clock + 12, 5);
+}
+
+void ShowScanResult(Planx& planx) {
   uint8_t text[kGraphStartLength];
-  std::memcpy(text, clock + 1, 5);
-  text[5] = '/';
-  std::memcpy(text + 6, clock + 9, 2);
-  text[8] = ' ';
-  std::memcpy(text + 9, clock + 12, 5);
+  ClockDateTimeText(planx, text);
   planx.screen.CurrentAttribute = planx.status.DateTimeColour();
   WriteText(planx.screen, text, kGraphStartLength, CellNumber(1, 61));
   planx.screen.CurrentAttribute = planx.DataBaseColour();

@@ -95,6 +95,9 @@ void Down(Planx& planx, const ChartKind& kind);
 // column 65 in the HELP colour.
 void BeginScan(Planx& planx);
 
+// The clock's date and time as a date-time text "MM/DD/YY HH:MM".
+void ClockDateTimeText(const Planx& planx, uint8_t* text14);
+
 // The date and time MM/DD/YY HH:MM at row 1, column 61 (DATE/TIME colour)
 // and the GraphStart at row 2, column 13 (DATA BASE colour, which stays the
 // current colour).

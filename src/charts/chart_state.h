@@ -18,9 +18,11 @@ struct ChartState {
   bool ScaleChosen = false;
   int ScrollOffset = 0;
 
-  // The resource charts (F5, F6): the sums of the rows since the last reset,
-  // whether the page loop has met the end of the print file, and the table
-  // of the resource page that the level chart is reading.
+  // The resource charts (F5, F6): whether the span scan found no activity
+  // line, the sums of the rows since the last reset, whether the page loop
+  // has met the end of the print file, and the table of the resource page
+  // that the level chart is reading.
+  bool ResourceSpanEmpty = false;
   CellValues RunningTotals{};
   bool ResourceFileEnded = false;
   IntervalTable Intervals;

@@ -21,12 +21,16 @@ struct Event {
 };
 
 // The distinct start times (or end times) of the table in ascending order,
-// each with the sum of the amounts of the records at that time.
+// each with the sum of the amounts of the records at that time. A record
+// that ends before it starts runs at no time and gives no event: its end
+// would take its amount off the level before its start added it.
 void CollectEvents(const IntervalTable& table, bool ends, std::vector<Event>* events) {
   events->clear();
   events->reserve(table.records.size());
-  for (const IntervalRecord& record : table.records)
+  for (const IntervalRecord& record : table.records) {
+    if (record.end < record.start) continue;
     events->push_back(Event{TimeKey(ends ? record.end : record.start), record.amount});
+  }
   std::sort(events->begin(), events->end(),
             [](const Event& a, const Event& b) { return a.time < b.time; });
   size_t merged = 0;

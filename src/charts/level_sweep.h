@@ -10,7 +10,9 @@
 // - a cell's highest level starts from the level at its boundary before the
 //   ends that fall exactly on the boundary are taken off, and grows with
 //   each start inside the cell;
-// - the level of the time before the first cell is carried into it.
+// - the level of the time before the first cell is carried into it;
+// - a record whose end lies before its start adds nothing, as one that ends
+//   where it starts adds nothing.
 // Sums are unsigned 32-bit numbers (arithmetic modulo 2^32).
 #pragma once
 

@@ -40,6 +40,8 @@ Found NextAfter(const std::vector<IntervalRecord>& table, const ScheduleTime* af
 
 CellValues PlainSweep(std::vector<IntervalRecord> table, const ScheduleTime& graph_start,
                       const TimeStep& step) {
+  // A record that ends before it starts is left out.
+  std::erase_if(table, [](const IntervalRecord& r) { return r.end < r.start; });
   // 1. An empty page gets one record of zeros.
   if (table.empty()) table.push_back(IntervalRecord{});
   // 2. An end that does not exist lies after every date, with sum 0.
@@ -132,6 +134,12 @@ TEST(LevelSweepTest, HandComputedRows) {
         Record(At(10, 0), At(11, 0), 2)},
        kHour, Cells({5})},
       {"zero amounts", {Record(At(8, 0), At(20, 0), 0)}, kHour, Cells({})},
+      {"a finish before the start adds nothing, as a zero length adds nothing",
+       {Record(At(8, 0), At(20, 0), 3), Record(At(13, 0), At(9, 0), 5),
+        Record(At(14, 0), At(14, 0), 5), Record(At(10, 0), At(11, 0), 1)},
+       kHour, Cells({4, 3, 3, 3})},
+      {"the only record ends before it starts", {Record(At(12, 0), At(9, 0), 2)}, kHour,
+       Cells({})},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Sweep(c.records, c.step), c.cells) << c.what;

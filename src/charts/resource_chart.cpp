@@ -40,24 +40,27 @@ const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>
 
 // ---- The span scan
 
-void ScanResourceSpan(Planx& planx) {
+// False when no resource page holds an activity line.
+bool ScanResourceSpan(Planx& planx) {
   ChartState& chart = planx.chart;
   PrintFileReader& reader = planx.reader;
   chart.EarliestStart[kYearColumn] = kAfterEveryYear;
   chart.LatestFinish[kYearColumn] = kBeforeEveryYear;
   reader.Rewind();
+  bool found = false;
   for (;;) {
     const int heading_end = reader.ReadLine();
-    if (heading_end == 0) return;
+    if (heading_end == 0) return found;
     if (ResourcePageOf(reader.ReportLine()) == ResourcePage::kResource) {
-      ForEachActivityLine(reader, heading_end, [&chart](const uint8_t* line) {
+      ForEachActivityLine(reader, heading_end, [&chart, &found](const uint8_t* line) {
+        found = true;
         if (CompareSpanTexts(line, chart.EarliestStart) <= 0)
           CopyDateTimeText(line, chart.EarliestStart);
         if (CompareSpanTexts(line + kFinishColumn, chart.LatestFinish) >= 0)
           CopyDateTimeText(line + kFinishColumn, chart.LatestFinish);
       });
     }
-    if (!reader.SkipPage()) return;
+    if (!reader.SkipPage()) return found;
   }
 }
 
@@ -189,13 +192,23 @@ void RestartResourceChart(Planx& planx, const ChartKind& kind) {
   WriteText(planx.screen, planx.shell.project.name, 8,
             CellNumber(1, static_cast<int>(std::strlen(kind.title))));
   BeginScan(planx);
-  ScanResourceSpan(planx);
-  CopyDateTimeText(planx.chart.EarliestStart, planx.chart.GraphStart);
+  ChartState& chart = planx.chart;
+  chart.ResourceSpanEmpty = !ScanResourceSpan(planx);
+  if (chart.ResourceSpanEmpty) {
+    // Nothing to chart: the window starts at the present, and the span end
+    // that the automatic scale must reach is that same moment, so that the
+    // scale is the finest. The earliest start keeps its marker.
+    ClockDateTimeText(planx, chart.GraphStart);
+    CopyDateTimeText(chart.GraphStart, chart.LatestFinish);
+  } else {
+    CopyDateTimeText(chart.EarliestStart, chart.GraphStart);
+  }
 }
 
 int DrawSpanLine(Planx& planx, const ChartKind& kind, int row) {
   DrawSeparator(planx, kind, row, kSeparatorCharacter);
   const ChartState& chart = planx.chart;
+  if (chart.ResourceSpanEmpty) return 1;
   const ColumnRule rule = RuleOf(planx, kind);
   const ScheduleTime earliest = GraphStartToTime(chart.EarliestStart);
   const ScheduleTime latest = GraphStartToTime(chart.LatestFinish);

@@ -87,15 +87,17 @@ using RowValues = void (*)(Planx& planx, const ChartKind& kind, int heading_end,
 
 // Restart: shows the ProjectName after the title (at the title's length),
 // then scans the resource pages for the earliest start and the latest
-// finish; the GraphStart becomes the earliest start. Without any resource
-// page the span texts keep what they held, the first year character of
-// each replaced by its marker.
+// finish; the GraphStart becomes the earliest start. When no resource page
+// holds an activity line the span is empty: the GraphStart and the latest
+// finish become the clock's date and time (the automatic scale is then the
+// finest), and no span line is drawn.
 void RestartResourceChart(Planx& planx, const ChartKind& kind);
 
 // The span line below the label rows: the separator, and the TOP LINE
 // character over the screen columns 16 + c, standing for GraphStart +
 // (c - 3) steps, from the first that is not before the earliest start to
-// the first that is not before the latest finish. Returns 1 (one row).
+// the first that is not before the latest finish; only the separator for
+// an empty span. Returns 1 (one row).
 int DrawSpanLine(Planx& planx, const ChartKind& kind, int row);
 
 // Redraw's data rows: resets the RunningTotals, rewinds, and runs the page

@@ -21,7 +21,8 @@ const char kUsage[] =
     "  --ansi              batch output with colours\n"
     "  --html              batch output as one HTML page\n"
     "  --help              show this text\n"
-    "  --version           show the version\n";
+    "  --version           show the version\n"
+    "  --                  the end of the options: a PROJECT may then begin with -\n";
 
 namespace {
 
@@ -58,11 +59,28 @@ bool ParsePrinter(const std::string& text, int* port, std::string* target) {
 
 }  // namespace
 
+namespace {
+
+bool TakeProject(const std::string& argument, Options* options, std::string* error) {
+  if (!options->project.empty()) {
+    *error = "planx: one project only, not also \"" + argument + "\"";
+    return false;
+  }
+  options->project = argument;
+  return true;
+}
+
+}  // namespace
+
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
                   std::string* error) {
-  bool keys_given = false, output_given = false;
+  bool keys_given = false, ansi_given = false, html_given = false, options_ended = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (options_ended) {
+      if (!TakeProject(argument, options, error)) return false;
+      continue;
+    }
     auto value = [&](std::string* out) {
       if (i + 1 >= arguments.size()) {
         *error = "planx: " + argument + " needs a value";
@@ -72,7 +90,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
       return true;
     };
     std::string text;
-    if (argument == "--help" || argument == "-h") {
+    if (argument == "--") {
+      options_ended = true;
+    } else if (argument == "--help" || argument == "-h") {
       options->help = true;
     } else if (argument == "--version") {
       options->version = true;
@@ -80,9 +100,12 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
       options->mono = true;
     } else if (argument == "--batch") {
       options->batch = true;
-    } else if (argument == "--ansi" || argument == "--html") {
-      options->batch_output = argument == "--ansi" ? BatchOutput::kAnsi : BatchOutput::kHtml;
-      output_given = true;
+    } else if (argument == "--ansi") {
+      options->batch_output = BatchOutput::kAnsi;
+      ansi_given = true;
+    } else if (argument == "--html") {
+      options->batch_output = BatchOutput::kHtml;
+      html_given = true;
     } else if (argument == "--keys") {
       if (!value(&options->keys)) return false;
       keys_given = true;
@@ -115,14 +138,15 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
     } else if (argument.size() > 1 && argument[0] == '-') {
       *error = "planx: unknown option " + argument + " (planx --help lists the options)";
       return false;
-    } else if (options->project.empty()) {
-      options->project = argument;
-    } else {
-      *error = "planx: one project only, not also \"" + argument + "\"";
+    } else if (!TakeProject(argument, options, error)) {
       return false;
     }
   }
-  if ((keys_given || output_given) && !options->batch) {
+  if (ansi_given && html_given) {
+    *error = "planx: --ansi and --html exclude each other: choose one";
+    return false;
+  }
+  if ((keys_given || ansi_given || html_given) && !options->batch) {
     *error = "planx: --keys, --ansi and --html go with --batch";
     return false;
   }

@@ -21,8 +21,9 @@ struct Options {
   std::string project;  // the PROJECT argument as given
 };
 
-// Parses argv[1..]. False with `*error` set to one line for an unknown
-// option or a malformed value.
+// Parses argv[1..]. After "--" every argument is the PROJECT, even one that
+// begins with "-". False with `*error` set to one line for an unknown
+// option, a malformed value, or options that exclude each other.
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error);
 
 // Splits PROJECT into the directory for the default drive ("" for the

@@ -36,6 +36,8 @@ TEST(OptionsTest, RefusesMalformedInputWithOneLine) {
       {"--clock", "yesterday"}, {"--clock", "1987-13-01 00:00:00"},
       {"--printer", "3=/x"},    {"--keys", "x"},        {"A", "B"},
       {"--drive"},              {"--html"},
+      {"--batch", "--ansi", "--html"},  {"--batch", "--html", "--ansi", "DEMO"},
+      {"--", "A", "B"},         {"A", "--", "B"},
   };
   for (const auto& arguments : cases) {
     bool ok;
@@ -44,6 +46,29 @@ TEST(OptionsTest, RefusesMalformedInputWithOneLine) {
     EXPECT_FALSE(ok) << arguments[0];
     EXPECT_EQ(error.rfind("planx: ", 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+TEST(OptionsTest, DoubleDashEndsTheOptions) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* project;
+    bool batch;
+  } cases[] = {
+      {{"--", "-X"}, "-X", false},
+      {{"--batch", "--", "--mono"}, "--mono", true},
+      {{"--", "--"}, "--", false},
+      {{"--"}, "", false},
+      {{"plans/-X", "--"}, "plans/-X", false},
+  };
+  for (const auto& c : cases) {
+    bool ok;
+    std::string error;
+    const Options o = Parse(c.arguments, &ok, &error);
+    ASSERT_TRUE(ok) << c.arguments[0] << ": " << error;
+    EXPECT_EQ(o.project, c.project);
+    EXPECT_EQ(o.batch, c.batch);
+    EXPECT_FALSE(o.mono);
   }
 }
 

@@ -35,13 +35,15 @@ TerminalHost::TerminalHost(SystemHostOptions system_options, TerminalOptions ter
 
 TerminalHost::~TerminalHost() { Shutdown(); }
 
-bool TerminalHost::Start() {
-  if (!tty_.Open(options_.input_fd, options_.output_fd)) return false;
+TerminalStart TerminalHost::Start() {
+  if (!Tty::IsTerminal(options_.input_fd)) return TerminalStart::kInputNotTerminal;
+  if (!Tty::IsTerminal(options_.output_fd)) return TerminalStart::kOutputNotTerminal;
+  if (!tty_.Open(options_.input_fd, options_.output_fd)) return TerminalStart::kInputNotTerminal;
   ansi_.mono = options_.mono;
   ansi_.utf8 = !options_.force_ascii && Utf8Locale();
   ansi_.truecolor = TrueColourTerminal();
   MeasureWindow();
-  return true;
+  return TerminalStart::kStarted;
 }
 
 void TerminalHost::Shutdown() {
@@ -104,6 +106,7 @@ void TerminalHost::Bell() { tty_.Write("\a"); }
 int TerminalHost::TerminationSignal() const { return tty_.TerminationSignal(); }
 
 void TerminalHost::ReadAvailable() {
+  CheckResize();
   uint8_t buffer[kReadSize];
   int count;
   while ((count = tty_.Read(buffer, kReadSize, 0)) > 0) Decode(buffer, count);
@@ -112,10 +115,18 @@ void TerminalHost::ReadAvailable() {
 void TerminalHost::Decode(const uint8_t* bytes, int count) {
   for (int i = 0; i < count; ++i) decoder_.Feed(bytes[i], &keys_);
   last_byte_time_ = Clock::now();
+  DropKeysWhileTooSmall();
 }
 
 void TerminalHost::ResolvePause(Clock::time_point now) {
   if (decoder_.Pending() && now - last_byte_time_ >= kEscapeTimeOut) decoder_.TimeOut(&keys_);
+  DropKeysWhileTooSmall();
+}
+
+void TerminalHost::DropKeysWhileTooSmall() {
+  if (!too_small_) return;
+  keys_.clear();
+  next_key_ = 0;
 }
 
 void TerminalHost::CheckResize() {
@@ -151,8 +162,8 @@ void TerminalHost::Present() {
 }
 
 void TerminalHost::ShowTooSmallNotice() {
-  std::string text = "PLANX needs a window of at least 80 x 25 (now " + std::to_string(columns_) +
-                     " x " + std::to_string(rows_) + ")";
+  std::string text = "PLANX needs at least 80 x 25 (now " + std::to_string(columns_) + " x " +
+                     std::to_string(rows_) + "): keys are ignored";
   if (static_cast<int>(text.size()) > columns_) text.resize(static_cast<size_t>(columns_));
   const int row = (rows_ - 1) / 2;
   const int column = (columns_ - static_cast<int>(text.size())) / 2;

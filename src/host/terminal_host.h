@@ -24,6 +24,9 @@ struct TerminalOptions {
   int output_fd = STDOUT_FILENO;
 };
 
+// Why TerminalHost::Start did not take the terminal over, if it did not.
+enum class TerminalStart { kStarted, kInputNotTerminal, kOutputNotTerminal };
+
 class TerminalHost : public SystemHost {
  public:
   TerminalHost(SystemHostOptions system_options, TerminalOptions terminal_options);
@@ -31,9 +34,11 @@ class TerminalHost : public SystemHost {
 
   // Takes over the terminal (raw mode, alternate screen) and chooses the
   // glyphs from the locale (UTF-8 or ASCII) and the colours from COLORTERM
-  // (truecolor or 24bit: exact CGA colours). False when the input is not a
-  // terminal.
-  bool Start();
+  // (truecolor or 24bit: exact CGA colours). Refuses, with the terminal
+  // untouched, when the input is not a terminal, and when the output is
+  // not one: the screen would then go into a file or a pipe while the keys
+  // still came from the terminal.
+  TerminalStart Start();
 
   // Gives the terminal back as it was. Safe to call more than once; the
   // destructor calls it.
@@ -42,8 +47,10 @@ class TerminalHost : public SystemHost {
   int ReadKeyByte() override;
   void DiscardTypeAhead() override;
   void WaitForInput(int max_ms) override;
-  // Below 80 x 25 the window shows one line asking for a larger one; the
-  // screen comes back whole when the window has grown.
+  // Below 80 x 25 the window shows one line asking for a larger one, and
+  // every key typed is dropped unread, since the user cannot see what it
+  // would do (signals still end the program); the screen comes back whole
+  // when the window has grown.
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override;
   int TerminationSignal() const override;
@@ -56,6 +63,8 @@ class TerminalHost : public SystemHost {
   void Decode(const uint8_t* bytes, int count);
   // Resolves a pending ESC once the input has paused long enough.
   void ResolvePause(Clock::time_point now);
+  // Below 80 x 25 the keys decoded are thrown away.
+  void DropKeysWhileTooSmall();
   bool HasKey() const { return next_key_ < keys_.size(); }
   // Takes the window size again after SIGWINCH and redraws.
   void CheckResize();

@@ -38,7 +38,7 @@ class TerminalHostTest : public ::testing::Test {
     options.input_fd = slave_;
     options.output_fd = slave_;
     host_ = std::make_unique<TerminalHost>(SystemHostOptions(), options);
-    ASSERT_TRUE(host_->Start());
+    ASSERT_EQ(host_->Start(), TerminalStart::kStarted);
     ReadUntil("\x1b[?1049h");
   }
 
@@ -157,8 +157,9 @@ TEST_F(TerminalHostTest, SmallWindowAsksForALargerOne) {
   SetWindowSize(60, 20);
   raise(SIGWINCH);
   host_->Show(cells.data(), CursorState{0, 0, false});
-  std::string out = ReadUntil("(now 60 x 20)");
-  EXPECT_NE(out.find("PLANX needs a window of at least 80 x 25 (now 60 x 20)"), std::string::npos);
+  std::string out = ReadUntil("keys are ignored");
+  EXPECT_NE(out.find("PLANX needs at least 80 x 25 (now 60 x 20): keys are ignored"),
+            std::string::npos);
   EXPECT_EQ(out.find('Q'), std::string::npos);
 
   SetWindowSize(100, 30);
@@ -167,6 +168,31 @@ TEST_F(TerminalHostTest, SmallWindowAsksForALargerOne) {
   out = ReadUntil("\x1b[?25h");
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "redrawn whole";
   EXPECT_NE(out.find('Q'), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, KeysTypedInASmallWindowAreDropped) {
+  std::vector<Cell> cells(kVisibleCells);
+  SetWindowSize(80, 24);
+  raise(SIGWINCH);
+  host_->Show(cells.data(), CursorState{0, 0, false});
+  ReadUntil("keys are ignored");
+  // Esc alone (resolved by the pause), an F-key and a letter.
+  Type("\x1b");
+  host_->WaitForInput(300);
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+  Type("\x1b[15~q");
+  usleep(20000);
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+  host_->WaitForInput(100);
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+
+  SetWindowSize(80, 25);
+  raise(SIGWINCH);
+  host_->WaitForInput(10);
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+  Type("\x1bOPb");
+  EXPECT_EQ(Keys(3), (std::vector<int>{0, 0x3B, 'b'}));
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
 }
 
 TEST_F(TerminalHostTest, BellRings) {
@@ -204,6 +230,37 @@ TEST_F(TerminalHostTest, ShutdownGivesTheTerminalBack) {
   EXPECT_EQ(modes.c_lflag & (ECHO | ICANON | ISIG), tcflag_t{ECHO | ICANON | ISIG});
   host_->Shutdown();
   EXPECT_EQ(ReadUntil("never", 100), "") << "a second Shutdown writes nothing";
+}
+
+TEST_F(TerminalHostTest, RefusesToStartWithoutATerminalOnBothSides) {
+  host_.reset();  // gives the terminal back
+  ReadUntil("\x1b[?1049l");
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const struct {
+    const char* what;
+    int input_fd, output_fd;
+    TerminalStart result;
+  } cases[] = {
+      {"output into a pipe", slave_, pipe_fds[1], TerminalStart::kOutputNotTerminal},
+      {"input from a pipe", pipe_fds[0], slave_, TerminalStart::kInputNotTerminal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalOptions options;
+    options.input_fd = c.input_fd;
+    options.output_fd = c.output_fd;
+    TerminalHost host(SystemHostOptions(), options);
+    EXPECT_EQ(host.Start(), c.result);
+    struct termios modes;
+    ASSERT_EQ(tcgetattr(slave_, &modes), 0);
+    EXPECT_EQ(modes.c_lflag & ICANON, tcflag_t{ICANON}) << "the terminal stays as it was";
+  }
+  EXPECT_EQ(ReadUntil("never", 100), "") << "nothing written to the terminal";
+  struct pollfd written = {pipe_fds[0], POLLIN, 0};
+  EXPECT_EQ(poll(&written, 1, 0), 0) << "nothing written into the pipe";
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
 }
 
 }  // namespace

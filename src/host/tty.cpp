@@ -98,6 +98,8 @@ bool Tty::Open(int input_fd, int output_fd) {
   return true;
 }
 
+bool Tty::IsTerminal(int fd) { return isatty(fd) == 1; }
+
 int Tty::Read(uint8_t* buffer, int size, int timeout_ms) {
   if (!open_ || gone_) {
     poll(nullptr, 0, timeout_ms);

@@ -32,6 +32,8 @@ class Tty {
   // handlers. False, with nothing changed, when `input_fd` is not a terminal
   // or another Tty is open.
   bool Open(int input_fd, int output_fd);
+  // True when `fd` is a terminal.
+  static bool IsTerminal(int fd);
   bool IsOpen() const { return open_; }
 
   // Waits up to `timeout_ms` for input and reads up to `size` bytes.
