@@ -310,28 +310,35 @@ TEST_F(SystemHostFilesTest, RefusedOpensAndCreatesAreNoDiskFaults) {
   const std::string seen = RunAsNobody([&options] {
     TestHost host(options);
     std::ostringstream out;
+    const auto line = [&out](const char* what, HostStatus status) {
+      out << what << ": " << (status == HostStatus::kOk               ? "ok"
+                              : status == HostStatus::kRefused        ? "refused"
+                              : status == HostStatus::kWriteProtected ? "write protected"
+                                                                      : "other")
+          << "\n";
+    };
     FileHandle file = -1;
-    out << "open DEMO.PRT to read: " << static_cast<int>(host.OpenFile(0, "DEMO.PRT", OpenMode::kRead, &file));
+    line("open DEMO.PRT to read", host.OpenFile(0, "DEMO.PRT", OpenMode::kRead, &file));
     char buffer[8];
     size_t got = 0;
-    out << ", read " << static_cast<int>(host.ReadFile(file, 0, buffer, sizeof buffer, &got)) << " "
-        << std::string(buffer, got);
-    out << ", write " << static_cast<int>(host.WriteFile(file, 0, "x", 1)) << "\n";
-    out << "open DEMO.PRT to write: "
-        << static_cast<int>(host.OpenFile(0, "DEMO.PRT", OpenMode::kReadWrite, &file)) << "\n";
-    out << "open SECRET.PRT: "
-        << static_cast<int>(host.OpenFile(0, "SECRET.PRT", OpenMode::kReadRegular, &file)) << "\n";
-    out << "create DEMO.GPT: " << static_cast<int>(host.CreateFile(0, "DEMO.GPT", &file)) << "\n";
-    out << "create OLD.GPT: " << static_cast<int>(host.CreateFile(0, "OLD.GPT", &file)) << "\n";
+    line("read it", host.ReadFile(file, 0, buffer, sizeof buffer, &got));
+    out << std::string(buffer, got) << "\n";
+    line("write it", host.WriteFile(file, 0, "x", 1));
+    line("open DEMO.PRT to write", host.OpenFile(0, "DEMO.PRT", OpenMode::kReadWrite, &file));
+    line("open SECRET.PRT", host.OpenFile(0, "SECRET.PRT", OpenMode::kReadRegular, &file));
+    line("create DEMO.GPT", host.CreateFile(0, "DEMO.GPT", &file));
+    line("create OLD.GPT", host.CreateFile(0, "OLD.GPT", &file));
     return out.str();
   });
-  const auto code = [](HostStatus status) { return std::to_string(static_cast<int>(status)); };
-  EXPECT_EQ(seen, "open DEMO.PRT to read: " + code(HostStatus::kOk) + ", read " +
-                      code(HostStatus::kOk) + " data, write " + code(HostStatus::kWriteProtected) +
-                      "\nopen DEMO.PRT to write: " + code(HostStatus::kRefused) +
-                      "\nopen SECRET.PRT: " + code(HostStatus::kRefused) +
-                      "\ncreate DEMO.GPT: " + code(HostStatus::kRefused) +
-                      "\ncreate OLD.GPT: " + code(HostStatus::kRefused) + "\n");
+  EXPECT_EQ(seen,
+            "open DEMO.PRT to read: ok\n"
+            "read it: ok\n"
+            "data\n"
+            "write it: write protected\n"
+            "open DEMO.PRT to write: refused\n"
+            "open SECRET.PRT: refused\n"
+            "create DEMO.GPT: refused\n"
+            "create OLD.GPT: refused\n");
   EXPECT_EQ(ReadHostFile(dir_ / "old.gpt"), "old");
   EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"demo.prt", "old.gpt", "secret.prt"}));
 }
