@@ -20,11 +20,19 @@ bool IsDirectory(const std::string& path) {
 }
 
 // After the terminal is restored the screen is gone; a failed start-up says
-// in one line why it ended.
-void ReportStartUpFailure(int code, const std::string& project) {
+// in one line why it ended. `print_file` is how the print file opened.
+void ReportStartUpFailure(int code, planx::HostStatus print_file, const std::string& project) {
   if (code & 8) std::fprintf(stderr, "planx: there is not enough main storage to run PLANX\n");
-  if ((code & 6) == 6)
+  if ((code & 6) != 6) return;
+  if (print_file == planx::HostStatus::kRefused) {
+    std::fprintf(stderr, "planx: the project print file cannot be read: permission denied (%s)\n",
+                 project.c_str());
+  } else if (print_file == planx::HostStatus::kNotAFile) {
+    std::fprintf(stderr, "planx: the project print file is not a regular file (%s)\n",
+                 project.c_str());
+  } else {
     std::fprintf(stderr, "planx: the project print file was not found (%s)\n", project.c_str());
+  }
 }
 
 }  // namespace
@@ -46,7 +54,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string name;
-  SplitProjectPath(options.project, &options.system.default_directory, &name);
+  if (!PlaceProject(&options, &name, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
   if (!options.system.default_directory.empty() && !IsDirectory(options.system.default_directory)) {
     std::fprintf(stderr, "planx: no such directory: %s\n", options.system.default_directory.c_str());
     return 6;
@@ -66,6 +77,7 @@ int main(int argc, char** argv) {
   }
 
   int code;
+  HostStatus print_file;
   {
     TerminalOptions terminal;
     terminal.mono = options.mono;
@@ -83,8 +95,10 @@ int main(int argc, char** argv) {
     }
     Planx program(host);
     code = program.Run(name);
+    print_file = program.shell.PrintFileStatus;
     host.CloseAll();
   }
-  ReportStartUpFailure(code, options.project.empty() ? "PROJECT.PRT" : options.project + ".PRT");
+  ReportStartUpFailure(code, print_file,
+                       options.project.empty() ? "PROJECT.PRT" : options.project + ".PRT");
   return code;
 }

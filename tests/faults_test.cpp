@@ -1,5 +1,6 @@
 // Faults as a user meets them, with the real binary: a full disk under the
-// printer file and under the command file, a drive that is not there, the
+// printer file and under the command file, a command file that is a link
+// to a device, a drive that is not there, the
 // print file cut or removed under a chart, termination signals in every
 // frame, a window that shrinks, and a terminal closed under the program.
 // Each run must go on or end through the exit path, lose no recording and
@@ -37,11 +38,17 @@ bool Link(const std::string& path, const char* target) {
 
 using BatchResult = CommandResult;
 
-// One batch run of the binary in `directory`; a run that does not end
-// within 20 seconds is killed, and the code is then 137.
-BatchResult RunBatch(const std::string& directory, const std::string& arguments) {
-  return RunCommand("cd '" + directory + "' && timeout -s KILL 20 " PLANX_BINARY " --batch " +
-                    arguments + " </dev/null");
+// Shell commands before a run that leave no room on the disk: no regular
+// file may grow, and a write finds the disk full (EFBIG).
+const char kNoRoom[] = "trap '' XFSZ; ulimit -f 0; ";
+
+// One batch run of the binary in `directory`, after the shell commands
+// `setup`; a run that does not end within 20 seconds is killed, and the
+// code is then 137.
+BatchResult RunBatch(const std::string& directory, const std::string& arguments,
+                     const std::string& setup = "") {
+  return RunCommand("cd '" + directory + "' && " + setup + "timeout -s KILL 20 " PLANX_BINARY
+                    " --batch " + arguments + " </dev/null");
 }
 
 // Line `row` (0 to 24) of a batch run's screen.
@@ -58,8 +65,10 @@ std::string BatchRow(const BatchResult& result, int row) {
 // `project`; the pid of the program, or 0. The shell prints "EXIT=<code>"
 // when the program has ended and then "TTY=RESTORED" when the terminal
 // settings are those from before the start, line editing (icanon) included.
-pid_t Launch(Scenario& project, Tmux& tmux, const std::string& arguments) {
-  project.WriteFile("run.sh", "S=$(stty -g); " PLANX_BINARY " " + arguments +
+// `setup`: shell commands run first.
+pid_t Launch(Scenario& project, Tmux& tmux, const std::string& arguments,
+             const std::string& setup = "") {
+  project.WriteFile("run.sh", setup + "S=$(stty -g); " PLANX_BINARY " " + arguments +
                                   "; echo EXIT=$?; [ \"$(stty -g)\" = \"$S\" ] && "
                                   "stty -a | grep -q ' icanon' && echo TTY=RESTORED\n");
   tmux.Keys("'. ./run.sh' Enter");
@@ -89,8 +98,8 @@ class FaultsTest : public ::testing::Test {
   std::string Path(const std::string& name) { return s.directory() + "/" + name; }
 
   // Starts on DEMO and waits for the sign-on screen.
-  void Start(Tmux& tmux, const std::string& arguments = kClock) {
-    ASSERT_NE(Launch(s, tmux, arguments + " DEMO"), 0) << tmux.Screen();
+  void Start(Tmux& tmux, const std::string& arguments = kClock, const std::string& setup = "") {
+    ASSERT_NE(Launch(s, tmux, arguments + " DEMO", setup), 0) << tmux.Screen();
     ASSERT_TRUE(tmux.WaitFor(kSignOn)) << tmux.Screen();
   }
 
@@ -99,13 +108,12 @@ class FaultsTest : public ::testing::Test {
 
 // ---- A full disk under the printer file
 
-// The printer file on a disk unit is /dev/full: every print says so at
+// The printer file on a disk unit finds no room: every print says so at
 // row 24, column 0, and the program goes on.
 TEST_F(FaultsTest, FullDiskUnderThePrinterFileInTheTerminal) {
   std::string a = s.MakeDirectory("a");
-  ASSERT_TRUE(Link(a + "/DEMO.GPT", "/dev/full"));
   Tmux tmux(s.directory());
-  Start(tmux, std::string(kClock) + " --drive A=" + a);
+  Start(tmux, std::string(kClock) + " --drive A=" + a, kNoRoom);
   ASSERT_TRUE(Step(tmux, "x", "H E L P"));
   ASSERT_TRUE(Step(tmux, "F10", "ENTER SELECTION"));
   ASSERT_TRUE(Step(tmux, "O", "=>O=OUTPUT UNIT"));
@@ -130,10 +138,8 @@ TEST_F(FaultsTest, FullDiskUnderThePrinterFileInTheTerminal) {
 // message after a print, gone after F4 again, back after the next print.
 TEST_F(FaultsTest, FullDiskUnderThePrinterFileInBatchRuns) {
   std::string a = s.MakeDirectory("a");
-  ASSERT_TRUE(Link(a + "/DEMO.GPT", "/dev/full"));
   std::string c = s.MakeDirectory("c");
   std::ofstream(c + "/DEMO.PRT", std::ios::binary) << Source("examples/DEMO.PRT");
-  ASSERT_TRUE(Link(c + "/DEMO.GPT", "/dev/full"));
   const struct {
     const char* name;
     std::string arguments;
@@ -149,7 +155,7 @@ TEST_F(FaultsTest, FullDiskUnderThePrinterFileInBatchRuns) {
   for (const auto& unit : units) {
     for (const auto& print : prints) {
       std::string keys = std::string("x\\0DO") + unit.unit + "\\0>\\0<" + print.after;
-      BatchResult r = RunBatch(s.directory(), "--keys '" + keys + "' " + unit.arguments);
+      BatchResult r = RunBatch(s.directory(), "--keys '" + keys + "' " + unit.arguments, kNoRoom);
       std::string what = std::string(unit.name) + " " + keys;
       EXPECT_EQ(r.code, 0) << what;
       EXPECT_EQ(BatchRow(r, 24).rfind("PRINT FILE FULL", 0) == 0, print.message)
@@ -175,10 +181,11 @@ TEST_F(FaultsTest, PrintAfterTheUnitFieldWasLeftWithAFunctionKey) {
 
 // ---- A full disk under the command file
 
-// DEMO.GKB is /dev/full: at start it is replayed as endless zero bytes until
-// Esc ends the replay; a recording into it stops at the first key with
-// "COMMAND FILE FULL", and the program goes on.
-TEST_F(FaultsTest, FullDiskUnderTheCommandFile) {
+// DEMO.GKB is a link to /dev/full: at start it is replayed as endless zero
+// bytes until Esc ends the replay; a recording is never written through the
+// link, so K says that the command file cannot be made, and the program
+// goes on.
+TEST_F(FaultsTest, EndlessReplayOfALinkedDeviceAndNoRecordingThroughIt) {
   ASSERT_TRUE(Link(Path("DEMO.GKB"), "/dev/full"));
   Tmux tmux(s.directory());
   pid_t pid = Launch(s, tmux, std::string(kClock) + " DEMO");
@@ -189,16 +196,31 @@ TEST_F(FaultsTest, FullDiskUnderTheCommandFile) {
   ASSERT_TRUE(Step(tmux, "Escape", kSignOn)) << "Esc ends the endless replay\n" << tmux.Screen();
   ASSERT_TRUE(Step(tmux, "x", "H E L P"));
   ASSERT_TRUE(Step(tmux, "F10", "K=KEYBOARD COPY TO COMMAND FILE"));
+  ASSERT_TRUE(Step(tmux, "K", "UNABLE TO CREATE COMMAND FILE")) << tmux.Screen();
+  EXPECT_EQ(tmux.Row(24).find("KEYBOARD COPY"), std::string::npos) << tmux.Screen();
+  EXPECT_TRUE(Step(tmux, "F4", "PROJECT    : DEMO"));
+  tmux.Keys("Escape");
+  ExpectEnded(tmux, 0);
+}
+
+// A recording finds no room on the disk: it stops at the first key with
+// "COMMAND FILE FULL", and the program goes on; a new recording can start
+// (and fail) again.
+TEST_F(FaultsTest, FullDiskUnderTheCommandFile) {
+  Tmux tmux(s.directory());
+  Start(tmux, kClock, kNoRoom);
+  ASSERT_TRUE(Step(tmux, "x", "H E L P"));
+  ASSERT_TRUE(Step(tmux, "F10", "K=KEYBOARD COPY TO COMMAND FILE"));
   ASSERT_TRUE(Step(tmux, "K", "KEYBOARD COPY  "));
   tmux.Keys("a");  // the help frame ignores the key; the recorder cannot write it
   EXPECT_TRUE(tmux.WaitFor("\nCOMMAND FILE FULL ")) << tmux.Screen();
   EXPECT_EQ(tmux.Row(24).find("KEYBOARD COPY"), std::string::npos) << "the recording stopped";
-  // The program goes on, and a new recording can start (and fail) again.
   EXPECT_TRUE(Step(tmux, "F4", "PROJECT    : DEMO"));
   EXPECT_TRUE(Step(tmux, "F10", "ENTER SELECTION"));
   EXPECT_TRUE(Step(tmux, "K", "KEYBOARD COPY  ")) << tmux.Screen();
   tmux.Keys("Escape");
   ExpectEnded(tmux, 0);
+  EXPECT_EQ(s.ReadFile("DEMO.GKB"), "");
 }
 
 // While the endless replay keeps the program busy it still notices a

@@ -2,6 +2,7 @@
 // tests: write the project files, type keys, run, read the screen and files.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,5 +59,27 @@ struct CommandResult {
   std::string output;
 };
 CommandResult RunCommand(const std::string& command);
+
+// Root ignores file permissions, so tests of them run as the user nobody
+// (uid and gid 65534, no supplementary groups). The folders and files they
+// use must be open to that user as the test intends.
+//
+// Runs `body` in a child process as nobody and returns what it returned;
+// when this process is not root, `body` runs here as it is.
+std::string RunAsNobody(const std::function<std::string()>& body);
+// The words that run a shell command as nobody ("" when not root).
+std::string AsNobody();
+
+// While it lives, regular files cannot grow past `bytes`: a write beyond
+// fails as on a full disk (EFBIG, with SIGXFSZ ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uint64_t bytes);
+  ~FileSizeLimit();
+
+ private:
+  uint64_t saved_limit_;
+  void (*saved_handler_)(int);
+};
 
 }  // namespace planx

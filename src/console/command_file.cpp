@@ -289,13 +289,15 @@ bool WriteOne(Planx& planx, uint8_t byte) {
   return true;
 }
 
-// Opens the file again after a recording closed it, at the record where
-// the recording stopped.
+// Makes the file ready for writing at the record where the last replay or
+// recording left it: opened again after a recording closed it, or after a
+// replay that could only read it (a file that may not be written, or a
+// symbolic link, which is never written through). False when it cannot be.
 bool ReopenAtPosition(Planx& planx) {
   DosFile& file = planx.files.command;
-  if (file.IsOpen()) return true;
+  if (file.IsOpen() && file.writable) return true;
   uint32_t position = file.current_record;
-  if (!DosOpen(planx, &file)) return false;
+  if (DosOpen(planx, &file, OpenMode::kReadWrite) != HostStatus::kOk) return false;
   file.current_record = position;
   return true;
 }

@@ -19,7 +19,7 @@ namespace {
 void StartReplay(Scenario& scenario, Planx& program, const std::string& bytes) {
   program.files.command.name = "T.GKB";
   scenario.WriteFile("T.GKB", bytes);
-  ASSERT_TRUE(DosOpen(program, &program.files.command));
+  ASSERT_EQ(DosOpen(program, &program.files.command, OpenMode::kReadWrite), HostStatus::kOk);
   program.command.ReplayActive = true;
 }
 
@@ -320,7 +320,7 @@ class EndlessCommandFileTest : public CommandFileTest {
   void SetUp() override {
     std::string path = s.directory() + "/T.GKB";
     ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
-    ASSERT_TRUE(DosOpen(planx, &planx.files.command));
+    ASSERT_EQ(DosOpen(planx, &planx.files.command, OpenMode::kRead), HostStatus::kOk);
     planx.command.ReplayActive = true;
   }
   int CountKeys() {
@@ -471,14 +471,14 @@ TEST_F(CommandFileTest, RecordedKeysReplayAsTyped) {
   Record();
   RecordKeys(keys);
   StopRecording(planx);
-  ASSERT_TRUE(DosOpen(planx, &planx.files.command));
+  ASSERT_EQ(DosOpen(planx, &planx.files.command, OpenMode::kReadWrite), HostStatus::kOk);
   planx.command.ReplayActive = true;
   EXPECT_EQ(Keys(), K(keys));
 }
 
 TEST_F(CommandFileTest, RecordKeyDoesNothingWhileNotRecording) {
   s.WriteFile("T.GKB", "old");
-  ASSERT_TRUE(DosOpen(planx, &planx.files.command));
+  ASSERT_EQ(DosOpen(planx, &planx.files.command, OpenMode::kReadWrite), HostStatus::kOk);
   RecordKeys("new");
   DosClose(planx, &planx.files.command);
   EXPECT_EQ(File(), "old");
@@ -486,7 +486,7 @@ TEST_F(CommandFileTest, RecordKeyDoesNothingWhileNotRecording) {
 
 TEST_F(CommandFileTest, StartOnANewFileEmptiesItAndShowsTheNotice) {
   s.WriteFile("T.GKB", "old contents");
-  ASSERT_TRUE(DosOpen(planx, &planx.files.command));
+  ASSERT_EQ(DosOpen(planx, &planx.files.command, OpenMode::kReadWrite), HostStatus::kOk);
   try {
     StartRecording(planx, false);
     ADD_FAILURE() << "the help frame was not entered";

@@ -69,10 +69,11 @@ std::string FakeHost::NameOf(FileHandle file) const {
   return it == names_.end() ? std::string() : it->second;
 }
 
-HostStatus FakeHost::OpenFile(int drive, std::string_view name, FileHandle* file) {
+HostStatus FakeHost::OpenFile(int drive, std::string_view name, OpenMode mode,
+                              FileHandle* file) {
   HostStatus status;
   if (TakeFault(name, FileOperation::kOpen, &status)) return status;
-  status = SystemHost::OpenFile(drive, name, file);
+  status = SystemHost::OpenFile(drive, name, mode, file);
   if (status == HostStatus::kOk) names_[*file] = std::string(name);
   return status;
 }

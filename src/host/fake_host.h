@@ -58,7 +58,8 @@ class FakeHost : public SystemHost {
   uint8_t Attribute(int row, int column) const;
 
   // Host
-  HostStatus OpenFile(int drive, std::string_view name, FileHandle* file) override;
+  HostStatus OpenFile(int drive, std::string_view name, OpenMode mode,
+                      FileHandle* file) override;
   HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) override;
   HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                       size_t* got) override;

@@ -17,7 +17,13 @@ namespace planx {
 enum class HostStatus {
   kOk,
   kNotFound,        // the file does not exist
-  kWriteProtected,  // read-only file system, or permission refused
+  kRefused,         // the file may not be opened or created here: permission
+                    // refused, a symbolic link in the way, or (creating) no
+                    // such drive or folder; not critical: the caller says so
+  kNotAFile,        // the name stands for a device, a pipe or the like, not a
+                    // regular file; not critical
+  kWriteProtected,  // a read or write refused on an open file: read-only
+                    // medium, or permission refused
   kNotReady,        // the drive letter is not mapped, or its directory is gone
   kReadFault,       // an input/output error while reading
   kWriteFault,      // an input/output error while writing
@@ -36,6 +42,15 @@ struct HostTime {
 };
 
 using FileHandle = int;
+
+// What an open file is for.
+enum class OpenMode {
+  kRead,         // reading alone; a symbolic link is followed
+  kReadRegular,  // as kRead, for a regular file only: anything else (a device,
+                 // a pipe) is kNotAFile, and opening it neither blocks nor
+                 // touches it
+  kReadWrite,    // reading and writing; never through a symbolic link
+};
 
 // Printer status bits, as the PC printer service reports them.
 namespace printer_status {
@@ -65,13 +80,17 @@ class Host {
   // `name` on `drive` (all small letters when its host name has no capitals).
   virtual void FollowNameCaseOf(int drive, std::string_view name) = 0;
 
-  // Opens an existing file for reading and writing (or for reading alone
-  // where writing is not allowed). kNotFound when it does not exist;
-  // kNotReady when the drive is not mapped or its directory is missing.
-  virtual HostStatus OpenFile(int drive, std::string_view name, FileHandle* file) = 0;
+  // Opens an existing file for `mode`. kNotFound when it does not exist (a
+  // directory counts as missing); kNotReady when the drive is not mapped or
+  // its directory is missing; kRefused when permission is refused or, for
+  // kReadWrite, when the name is a symbolic link; kNotAFile as said above.
+  virtual HostStatus OpenFile(int drive, std::string_view name, OpenMode mode,
+                              FileHandle* file) = 0;
 
-  // Creates the file, emptying an existing one. kWriteProtected when the
-  // place does not allow it.
+  // Creates the file for reading and writing, emptying an existing one.
+  // kRefused when permission is refused, when the name is a symbolic link
+  // (whose target is then left alone) or a directory, and when the drive is
+  // not mapped or its directory is missing.
   virtual HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) = 0;
 
   // Reads up to `count` bytes at `offset`. `*got` receives the number read;
@@ -80,8 +99,8 @@ class Host {
                               size_t* got) = 0;
 
   // Writes all `count` bytes at `offset`. kDiskFull when there is no room
-  // (what was written before stays); kWriteProtected when the file was only
-  // opened for reading.
+  // (what was written before stays); kWriteProtected when the file was
+  // opened for reading alone.
   virtual HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer,
                                size_t count) = 0;
 

@@ -10,7 +10,8 @@ const char kUsage[] =
     "Charts the schedule report PROJECT.PRT (default PROJECT.PRT in the current\n"
     "directory). PROJECT may carry a directory: planx ~/plans/HOUSE.\n"
     "\n"
-    "  --drive L=DIR       let drive letter L stand for directory DIR\n"
+    "  --drive L=DIR       let drive letter L stand for directory DIR (C=DIR: the\n"
+    "                      project's directory, for a PROJECT without one)\n"
     "  --printer N=TARGET  printer port N (0-2): a file or device path, lp:,\n"
     "                      lp:QUEUE, |COMMAND or none\n"
     "  --mono              monochrome display\n"
@@ -162,6 +163,21 @@ void SplitProjectPath(const std::string& project, std::string* directory, std::s
   }
   *directory = slash == 0 ? "/" : project.substr(0, slash);
   *name = project.substr(slash + 1);
+}
+
+bool PlaceProject(Options* options, std::string* name, std::string* error) {
+  SystemHostOptions& system = options->system;
+  SplitProjectPath(options->project, &system.default_directory, name);
+  constexpr int kDriveC = 'C' - 'A';
+  const auto drive_c = system.drives.find(kDriveC);
+  if (drive_c == system.drives.end()) return true;
+  if (!system.default_directory.empty()) {
+    *error = "planx: drive C is the project's directory: give it in PROJECT or as --drive C=DIR, "
+             "not both";
+    return false;
+  }
+  system.default_directory = drive_c->second;
+  return true;
 }
 
 std::string DecodeKeyText(const std::string& text) {

@@ -30,6 +30,12 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
 // current one) and the file name that names the project.
 void SplitProjectPath(const std::string& project, std::string* directory, std::string* name);
 
+// The default drive, C, is the project's directory: the directory part of
+// PROJECT, or the directory of --drive C=DIR. Sets the default drive's
+// directory and `*name`, the file name that names the project. False with
+// `*error` set when both give a directory.
+bool PlaceProject(Options* options, std::string* name, std::string* error);
+
 // The keys of --keys as key bytes: "\0" and the byte after it give an
 // extended key (0 and that byte); every other byte is itself.
 std::string DecodeKeyText(const std::string& text);

@@ -87,6 +87,37 @@ TEST(OptionsTest, SplitsTheProjectPath) {
   }
 }
 
+TEST(OptionsTest, TheDefaultDriveIsTheProjectsDirectory) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool placed;
+    const char* directory;  // of the default drive
+    const char* name;
+  } cases[] = {
+      {{"JOB"}, true, "", "JOB"},
+      {{"plans/JOB"}, true, "plans", "JOB"},
+      {{"--drive", "C=/jobs", "JOB"}, true, "/jobs", "JOB"},
+      {{"--drive", "c=/jobs", "C:JOB"}, true, "/jobs", "C:JOB"},
+      {{"--drive", "C=/jobs"}, true, "/jobs", ""},
+      {{"--drive", "D=/jobs", "JOB"}, true, "", "JOB"},
+      {{"--drive", "C=/jobs", "plans/JOB"}, false, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string what;
+    for (const std::string& argument : c.arguments) what += argument + " ";
+    Options options;
+    std::string error, name;
+    ASSERT_TRUE(ParseOptions(c.arguments, &options, &error)) << what << error;
+    ASSERT_EQ(PlaceProject(&options, &name, &error), c.placed) << what;
+    if (!c.placed) {
+      EXPECT_NE(error.find("drive C"), std::string::npos) << what << error;
+      continue;
+    }
+    EXPECT_EQ(options.system.default_directory, c.directory) << what;
+    EXPECT_EQ(name, c.name) << what;
+  }
+}
+
 TEST(OptionsTest, KeyTextGivesExtendedKeys) {
   EXPECT_EQ(DecodeKeyText("x\\0;"), std::string("x\0;", 3));
   EXPECT_EQ(DecodeKeyText("\\0>\\0H"), std::string("\0>\0H", 4));

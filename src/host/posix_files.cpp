@@ -11,12 +11,18 @@
 namespace planx {
 
 HostStatus StatusFromErrno(int error, FileOperation operation) {
+  const bool naming = operation == FileOperation::kOpen || operation == FileOperation::kCreate;
   switch (error) {
     case EACCES:
     case EPERM:
     case EROFS:
     case ETXTBSY:
-      return HostStatus::kWriteProtected;
+      // An open or a create that is refused is no disk fault: the caller
+      // reports it. A read or write refused on an open file is.
+      return naming ? HostStatus::kRefused : HostStatus::kWriteProtected;
+    case ELOOP:
+      // A symbolic link where a file is to be written (O_NOFOLLOW).
+      return naming ? HostStatus::kRefused : HostStatus::kGeneralFailure;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -31,14 +37,16 @@ HostStatus StatusFromErrno(int error, FileOperation operation) {
     case ENOENT:
     case ENOTDIR:
       // Opening: the file is not there. Creating: the file itself need not
-      // exist, so what is missing is the directory of the drive.
+      // exist, so what is missing is the folder, and the create is refused.
       if (operation == FileOperation::kOpen) return HostStatus::kNotFound;
-      if (operation == FileOperation::kCreate) return HostStatus::kNotReady;
+      if (operation == FileOperation::kCreate) return HostStatus::kRefused;
       return HostStatus::kGeneralFailure;
     case EISDIR:
-      // A directory is no record file: to an open it is simply not found.
-      return operation == FileOperation::kOpen ? HostStatus::kNotFound
-                                               : HostStatus::kGeneralFailure;
+      // A directory is no record file: to an open it is simply not found, and
+      // it stands in the way of a create.
+      if (operation == FileOperation::kOpen) return HostStatus::kNotFound;
+      if (operation == FileOperation::kCreate) return HostStatus::kRefused;
+      return HostStatus::kGeneralFailure;
     default:
       return HostStatus::kGeneralFailure;
   }

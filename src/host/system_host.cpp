@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -122,7 +123,8 @@ void SystemHost::FollowNameCaseOf(int drive, std::string_view name) {
   if (!host_name.empty()) impl_->new_name_case = NameCaseOf(host_name);
 }
 
-HostStatus SystemHost::OpenFile(int drive, std::string_view name, FileHandle* file) {
+HostStatus SystemHost::OpenFile(int drive, std::string_view name, OpenMode mode,
+                                FileHandle* file) {
   std::string dir;
   if (const HostStatus status = impl_->ReadyDirectory(drive, &dir); status != HostStatus::kOk) {
     return status;
@@ -130,27 +132,43 @@ HostStatus SystemHost::OpenFile(int drive, std::string_view name, FileHandle* fi
   if (!IsPlainFileName(name)) return HostStatus::kNotFound;
   const std::string host_name = FindHostName(dir, name);
   if (host_name.empty()) return HostStatus::kNotFound;
-  const std::string path = dir + "/" + host_name;
-  bool read_only = false;
-  int fd = OpenRetrying(path, O_RDWR);
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
-    read_only = true;
-    fd = OpenRetrying(path, O_RDONLY);
-  }
+  const bool writing = mode == OpenMode::kReadWrite;
+  // O_NONBLOCK: opening a pipe or a device must not wait for the other end;
+  // it is cleared again for the reads and writes of what is kept open.
+  const int fd = OpenRetrying(dir + "/" + host_name,
+                              (writing ? O_RDWR | O_NOFOLLOW : O_RDONLY) | O_NONBLOCK);
   if (fd < 0) return StatusFromErrno(errno, FileOperation::kOpen);
-  *file = impl_->AddFile(fd, read_only);
+  struct stat st;
+  HostStatus status = HostStatus::kOk;
+  if (fstat(fd, &st) != 0) {
+    status = StatusFromErrno(errno, FileOperation::kOpen);
+  } else if (S_ISDIR(st.st_mode)) {
+    status = HostStatus::kNotFound;
+  } else if (mode == OpenMode::kReadRegular && !S_ISREG(st.st_mode)) {
+    status = HostStatus::kNotAFile;
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    status = StatusFromErrno(errno, FileOperation::kOpen);
+  }
+  if (status != HostStatus::kOk) {
+    close(fd);
+    return status;
+  }
+  *file = impl_->AddFile(fd, !writing);
   return HostStatus::kOk;
 }
 
 HostStatus SystemHost::CreateFile(int drive, std::string_view name, FileHandle* file) {
   std::string dir;
-  if (const HostStatus status = impl_->ReadyDirectory(drive, &dir); status != HostStatus::kOk) {
-    return status;
-  }
+  // No drive or no folder: the file cannot be made there, which is the
+  // caller's to report, not a disk fault.
+  if (impl_->ReadyDirectory(drive, &dir) != HostStatus::kOk) return HostStatus::kRefused;
   if (!IsPlainFileName(name)) return HostStatus::kGeneralFailure;
+  // An existing file of any case is emptied; O_NOFOLLOW makes a symbolic
+  // link of that name (found by the lookup, or put there since) a refusal
+  // instead of a way to empty or make a file elsewhere.
   std::string host_name = FindHostName(dir, name);
   if (host_name.empty()) host_name = SpellName(name, impl_->new_name_case);
-  const int fd = OpenRetrying(dir + "/" + host_name, O_RDWR | O_CREAT | O_TRUNC);
+  const int fd = OpenRetrying(dir + "/" + host_name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW);
   if (fd < 0) return StatusFromErrno(errno, FileOperation::kCreate);
   *file = impl_->AddFile(fd, false);
   return HostStatus::kOk;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/posix_files.h"
+#include "scenario.h"
 
 namespace planx {
 namespace {
@@ -101,7 +102,7 @@ class SystemHostFilesTest : public ::testing::Test {
   // The whole content of the file `name` on `drive`, read through the host.
   std::string ReadThroughHost(TestHost& host, int drive, const std::string& name) {
     FileHandle file = -1;
-    EXPECT_EQ(host.OpenFile(drive, name, &file), HostStatus::kOk) << name;
+    EXPECT_EQ(host.OpenFile(drive, name, OpenMode::kRead, &file), HostStatus::kOk) << name;
     char buffer[256];
     size_t got = 0;
     EXPECT_EQ(host.ReadFile(file, 0, buffer, sizeof buffer, &got), HostStatus::kOk);
@@ -133,11 +134,11 @@ TEST_F(SystemHostFilesTest, MissingFileIsNotFound) {
   std::filesystem::create_directory(dir_ / "folder.prt");
   TestHost host(Options());
   FileHandle file = -1;
-  EXPECT_EQ(host.OpenFile(0, "OTHER.PRT", &file), HostStatus::kNotFound);
-  EXPECT_EQ(host.OpenFile(0, "DEMO", &file), HostStatus::kNotFound);
-  EXPECT_EQ(host.OpenFile(0, "FOLDER.PRT", &file), HostStatus::kNotFound);
-  EXPECT_EQ(host.OpenFile(0, "../DEMO.PRT", &file), HostStatus::kNotFound);
-  EXPECT_EQ(host.OpenFile(0, "", &file), HostStatus::kNotFound);
+  EXPECT_EQ(host.OpenFile(0, "OTHER.PRT", OpenMode::kRead, &file), HostStatus::kNotFound);
+  EXPECT_EQ(host.OpenFile(0, "DEMO", OpenMode::kRead, &file), HostStatus::kNotFound);
+  EXPECT_EQ(host.OpenFile(0, "FOLDER.PRT", OpenMode::kReadWrite, &file), HostStatus::kNotFound);
+  EXPECT_EQ(host.OpenFile(0, "../DEMO.PRT", OpenMode::kReadWrite, &file), HostStatus::kNotFound);
+  EXPECT_EQ(host.OpenFile(0, "", OpenMode::kReadWrite, &file), HostStatus::kNotFound);
 }
 
 TEST_F(SystemHostFilesTest, DrivesMapToTheirDirectories) {
@@ -177,14 +178,15 @@ TEST_F(SystemHostFilesTest, DrivesMapToTheirDirectories) {
     TestHost host(*c.options);
     EXPECT_EQ(host.DefaultDriveLetter(), 2);
     FileHandle file = -1;
-    ASSERT_EQ(host.OpenFile(c.drive, "X.DAT", &file), c.status);
+    ASSERT_EQ(host.OpenFile(c.drive, "X.DAT", OpenMode::kReadWrite, &file), c.status);
     if (c.status == HostStatus::kOk) {
       char buffer[32];
       size_t got = 0;
       ASSERT_EQ(host.ReadFile(file, 0, buffer, sizeof buffer, &got), HostStatus::kOk);
       EXPECT_EQ(std::string(buffer, got), c.content);
     } else {
-      EXPECT_EQ(host.CreateFile(c.drive, "X.DAT", &file), c.status);
+      // A file cannot be made where there is no drive: not a disk fault.
+      EXPECT_EQ(host.CreateFile(c.drive, "X.DAT", &file), HostStatus::kRefused);
     }
   }
 }
@@ -194,8 +196,8 @@ TEST_F(SystemHostFilesTest, DefaultDirectoryThatIsGoneIsNotReady) {
   options.default_directory = dir_ / "gone";
   TestHost host(options);
   FileHandle file = -1;
-  EXPECT_EQ(host.OpenFile(0, "X.DAT", &file), HostStatus::kNotReady);
-  EXPECT_EQ(host.CreateFile(0, "X.DAT", &file), HostStatus::kNotReady);
+  EXPECT_EQ(host.OpenFile(0, "X.DAT", OpenMode::kReadWrite, &file), HostStatus::kNotReady);
+  EXPECT_EQ(host.CreateFile(0, "X.DAT", &file), HostStatus::kRefused);
 }
 
 TEST_F(SystemHostFilesTest, NewFilesFollowTheCaseOfTheChosenFile) {
@@ -240,7 +242,7 @@ TEST_F(SystemHostFilesTest, OpenKeepsTheLengthAndWritesInPlace) {
   WriteHostFile(dir_ / "demo.cmd", "abcdef");
   TestHost host(Options());
   FileHandle file = -1;
-  ASSERT_EQ(host.OpenFile(0, "DEMO.CMD", &file), HostStatus::kOk);
+  ASSERT_EQ(host.OpenFile(0, "DEMO.CMD", OpenMode::kReadWrite, &file), HostStatus::kOk);
   ASSERT_EQ(host.WriteFile(file, 0, "XY", 2), HostStatus::kOk);
   ASSERT_EQ(host.WriteFile(file, 8, "Z", 1), HostStatus::kOk);
   ASSERT_EQ(host.CloseFile(file), HostStatus::kOk);
@@ -251,7 +253,7 @@ TEST_F(SystemHostFilesTest, ReadsStopAtTheEndOfTheFile) {
   WriteHostFile(dir_ / "demo.prt", "0123456789");
   TestHost host(Options());
   FileHandle file = -1;
-  ASSERT_EQ(host.OpenFile(0, "DEMO.PRT", &file), HostStatus::kOk);
+  ASSERT_EQ(host.OpenFile(0, "DEMO.PRT", OpenMode::kRead, &file), HostStatus::kOk);
   struct Case {
     uint64_t offset;
     size_t count;
@@ -269,40 +271,137 @@ TEST_F(SystemHostFilesTest, ReadsStopAtTheEndOfTheFile) {
   }
 }
 
-TEST_F(SystemHostFilesTest, WritingToAFullDeviceIsDiskFull) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "this machine has no writable /dev/full";
-  std::filesystem::create_symlink("/dev/full", dir_ / "DEMO.GPT");
+TEST_F(SystemHostFilesTest, WritingPastTheRoomThereIsIsDiskFull) {
   TestHost host(Options());
   FileHandle file = -1;
-  ASSERT_EQ(host.OpenFile(0, "DEMO.GPT", &file), HostStatus::kOk);
-  EXPECT_EQ(host.WriteFile(file, 0, "x", 1), HostStatus::kDiskFull);
+  ASSERT_EQ(host.CreateFile(0, "DEMO.GPT", &file), HostStatus::kOk);
+  {
+    FileSizeLimit limit(4);
+    EXPECT_EQ(host.WriteFile(file, 0, "abcdef", 6), HostStatus::kDiskFull);
+  }
   EXPECT_EQ(host.CloseFile(file), HostStatus::kOk);
+  EXPECT_EQ(ReadHostFile(dir_ / "DEMO.GPT"), "abcd");
 }
 
-TEST_F(SystemHostFilesTest, ReadOnlyFileAndDirectoryAreWriteProtected) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "running as root: permission bits do not refuse writes; "
-                    "the errno mapping is covered by SystemHostErrnoTest";
-  }
+TEST_F(SystemHostFilesTest, FileOpenedForReadingIsNeverWritten) {
   WriteHostFile(dir_ / "demo.prt", "data");
+  TestHost host(Options());
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadRegular}) {
+    FileHandle file = -1;
+    ASSERT_EQ(host.OpenFile(0, "DEMO.PRT", mode, &file), HostStatus::kOk);
+    EXPECT_EQ(host.WriteFile(file, 0, "x", 1), HostStatus::kWriteProtected);
+    EXPECT_EQ(host.CloseFile(file), HostStatus::kOk);
+  }
+  EXPECT_EQ(ReadHostFile(dir_ / "demo.prt"), "data");
+}
+
+// What a user without write permission meets in a folder of root's: the
+// file that may be read opens for reading, and every open for writing and
+// every create is refused, none of them as a disk fault.
+TEST_F(SystemHostFilesTest, RefusedOpensAndCreatesAreNoDiskFaults) {
+  WriteHostFile(dir_ / "demo.prt", "data");
+  WriteHostFile(dir_ / "secret.prt", "hidden");
+  WriteHostFile(dir_ / "old.gpt", "old");
   chmod((dir_ / "demo.prt").c_str(), 0444);
+  chmod((dir_ / "old.gpt").c_str(), 0444);
+  chmod((dir_ / "secret.prt").c_str(), 0);
+  chmod(dir_.path().c_str(), 0555);
+  const SystemHostOptions options = Options();
+  const std::string seen = RunAsNobody([&options] {
+    TestHost host(options);
+    std::ostringstream out;
+    const auto line = [&out](const char* what, HostStatus status) {
+      out << what << ": " << (status == HostStatus::kOk               ? "ok"
+                              : status == HostStatus::kRefused        ? "refused"
+                              : status == HostStatus::kWriteProtected ? "write protected"
+                                                                      : "other")
+          << "\n";
+    };
+    FileHandle file = -1;
+    line("open DEMO.PRT to read", host.OpenFile(0, "DEMO.PRT", OpenMode::kRead, &file));
+    char buffer[8];
+    size_t got = 0;
+    line("read it", host.ReadFile(file, 0, buffer, sizeof buffer, &got));
+    out << std::string(buffer, got) << "\n";
+    line("write it", host.WriteFile(file, 0, "x", 1));
+    line("open DEMO.PRT to write", host.OpenFile(0, "DEMO.PRT", OpenMode::kReadWrite, &file));
+    line("open SECRET.PRT", host.OpenFile(0, "SECRET.PRT", OpenMode::kReadRegular, &file));
+    line("create DEMO.GPT", host.CreateFile(0, "DEMO.GPT", &file));
+    line("create OLD.GPT", host.CreateFile(0, "OLD.GPT", &file));
+    return out.str();
+  });
+  EXPECT_EQ(seen,
+            "open DEMO.PRT to read: ok\n"
+            "read it: ok\n"
+            "data\n"
+            "write it: write protected\n"
+            "open DEMO.PRT to write: refused\n"
+            "open SECRET.PRT: refused\n"
+            "create DEMO.GPT: refused\n"
+            "create OLD.GPT: refused\n");
+  EXPECT_EQ(ReadHostFile(dir_ / "old.gpt"), "old");
+  EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"demo.prt", "old.gpt", "secret.prt"}));
+}
+
+// A symbolic link is read through, but never written, emptied or made
+// through, whatever the case of its name.
+TEST_F(SystemHostFilesTest, SymbolicLinksAreReadButNeverWrittenThrough) {
+  TempDir outside;
+  WriteHostFile(outside / "target", "keep");
+  std::filesystem::create_symlink(outside / "target", dir_ / "DEMO.GPT");
+  std::filesystem::create_symlink(outside / "target", dir_ / "demo.gkb");
+  std::filesystem::create_symlink(outside / "target", dir_ / "DEMO.STA");
+  std::filesystem::create_symlink(outside / "new", dir_ / "DEMO.NEW");
   TestHost host(Options());
   FileHandle file = -1;
-  ASSERT_EQ(host.OpenFile(0, "DEMO.PRT", &file), HostStatus::kOk);
-  EXPECT_EQ(host.WriteFile(file, 0, "x", 1), HostStatus::kWriteProtected);
-  char buffer[8];
-  size_t got = 0;
-  EXPECT_EQ(host.ReadFile(file, 0, buffer, sizeof buffer, &got), HostStatus::kOk);
-  EXPECT_EQ(std::string(buffer, got), "data");
-  chmod(dir_.path().c_str(), 0555);
-  EXPECT_EQ(host.CreateFile(0, "DEMO.GPT", &file), HostStatus::kWriteProtected);
+  EXPECT_EQ(host.CreateFile(0, "DEMO.GPT", &file), HostStatus::kRefused);
+  EXPECT_EQ(host.CreateFile(0, "DEMO.GKB", &file), HostStatus::kRefused);
+  EXPECT_EQ(host.CreateFile(0, "DEMO.NEW", &file), HostStatus::kRefused);
+  EXPECT_EQ(host.OpenFile(0, "DEMO.GPT", OpenMode::kReadWrite, &file), HostStatus::kRefused);
+  EXPECT_EQ(host.OpenFile(0, "DEMO.GKB", OpenMode::kReadWrite, &file), HostStatus::kRefused);
+  EXPECT_EQ(ReadThroughHost(host, 0, "DEMO.STA"), "keep");
+  EXPECT_EQ(ReadHostFile(outside / "target"), "keep");
+  EXPECT_FALSE(std::filesystem::exists(outside / "new"));
+}
+
+// Only a regular file opens for kReadRegular; a device or a pipe is
+// refused at once (a pipe without a writer would block the open), while
+// kRead still reads a device.
+TEST_F(SystemHostFilesTest, ReadRegularOpensOnlyARegularFile) {
+  WriteHostFile(dir_ / "file.prt", "data");
+  std::filesystem::create_symlink("/dev/zero", dir_ / "zero.prt");
+  ASSERT_EQ(mkfifo((dir_ / "pipe.prt").c_str(), 0644), 0);
+  std::filesystem::create_directory(dir_ / "folder.prt");
+  const struct {
+    const char* name;
+    OpenMode mode;
+    HostStatus status;
+  } cases[] = {
+      {"FILE.PRT", OpenMode::kReadRegular, HostStatus::kOk},
+      {"ZERO.PRT", OpenMode::kReadRegular, HostStatus::kNotAFile},
+      {"PIPE.PRT", OpenMode::kReadRegular, HostStatus::kNotAFile},
+      {"FOLDER.PRT", OpenMode::kReadRegular, HostStatus::kNotFound},
+      {"ZERO.PRT", OpenMode::kRead, HostStatus::kOk},
+  };
+  TestHost host(Options());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileHandle file = -1;
+    ASSERT_EQ(host.OpenFile(0, c.name, c.mode, &file), c.status);
+    if (c.status != HostStatus::kOk) continue;
+    char buffer[4] = {1, 1, 1, 1};
+    size_t got = 0;
+    EXPECT_EQ(host.ReadFile(file, 0, buffer, sizeof buffer, &got), HostStatus::kOk);
+    EXPECT_EQ(got, 4u);
+    EXPECT_EQ(host.CloseFile(file), HostStatus::kOk);
+  }
 }
 
 TEST_F(SystemHostFilesTest, HandlesThatAreNotOpenFail) {
   WriteHostFile(dir_ / "a.dat", "a");
   TestHost host(Options());
   FileHandle file = -1;
-  ASSERT_EQ(host.OpenFile(0, "A.DAT", &file), HostStatus::kOk);
+  ASSERT_EQ(host.OpenFile(0, "A.DAT", OpenMode::kReadWrite, &file), HostStatus::kOk);
   ASSERT_EQ(host.CloseFile(file), HostStatus::kOk);
   char buffer[4];
   size_t got = 7;
@@ -319,8 +418,8 @@ TEST_F(SystemHostFilesTest, HandlesAreReusedAndKeptApart) {
   WriteHostFile(dir_ / "b.dat", "b");
   TestHost host(Options());
   FileHandle a = -1, b = -1, c = -1;
-  ASSERT_EQ(host.OpenFile(0, "A.DAT", &a), HostStatus::kOk);
-  ASSERT_EQ(host.OpenFile(0, "B.DAT", &b), HostStatus::kOk);
+  ASSERT_EQ(host.OpenFile(0, "A.DAT", OpenMode::kReadWrite, &a), HostStatus::kOk);
+  ASSERT_EQ(host.OpenFile(0, "B.DAT", OpenMode::kReadWrite, &b), HostStatus::kOk);
   EXPECT_NE(a, b);
   ASSERT_EQ(host.CloseFile(a), HostStatus::kOk);
   ASSERT_EQ(host.CreateFile(0, "C.DAT", &c), HostStatus::kOk);
@@ -337,7 +436,7 @@ TEST_F(SystemHostFilesTest, CloseAllClosesEveryFile) {
   TestHost host(Options());
   const int before = OpenDescriptorCount();
   FileHandle a = -1, b = -1;
-  ASSERT_EQ(host.OpenFile(0, "A.DAT", &a), HostStatus::kOk);
+  ASSERT_EQ(host.OpenFile(0, "A.DAT", OpenMode::kReadWrite, &a), HostStatus::kOk);
   ASSERT_EQ(host.CreateFile(0, "B.DAT", &b), HostStatus::kOk);
   ASSERT_EQ(host.WriteFile(b, 0, "bytes", 5), HostStatus::kOk);
   EXPECT_EQ(OpenDescriptorCount(), before + 2);
@@ -359,13 +458,19 @@ TEST(SystemHostErrnoTest, ErrorsMapToHostStatus) {
     HostStatus status;
   };
   const Case cases[] = {
-      {EACCES, Op::kCreate, HostStatus::kWriteProtected},
-      {EPERM, Op::kOpen, HostStatus::kWriteProtected},
+      {EACCES, Op::kCreate, HostStatus::kRefused},
+      {EACCES, Op::kOpen, HostStatus::kRefused},
+      {EACCES, Op::kWrite, HostStatus::kWriteProtected},
+      {EPERM, Op::kOpen, HostStatus::kRefused},
+      {EROFS, Op::kCreate, HostStatus::kRefused},
       {EROFS, Op::kWrite, HostStatus::kWriteProtected},
+      {ELOOP, Op::kOpen, HostStatus::kRefused},
+      {ELOOP, Op::kCreate, HostStatus::kRefused},
       {ENOENT, Op::kOpen, HostStatus::kNotFound},
-      {ENOENT, Op::kCreate, HostStatus::kNotReady},
-      {ENOTDIR, Op::kCreate, HostStatus::kNotReady},
+      {ENOENT, Op::kCreate, HostStatus::kRefused},
+      {ENOTDIR, Op::kCreate, HostStatus::kRefused},
       {EISDIR, Op::kOpen, HostStatus::kNotFound},
+      {EISDIR, Op::kCreate, HostStatus::kRefused},
       {ENOSPC, Op::kWrite, HostStatus::kDiskFull},
       {EDQUOT, Op::kWrite, HostStatus::kDiskFull},
       {ENOSPC, Op::kClose, HostStatus::kDiskFull},

@@ -45,7 +45,7 @@ class PrintCommandTest : public ::testing::Test {
   bool UseDisk() {
     planx.output.UnitLetter = 'D';
     planx.files.printer.name = "DEMO.GPT";
-    return DosOpen(planx, &planx.files.printer);
+    return DosOpen(planx, &planx.files.printer, OpenMode::kReadWrite) == HostStatus::kOk;
   }
 
   Scenario scenario;
@@ -159,10 +159,13 @@ TEST_F(PrintCommandTest, FullDiskShowsTheMessageAndKeepsWhatWasWritten) {
   EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), Rows(0, 22));
 }
 
-TEST_F(PrintCommandTest, PrinterFileOnAFullDevice) {
-  ASSERT_EQ(symlink("/dev/full", (scenario.directory() + "/DEMO.GPT").c_str()), 0);
+TEST_F(PrintCommandTest, PrinterFileWithNoRoomLeft) {
+  scenario.WriteFile("DEMO.GPT", "");
   ASSERT_TRUE(UseDisk());
-  PrintScreen(planx);
+  {
+    FileSizeLimit no_room(100);  // less than the first rows
+    PrintScreen(planx);
+  }
   EXPECT_EQ(MessageText(15), "PRINT FILE FULL");
   EXPECT_TRUE(planx.output.PrintAborted);
   EXPECT_FALSE(planx.print.PrintDone);

@@ -14,7 +14,7 @@ int DriveLetter(Planx& planx, const DosFile& file) {
 }
 
 // The handler's error code for a host failure, or -1 when the failure is not
-// critical (a missing file, a full disk).
+// critical (a missing file, a refused open or create, a full disk).
 int CriticalCode(HostStatus status) {
   switch (status) {
     case HostStatus::kWriteProtected: return disk_error::kWriteProtected;
@@ -41,16 +41,17 @@ HostStatus WithRetry(Planx& planx, const DosFile& file, bool write, DiskArea are
 
 }  // namespace
 
-bool DosOpen(Planx& planx, DosFile* file) {
+HostStatus DosOpen(Planx& planx, DosFile* file, OpenMode mode) {
   if (file->IsOpen()) DosClose(planx, file);
   FileHandle handle = -1;
   HostStatus status = WithRetry(planx, *file, false, DiskArea::kDirectory, [&] {
-    return planx.host.OpenFile(file->drive, file->name, &handle);
+    return planx.host.OpenFile(file->drive, file->name, mode, &handle);
   });
-  if (status != HostStatus::kOk) return false;
+  if (status != HostStatus::kOk) return status;
   file->handle = handle;
+  file->writable = mode == OpenMode::kReadWrite;
   file->current_record = 0;
-  return true;
+  return HostStatus::kOk;
 }
 
 bool DosCreate(Planx& planx, DosFile* file) {
@@ -61,6 +62,7 @@ bool DosCreate(Planx& planx, DosFile* file) {
   });
   if (status != HostStatus::kOk) return false;
   file->handle = handle;
+  file->writable = true;
   file->current_record = 0;
   return true;
 }

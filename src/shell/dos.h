@@ -20,15 +20,20 @@ struct DosFile {
   uint32_t record_size = 1;
   uint32_t current_record = 0;
   FileHandle handle = -1;
+  bool writable = false;  // open for writing as well as reading
 
   bool IsOpen() const { return handle >= 0; }
 };
 
 enum class ReadResult { kRead = 0, kEndOfFile = 1, kPartial = 3 };
 
-// Opens an existing file at record 0. False when it does not exist.
-bool DosOpen(Planx& planx, DosFile* file);
-// Creates the file (an existing one is emptied) at record 0. False on failure.
+// Opens an existing file for `mode` at record 0. kOk when it is open;
+// otherwise why not (kNotFound, kRefused, kNotAFile), the failures that are
+// not critical errors.
+HostStatus DosOpen(Planx& planx, DosFile* file, OpenMode mode);
+// Creates the file (an existing one is emptied) at record 0, for writing.
+// False when it cannot be made there (no permission, a symbolic link in the
+// way, no such drive or folder).
 bool DosCreate(Planx& planx, DosFile* file);
 // Closes the file if it is open; what was written stays.
 void DosClose(Planx& planx, DosFile* file);

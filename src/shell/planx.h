@@ -42,6 +42,8 @@ struct ShellState {
   bool FixupActive = false;
   FieldEntryState SavedEntry;  // the field entry that received F3
   int ExitSignal = 0;          // the termination signal that ended the run
+  // How the print file opened at start-up: kOk, or why the run ended there.
+  HostStatus PrintFileStatus = HostStatus::kOk;
 };
 
 // Feeds the print file reader from the project's print file. Blocks read in

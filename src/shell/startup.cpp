@@ -85,7 +85,7 @@ void NameFiles(Planx& planx) {
 }
 
 void LoadStatusFile(Planx& planx) {
-  if (!DosOpen(planx, &planx.files.status)) return;
+  if (DosOpen(planx, &planx.files.status, OpenMode::kRead) != HostStatus::kOk) return;
   uint8_t record[kStatusRecordSize];
   size_t got = 0;
   DosReadRecord(planx, &planx.files.status, 0, record, &got);
@@ -93,8 +93,18 @@ void LoadStatusFile(Planx& planx) {
   DosClose(planx, &planx.files.status);
 }
 
-void OpenOrCreate(Planx& planx, DosFile* file) {
-  if (!DosOpen(planx, file)) DosCreate(planx, file);
+// Opens the file for writing, or creates it. Whether that worked is not
+// looked at here: the printer file is created again when a disk unit is
+// chosen, and the command file when a recording starts, and each says there
+// when it cannot be.
+bool OpenOrCreate(Planx& planx, DosFile* file) {
+  return DosOpen(planx, file, OpenMode::kReadWrite) == HostStatus::kOk || DosCreate(planx, file);
+}
+
+// The start-up message for a print file that is there but cannot be used.
+const char* PrintFileProblem(HostStatus status) {
+  return status == HostStatus::kNotAFile ? "The project print file is not a regular file"
+                                         : "The project print file cannot be read: permission denied";
 }
 
 }  // namespace
@@ -137,23 +147,33 @@ void StartUp(Planx& planx, std::string_view project) {
   std::memcpy(planx.output.PrinterFileNameText + 9, planx.shell.project.name, 8);
   NameFiles(planx);
 
-  if (DosOpen(planx, &planx.files.command)) {
+  if (DosOpen(planx, &planx.files.command, OpenMode::kRead) == HostStatus::kOk) {
     planx.command.ReplayActive = true;
     DosClose(planx, &planx.files.command);
   }
   LoadStatusFile(planx);
   PrepareConfigurationTexts(&planx.config, planx.status);
 
-  if (!DosOpen(planx, &planx.files.print)) {
+  // Only a regular file: a device or a pipe would never end, or never come.
+  planx.shell.PrintFileStatus = DosOpen(planx, &planx.files.print, OpenMode::kReadRegular);
+  if (planx.shell.PrintFileStatus == HostStatus::kNotFound) {
     planx.shell.ExitCode |= 6;
     WriteText(screen, "The project print file was not found", 20, 0);
+    LeaveWithMessage(planx);
+  }
+  if (planx.shell.PrintFileStatus != HostStatus::kOk) {
+    planx.shell.ExitCode |= 6;
+    WriteText(screen, PrintFileProblem(planx.shell.PrintFileStatus), 20, 0);
     LeaveWithMessage(planx);
   }
   planx.host.FollowNameCaseOf(planx.files.print.drive, planx.files.print.name);
   WriteText(screen, "Press any key to continue", 20, 5);
 
   OpenOrCreate(planx, &planx.files.printer);
-  OpenOrCreate(planx, &planx.files.command);
+  // A command file that may not be written is still replayed.
+  if (!OpenOrCreate(planx, &planx.files.command)) {
+    DosOpen(planx, &planx.files.command, OpenMode::kRead);
+  }
 
   RefreshClock(planx);
 
