@@ -1,6 +1,7 @@
 # Entry points for people and CI; CMake does the building.
 #   make run    install what is missing, build, start PLANX on the demo project
 #   make test   the same set-up, then the whole test suite
+#   make tour   the same as run, with the tour of every frame replayed first
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -12,7 +13,7 @@ endif
 # Debian packages the build and the tests need.
 PACKAGES = g++ cmake make libgtest-dev tmux cups cups-client cups-bsd chromium clang libclang-rt-14-dev
 
-.PHONY: all deps build build-asan run test test-fast bench fuzz clean
+.PHONY: all deps build build-asan run tour test test-fast bench fuzz clean
 
 all: build
 
@@ -38,6 +39,14 @@ build: deps
 
 run: build
 	cd examples && ../$(BUILD)/planx --clock "1987-06-15 08:00:00" DEMO
+
+# The tour is the command file of a fresh copy of the demo, so that examples/
+# keeps its own DEMO.GKB and every run starts the tour from its beginning.
+tour: build
+	rm -rf $(BUILD)/tour && mkdir -p $(BUILD)/tour
+	cp examples/DEMO.PRT examples/DEMO.STA $(BUILD)/tour/
+	cp examples/TOUR.GKB $(BUILD)/tour/DEMO.GKB
+	cd $(BUILD)/tour && ../planx --clock "1987-06-15 08:00:00" DEMO
 
 # The whole suite, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then each fuzz target for a short while.
