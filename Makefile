@@ -2,6 +2,7 @@
 #   make run      install what running needs, build the program, start it on the demo project
 #   make test     install what the tests need too, build everything, run the whole suite
 #   make install  install planx and its man pages (PREFIX, DESTDIR as usual)
+#   make tour     the same as run, with the tour of every frame replayed first
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -17,7 +18,7 @@ endif
 RUN_PACKAGES = g++ cmake make
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev tmux cups cups-client cups-bsd chromium clang libclang-rt-14-dev
 
-.PHONY: all deps deps-test build build-tests build-asan run test test-fast install bench fuzz clean
+.PHONY: all deps deps-test build build-tests build-asan run tour test test-fast install bench fuzz clean
 
 all: build
 
@@ -61,6 +62,14 @@ run: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The tour is the command file of a fresh copy of the demo, so that examples/
+# keeps its own DEMO.GKB and every run starts the tour from its beginning.
+tour: build
+	rm -rf $(BUILD)/tour && mkdir -p $(BUILD)/tour
+	cp examples/DEMO.PRT examples/DEMO.STA $(BUILD)/tour/
+	cp examples/TOUR.GKB $(BUILD)/tour/DEMO.GKB
+	cd $(BUILD)/tour && ../planx --clock "1987-06-15 08:00:00" DEMO
 
 # The whole suite, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then each fuzz target for a short while.
