@@ -11,20 +11,13 @@
 #include "host/options.h"
 #include "host/terminal_host.h"
 #include "shell/planx.h"
+#include "shell/startup.h"
 
 namespace {
 
 bool IsDirectory(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// After the terminal is restored the screen is gone; a failed start-up says
-// in one line why it ended.
-void ReportStartUpFailure(int code, const std::string& project) {
-  if (code & 8) std::fprintf(stderr, "planx: there is not enough main storage to run PLANX\n");
-  if ((code & 6) == 6)
-    std::fprintf(stderr, "planx: the project print file was not found (%s)\n", project.c_str());
 }
 
 }  // namespace
@@ -52,16 +45,22 @@ int main(int argc, char** argv) {
     return 6;
   }
 
+  // What ended a run that did not end normally goes to standard error: in a
+  // terminal the screen is gone once the terminal is given back, and a
+  // script reads it there.
+  std::string note;
   if (options.batch) {
     BatchHost host(options.system, options.keys);
     int code;
     {
       Planx program(host);
       code = program.Run(name);
+      note = EndNote(program, options.system.default_directory);
     }
     host.CloseAll();
     std::string output = host.Output(options.batch_output);
     std::fwrite(output.data(), 1, output.size(), stdout);
+    std::fputs(note.c_str(), stderr);
     return code;
   }
 
@@ -77,7 +76,8 @@ int main(int argc, char** argv) {
     Planx program(host);
     code = program.Run(name);
     host.CloseAll();
+    note = EndNote(program, options.system.default_directory);
   }
-  ReportStartUpFailure(code, options.project.empty() ? "PROJECT.PRT" : options.project + ".PRT");
+  std::fputs(note.c_str(), stderr);
   return code;
 }

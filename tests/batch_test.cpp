@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "scenario.h"
@@ -77,6 +78,46 @@ TEST(BatchTest, ProjectInAnotherDirectoryUsesThatDirectory) {
   EXPECT_NE(r.output.find("Project \"HOUSE   \""), std::string::npos);
   EXPECT_TRUE(s.Exists("plans/HOUSE.GPT"));
   EXPECT_EQ(RunBinary(s.directory(), "--batch nowhere/HOUSE").code, 6);
+}
+
+// A critical error that no key is left to answer: the printed screen shows
+// the prompt, standard error names the error and the run fails.
+TEST(BatchTest, UnansweredCriticalErrorFailsTheRun) {
+  const std::string prompt = "\" Press R=Retry or E=End ";
+  const struct {
+    const char* name;
+    std::string command;
+    std::string row23;
+    std::string error;
+  } cases[] = {
+      {"drive not ready", PLANX_BINARY " --batch B:DEMO",
+       "Disk B: read from the directory is \"    Not Ready      " + prompt,
+       "planx: Disk B: read from the directory: Not Ready (DEMO.GKB); "
+       "no key was left to answer Retry or End\n"},
+      // A read-only folder and files, for a user who may not write them:
+      // recording keys into the command file cannot write.
+      {"read-only command file",
+       "chmod 755 . && chmod 444 DEMO.GKB && chmod 555 . && "
+       "setpriv --reuid=65534 --regid=65534 --clear-groups " PLANX_BINARY
+       " --batch --keys 'x\\0DKA' DEMO",
+       "Disk C: write to the  data area is\"  Write Protected   " + prompt,
+       "planx: Disk C: write to the data area: Write Protected (DEMO.GKB); "
+       "no key was left to answer Retry or End\n"},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    s.WriteFile("DEMO.PRT", kReport);
+    s.WriteFile("DEMO.GKB", "");
+    s.WriteFile("DEMO.GPT", "");
+    Result r = RunCommand("cd '" + s.directory() + "' && " + c.command + " 2>err.txt </dev/null");
+    (void)RunCommand("chmod 755 '" + s.directory() + "'");  // for the clean-up
+    EXPECT_EQ(r.code, 5) << c.name;
+    std::istringstream lines(r.output);
+    std::string line;
+    for (int row = 0; row <= 23; ++row) std::getline(lines, line);
+    EXPECT_EQ(line, c.row23) << c.name;
+    EXPECT_EQ(s.ReadFile("err.txt"), c.error) << c.name;
+  }
 }
 
 }  // namespace

@@ -112,6 +112,40 @@ TEST(StartUpTest, TerminationSignalTakesTheExitPath) {
   EXPECT_FALSE(s.program().files.printer.IsOpen());
 }
 
+TEST(EndNoteTest, SaysOnlyWhatEndedTheRun) {
+  const struct {
+    const char* name;
+    const char* project;
+    int signal;
+    int reserve_limit;
+    const char* directory;
+    std::string note;
+  } cases[] = {
+      {"Esc", "DEMO", 0, 1 << 30, "", ""},
+      {"SIGTERM", "DEMO", 15, 1 << 30, "", "planx: ended by SIGTERM; the files were closed\n"},
+      {"SIGHUP", "DEMO", 1, 1 << 30, "", "planx: ended by SIGHUP; the files were closed\n"},
+      {"memory", "DEMO", 0, 1000, "", "planx: there is not enough main storage to run PLANX\n"},
+      {"extension", "B:NEWJOB.TXT", 0, 1 << 30, "",
+       "planx: the project print file was not found: B:NEWJOB.PRT\n"},
+      {"drive alone", "B:", 0, 1 << 30, "",
+       "planx: the project print file was not found: B:PROJECT.PRT\n"},
+      {"long name", "LONGNAME123", 0, 1 << 30, "",
+       "planx: the project print file was not found: LONGNAME.PRT\n"},
+      {"directory", "house", 0, 1 << 30, "plans",
+       "planx: the project print file was not found: plans/HOUSE.PRT\n"},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    s.WriteFile("DEMO.PRT", kSmallReport);
+    s.MapDrive('B', s.MakeDirectory("b"));
+    s.host().termination_signal = c.signal;
+    s.host().reserve_limit = c.reserve_limit;
+    s.host().Type("\x1b");
+    s.Run(c.project);
+    EXPECT_EQ(EndNote(s.program(), c.directory), c.note) << c.name;
+  }
+}
+
 struct NameCase {
   const char* argument;
   int drive;

@@ -105,8 +105,37 @@ TEST_F(TmuxTest, TerminationSignalsTakeTheExitPathAndRestoreTheTerminal) {
     Start(tmux);
     ASSERT_EQ(tmux.Signal(c.signal), 0) << c.signal;
     EXPECT_TRUE(tmux.WaitFor(c.exit)) << c.signal << tmux.Screen();
-    EXPECT_EQ(tmux.Screen().find("Press any key"), std::string::npos) << c.signal;
+    const std::string after = tmux.Screen();
+    EXPECT_EQ(after.find("Press any key"), std::string::npos) << c.signal;
+    // Standard error tells the signal, and no start-up failure.
+    EXPECT_NE(after.find(std::string("planx: ended by SIG") + c.signal), std::string::npos)
+        << after;
+    EXPECT_EQ(after.find("main storage"), std::string::npos) << after;
+    EXPECT_EQ(after.find("not found"), std::string::npos) << after;
     EXPECT_TRUE(s.Exists("DEMO.GPT"));
+  }
+}
+
+TEST_F(TmuxTest, MissingPrintFileIsNamedAsItWasLookedFor) {
+  s.MakeDirectory("plans");
+  const struct {
+    const char* arguments;
+    const char* file;
+  } cases[] = {
+      {"--drive B=. B:NEWJOB.TXT", "B:NEWJOB.PRT"},
+      {"--drive B=. B:", "B:PROJECT.PRT"},
+      {"LONGNAME123", "LONGNAME.PRT"},
+      {"plans/house", "plans/HOUSE.PRT"},
+  };
+  Tmux tmux(s.directory());
+  for (const auto& c : cases) {
+    tmux.Keys("clear Enter");
+    tmux.Keys(std::string("'") + PLANX_BINARY + " " + c.arguments + "; echo EXIT=$?' Enter");
+    ASSERT_TRUE(tmux.WaitFor("EXIT=6")) << c.arguments << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find(std::string("planx: the project print file was not found: ") +
+                                 c.file + "\n"),
+              std::string::npos)
+        << c.arguments << tmux.Screen();
   }
 }
 

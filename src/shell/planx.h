@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "charts/chart_state.h"
@@ -42,6 +43,9 @@ struct ShellState {
   bool FixupActive = false;
   FieldEntryState SavedEntry;  // the field entry that received F3
   int ExitSignal = 0;          // the termination signal that ended the run
+  // The critical error that ended a batch run because no key was left to
+  // answer it; empty otherwise.
+  std::string UnansweredError;
   // Host milliseconds when the screen was last shown or a key was last taken.
   uint64_t QuietSinceMs = 0;
 };

@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <signal.h>
+
 #include <cstring>
 
 #include "console/field_entry.h"
@@ -186,6 +188,29 @@ void CheckTermination(Planx& planx) {
   if (signal == 0) return;
   planx.shell.ExitSignal = signal;
   Leave(planx);
+}
+
+std::string EndNote(const Planx& planx, std::string_view directory) {
+  const ShellState& shell = planx.shell;
+  if (shell.ExitSignal != 0) {
+    return std::string("planx: ended by ") +
+           (shell.ExitSignal == SIGHUP ? "SIGHUP" : "SIGTERM") + "; the files were closed\n";
+  }
+  if (!shell.UnansweredError.empty()) {
+    return "planx: " + shell.UnansweredError + "; no key was left to answer Retry or End\n";
+  }
+  if (shell.ExitCode & 8) return "planx: there is not enough main storage to run PLANX\n";
+  if ((shell.ExitCode & 6) == 6) {
+    const DosFile& print = planx.files.print;
+    std::string name;
+    if (print.drive != 0) {
+      name = std::string(1, static_cast<char>('A' + print.drive - 1)) + ":";
+    } else if (!directory.empty()) {
+      name = std::string(directory) + "/";
+    }
+    return "planx: the project print file was not found: " + name + print.name + "\n";
+  }
+  return "";
 }
 
 }  // namespace planx

@@ -1,6 +1,7 @@
 // Start-up, the sign-on screen, and the exit path.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace planx {
@@ -25,5 +26,13 @@ void StartUp(Planx& planx, std::string_view project);
 
 // Takes the exit path when a termination signal has arrived.
 void CheckTermination(Planx& planx);
+
+// After the end: one line for standard error that says what ended the run
+// when it did not end normally (a termination signal, too little memory, a
+// missing print file, a critical error that no key answered), or "" when it
+// did. `directory` is the directory the default drive stands for, as the
+// user gave it ("" for the current one); it goes before the name of a print
+// file that was looked for on the default drive.
+std::string EndNote(const Planx& planx, std::string_view directory);
 
 }  // namespace planx
