@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   // script reads it there.
   std::string note;
   if (options.batch) {
-    BatchHost host(options.system, options.keys);
+    BatchHost host(options.system, options.keys, options.mono);
     int code;
     {
       Planx program(host);

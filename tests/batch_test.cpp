@@ -80,6 +80,24 @@ TEST(BatchTest, ProjectInAnotherDirectoryUsesThatDirectory) {
   EXPECT_EQ(RunBinary(s.directory(), "--batch nowhere/HOUSE").code, 6);
 }
 
+TEST(BatchTest, MonoReachesTheColouredOutputs) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kReport);
+  const std::string clock = "--clock '1987-06-15 08:00:00' ";
+  Result ansi = RunBinary(s.directory(), "--batch --ansi " + clock + "DEMO");
+  Result mono_ansi = RunBinary(s.directory(), "--batch --ansi --mono " + clock + "DEMO");
+  // The picture is intense white (0Fh): white on black, or intense.
+  EXPECT_NE(ansi.output.find("\x1b[0;97;40m"), std::string::npos);
+  EXPECT_EQ(mono_ansi.output.find("\x1b[0;97;40m"), std::string::npos);
+  EXPECT_NE(mono_ansi.output.find("\x1b[0;1m"), std::string::npos);
+  // The clock is cyan (3) in colour, grey on black in mono.
+  Result html = RunBinary(s.directory(), "--batch --html " + clock + "DEMO");
+  Result mono_html = RunBinary(s.directory(), "--batch --html --mono " + clock + "DEMO");
+  EXPECT_NE(html.output.find("color:#00AAAA"), std::string::npos);
+  EXPECT_EQ(mono_html.output.find("color:#00AAAA"), std::string::npos);
+  EXPECT_NE(mono_html.output.find("color:#FFFFFF;background:#000000"), std::string::npos);
+}
+
 // A critical error that no key is left to answer: the printed screen shows
 // the prompt, standard error names the error and the run fails.
 TEST(BatchTest, UnansweredCriticalErrorFailsTheRun) {
