@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,17 @@ bool IsDirectory(const std::string& path) {
 
 int main(int argc, char** argv) {
   using namespace planx;
+  // An allocation that fails before the memory check of the start-up cannot
+  // even be reported: the exception has no memory to be thrown in, and the
+  // process ends in std::terminate. So the heap the start-up needs is tried
+  // first, and a process that cannot have it ends as the memory check would.
+  constexpr size_t kStartHeapBytes = 128 * 1024;
+  void* start_heap = std::malloc(kStartHeapBytes);
+  if (start_heap == nullptr) {
+    std::fputs("planx: there is not enough main storage to run PLANX\n", stderr);
+    return 8;
+  }
+  std::free(start_heap);
   Options options;
   std::string error;
   if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -78,6 +80,43 @@ TEST(BatchTest, ProjectInAnotherDirectoryUsesThatDirectory) {
   EXPECT_NE(r.output.find("Project \"HOUSE   \""), std::string::npos);
   EXPECT_TRUE(s.Exists("plans/HOUSE.GPT"));
   EXPECT_EQ(RunBinary(s.directory(), "--batch nowhere/HOUSE").code, 6);
+}
+
+// Under ever smaller limits of the address space a run either works, or ends
+// with 8 and the message, or cannot be loaded at all (127); it never aborts.
+TEST(BatchTest, ShortMemoryEndsWithEightAndNeverAborts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs an unlimited address space";
+#else
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kReport);
+  // One shell runs them all: a line "KB CODE" for each run, after the
+  // standard error of the runs that ended with 8.
+  Result r = RunCommand("cd '" + s.directory() +
+                        "' && for kb in $(seq 4000 20 9000); do"
+                        " (ulimit -v $kb; " PLANX_BINARY " --batch DEMO"
+                        " >/dev/null 2>err.txt </dev/null); code=$?;"
+                        " if [ $code = 8 ]; then cat err.txt; fi; echo \"$kb $code\"; done");
+  std::istringstream lines(r.output);
+  std::map<int, int> codes;  // return code: how many runs
+  std::string line;
+  std::string note;
+  while (std::getline(lines, line)) {
+    if (line.rfind("planx: ", 0) == 0) {
+      note = line;
+      continue;
+    }
+    const int code = std::atoi(line.substr(line.find(' ') + 1).c_str());
+    ++codes[code];
+    EXPECT_TRUE(code == 0 || code == 8 || code == 127) << line;
+    if (code == 8) {
+      EXPECT_EQ(note, "planx: there is not enough main storage to run PLANX") << line;
+    }
+    note.clear();
+  }
+  EXPECT_GT(codes[8], 0);
+  EXPECT_GT(codes[0], 0);
+#endif
 }
 
 TEST(BatchTest, MonoReachesTheColouredOutputs) {

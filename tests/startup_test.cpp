@@ -55,6 +55,8 @@ TEST(StartUpTest, TooLittleMemoryEndsWithEight) {
   s.WriteFile("DEMO.PRT", kSmallReport);
   s.host().reserve_limit = 1000;
   EXPECT_EQ(s.Run("DEMO"), 8);
+  // The name is shown after the check: it never came.
+  EXPECT_EQ(s.Text(19, 5, 36), "Project \"        \" has been selected");
   EXPECT_EQ(s.Text(20, 0, 48), "There is not enough main storage to run PLANX   ");
   EXPECT_EQ(s.Text(21, 0, 16), "Returning to DOS");
   EXPECT_FALSE(s.Exists("DEMO.GPT"));

@@ -33,7 +33,7 @@ int Planx::Run(std::string_view project) {
       try {
         if (!started) {
           started = true;  // a function key at the sign-on prompt switches frames
-          StartUp(*this, project);
+          if (!StartUp(*this, project)) return shell.ExitCode;
         }
         EnterFrame(*this, key);
       } catch (const FrameSwitch& to) {

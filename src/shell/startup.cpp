@@ -61,9 +61,7 @@ void DrawSignOnScreen(Planx& planx) {
   WriteText(screen, "It reads NAME.PRT and never changes your schedule.", 15, 15);
   WriteText(screen, "F1 help  F4 summary  F5/F6 resources  F7 job  F10 configuration", 16, 8);
   screen.CurrentAttribute = 0x07;
-  int cell = WriteText(screen, "Project \"", 19, 5);
-  cell = WriteText(screen, planx.shell.project.name, 8, cell);
-  WriteText(screen, "\" has been selected", cell);
+  WriteText(screen, "Project \"        \" has been selected", 19, 5);
 }
 
 bool IsDosNameCharacter(unsigned char c) {
@@ -123,19 +121,24 @@ ProjectName ParseProjectName(std::string_view argument) {
   return project;
 }
 
-void StartUp(Planx& planx, std::string_view project) {
+bool StartUp(Planx& planx, std::string_view project) {
   Screen& screen = planx.screen;
   // A fresh screen: every cell blank in the built-in DATA BASE colour.
   ClearWindow(screen, 0, 0, 24, 79, 6);
-  planx.shell.project = ParseProjectName(project);
   DrawSignOnScreen(planx);
 
   if (!planx.host.ReserveWorkArea(kWorkAreaBytes)) {
+    // Too little memory may be too little to throw the program end as well:
+    // the exit path runs here and the caller returns.
     WriteText(screen, "There is not enough main storage to run PLANX   ", 20, 0);
     planx.shell.ExitCode |= 8;
-    LeaveWithMessage(planx);
+    WriteText(screen, "Returning to DOS", 21, 0);
+    RunExitPath(planx);
+    return false;
   }
 
+  planx.shell.project = ParseProjectName(project);
+  WriteText(screen, planx.shell.project.name, 8, CellNumber(19, 14));
   std::memcpy(planx.output.PrinterFileNameText + 9, planx.shell.project.name, 8);
   NameFiles(planx);
 
@@ -163,9 +166,10 @@ void StartUp(Planx& planx, std::string_view project) {
   planx.entry.EntryMode = entry_mode::kPlain;
   uint8_t field = ' ';
   FieldEntry(planx, &field, 26, 1, 1);
+  return true;
 }
 
-void Leave(Planx& planx) {
+void RunExitPath(Planx& planx) {
   if (!planx.shell.Terminating) {
     ClearWindow(planx.screen, 22, 0, 24, 79, planx.DataBaseColour());
     planx.shell.Terminating = true;
@@ -174,6 +178,10 @@ void Leave(Planx& planx) {
   }
   PlaceCursor(planx.screen, 23, 0);
   planx.Present();
+}
+
+void Leave(Planx& planx) {
+  RunExitPath(planx);
   throw ProgramEnd{planx.shell.ExitCode};
 }
 
