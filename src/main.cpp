@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "host/options.h"
 #include "host/terminal_host.h"
 #include "shell/planx.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -19,26 +21,21 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// After the terminal is restored the screen is gone; a failed start-up says
-// in one line why it ended. `print_file` is how the print file opened.
-void ReportStartUpFailure(int code, planx::HostStatus print_file, const std::string& project) {
-  if (code & 8) std::fprintf(stderr, "planx: there is not enough main storage to run PLANX\n");
-  if ((code & 6) != 6) return;
-  if (print_file == planx::HostStatus::kRefused) {
-    std::fprintf(stderr, "planx: the project print file cannot be read: permission denied (%s)\n",
-                 project.c_str());
-  } else if (print_file == planx::HostStatus::kNotAFile) {
-    std::fprintf(stderr, "planx: the project print file is not a regular file (%s)\n",
-                 project.c_str());
-  } else {
-    std::fprintf(stderr, "planx: the project print file was not found (%s)\n", project.c_str());
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace planx;
+  // An allocation that fails before the memory check of the start-up cannot
+  // even be reported: the exception has no memory to be thrown in, and the
+  // process ends in std::terminate. So the heap the start-up needs is tried
+  // first, and a process that cannot have it ends as the memory check would.
+  constexpr size_t kStartHeapBytes = 128 * 1024;
+  void* start_heap = std::malloc(kStartHeapBytes);
+  if (start_heap == nullptr) {
+    std::fputs("planx: there is not enough main storage to run PLANX\n", stderr);
+    return 8;
+  }
+  std::free(start_heap);
   Options options;
   std::string error;
   if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
@@ -63,21 +60,26 @@ int main(int argc, char** argv) {
     return 6;
   }
 
+  // What ended a run that did not end normally goes to standard error: in a
+  // terminal the screen is gone once the terminal is given back, and a
+  // script reads it there.
+  std::string note;
   if (options.batch) {
-    BatchHost host(options.system, options.keys);
+    BatchHost host(options.system, options.keys, options.mono);
     int code;
     {
       Planx program(host);
       code = program.Run(name);
+      note = EndNote(program, options.system.default_directory);
     }
     host.CloseAll();
     std::string output = host.Output(options.batch_output);
     std::fwrite(output.data(), 1, output.size(), stdout);
+    std::fputs(note.c_str(), stderr);
     return code;
   }
 
   int code;
-  HostStatus print_file;
   {
     TerminalOptions terminal;
     terminal.mono = options.mono;
@@ -95,10 +97,9 @@ int main(int argc, char** argv) {
     }
     Planx program(host);
     code = program.Run(name);
-    print_file = program.shell.PrintFileStatus;
     host.CloseAll();
+    note = EndNote(program, options.system.default_directory);
   }
-  ReportStartUpFailure(code, print_file,
-                       options.project.empty() ? "PROJECT.PRT" : options.project + ".PRT");
+  std::fputs(note.c_str(), stderr);
   return code;
 }

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "scenario.h"
@@ -87,6 +90,94 @@ TEST(BatchTest, ProjectInAnotherDirectoryUsesThatDirectory) {
   EXPECT_NE(r.output.find("Project \"HOUSE   \""), std::string::npos);
   EXPECT_TRUE(s.Exists("plans/HOUSE.GPT"));
   EXPECT_EQ(RunBinary(s.directory(), "--batch nowhere/HOUSE").code, 6);
+}
+
+// Under ever smaller limits of the address space a run either works, or ends
+// with 8 and the message, or cannot be loaded at all (127); it never aborts.
+TEST(BatchTest, ShortMemoryEndsWithEightAndNeverAborts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs an unlimited address space";
+#else
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kReport);
+  // One shell runs them all: a line "KB CODE" for each run, after the
+  // standard error of the runs that ended with 8.
+  Result r = RunCommand("cd '" + s.directory() +
+                        "' && for kb in $(seq 4000 20 9000); do"
+                        " (ulimit -v $kb; " PLANX_BINARY " --batch DEMO"
+                        " >/dev/null 2>err.txt </dev/null); code=$?;"
+                        " if [ $code = 8 ]; then cat err.txt; fi; echo \"$kb $code\"; done");
+  std::istringstream lines(r.output);
+  std::map<int, int> codes;  // return code: how many runs
+  std::string line;
+  std::string note;
+  while (std::getline(lines, line)) {
+    if (line.rfind("planx: ", 0) == 0) {
+      note = line;
+      continue;
+    }
+    const int code = std::atoi(line.substr(line.find(' ') + 1).c_str());
+    ++codes[code];
+    EXPECT_TRUE(code == 0 || code == 8 || code == 127) << line;
+    if (code == 8) {
+      EXPECT_EQ(note, "planx: there is not enough main storage to run PLANX") << line;
+    }
+    note.clear();
+  }
+  EXPECT_GT(codes[8], 0);
+  EXPECT_GT(codes[0], 0);
+#endif
+}
+
+TEST(BatchTest, MonoReachesTheColouredOutputs) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kReport);
+  const std::string clock = "--clock '1987-06-15 08:00:00' ";
+  Result ansi = RunBinary(s.directory(), "--batch --ansi " + clock + "DEMO");
+  Result mono_ansi = RunBinary(s.directory(), "--batch --ansi --mono " + clock + "DEMO");
+  // The picture is intense white (0Fh): white on black, or intense.
+  EXPECT_NE(ansi.output.find("\x1b[0;97;40m"), std::string::npos);
+  EXPECT_EQ(mono_ansi.output.find("\x1b[0;97;40m"), std::string::npos);
+  EXPECT_NE(mono_ansi.output.find("\x1b[0;1m"), std::string::npos);
+  // The clock is cyan (3) in colour, grey on black in mono.
+  Result html = RunBinary(s.directory(), "--batch --html " + clock + "DEMO");
+  Result mono_html = RunBinary(s.directory(), "--batch --html --mono " + clock + "DEMO");
+  EXPECT_NE(html.output.find("color:#00AAAA"), std::string::npos);
+  EXPECT_EQ(mono_html.output.find("color:#00AAAA"), std::string::npos);
+  EXPECT_NE(mono_html.output.find("color:#FFFFFF;background:#000000"), std::string::npos);
+}
+
+// A critical error that no key is left to answer: the printed screen shows
+// the prompt, standard error names the error and the run fails. (A read-only
+// folder is no critical error: files that cannot be made are reported where
+// they are needed. Read and write faults on open files are shown on the fake
+// host, in the critical-error tests.)
+TEST(BatchTest, UnansweredCriticalErrorFailsTheRun) {
+  const std::string prompt = "\" Press R=Retry or E=End ";
+  const struct {
+    const char* name;
+    std::string command;
+    std::string row23;
+    std::string error;
+  } cases[] = {
+      {"drive not ready", PLANX_BINARY " --batch B:DEMO",
+       "Disk B: read from the directory is \"    Not Ready      " + prompt,
+       "planx: Disk B: read from the directory: Not Ready (DEMO.GKB); "
+       "no key was left to answer Retry or End\n"},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    s.WriteFile("DEMO.PRT", kReport);
+    s.WriteFile("DEMO.GKB", "");
+    s.WriteFile("DEMO.GPT", "");
+    Result r = RunCommand("cd '" + s.directory() + "' && " + c.command + " 2>err.txt </dev/null");
+    EXPECT_EQ(r.code, 5) << c.name;
+    std::istringstream lines(r.output);
+    std::string line;
+    for (int row = 0; row <= 23; ++row) std::getline(lines, line);
+    EXPECT_EQ(line, c.row23) << c.name;
+    EXPECT_EQ(s.ReadFile("err.txt"), c.error) << c.name;
+  }
 }
 
 }  // namespace

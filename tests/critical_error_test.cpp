@@ -10,6 +10,7 @@
 #include "scenario.h"
 #include "shell/critical_error.h"
 #include "shell/keys.h"
+#include "shell/startup.h"
 
 namespace planx {
 namespace {
@@ -203,6 +204,54 @@ TEST_F(CriticalErrorTest, UnmappedDriveIsNotReady) {
   EXPECT_EQ(retried.Run("B:DEMO"), 0);
   EXPECT_EQ(retried.host().bells, 2);  // asked again after the retry failed
   EXPECT_EQ(retried.host().KeysLeft(), 0u);
+}
+
+// A batch run whose keys are used up cannot answer: the run fails with the
+// prompt on its last screen and the error kept for standard error.
+TEST(CriticalErrorBatchTest, NoKeyLeftToAnswerFailsTheRun) {
+  const struct {
+    const char* name;
+    const char* project;
+    std::string keys;
+    const char* fault_file;
+    FileOperation operation;
+    HostStatus status;
+    std::string row23;
+    std::string summary;
+  } cases[] = {
+      {"drive not ready", "B:DEMO", "", "", FileOperation::kOpen, HostStatus::kOk,
+       "Disk B: read from the directory " + Quoted("is ", 4, "Not Ready", 6) + kPrompt,
+       "Disk B: read from the directory: Not Ready (DEMO.GKB)"},
+      {"unreadable print file", "DEMO", "x" + Ext(key::kF4), "DEMO.PRT", FileOperation::kRead,
+       HostStatus::kReadFault,
+       "Disk C: read from the data area " + Quoted("", 1, "Read Fault Detected", 2) + kPrompt,
+       "Disk C: read from the data area: Read Fault Detected (DEMO.PRT)"},
+      {"write-protected command file", "DEMO", "x" + Ext(key::kF10) + "KA", "DEMO.GKB",
+       FileOperation::kWrite, HostStatus::kWriteProtected, kWriteProtectedPrompt,
+       "Disk C: write to the data area: Write Protected (DEMO.GKB)"},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    s.WriteFile("DEMO.PRT", kReport);
+    if (c.status != HostStatus::kOk) s.host().InjectFault(c.fault_file, c.operation, c.status, 99);
+    s.host().Type(c.keys);
+    EXPECT_EQ(s.Run(c.project), kUnansweredErrorFlag) << c.name;
+    EXPECT_EQ(s.Row(23), c.row23) << c.name;
+    EXPECT_EQ(s.host().Attribute(23, 0), 15) << c.name << ": in the message colour";
+    EXPECT_EQ(s.program().shell.UnansweredError, c.summary) << c.name;
+    EXPECT_EQ(EndNote(s.program(), ""),
+              "planx: " + c.summary + "; no key was left to answer Retry or End\n")
+        << c.name;
+    EXPECT_FALSE(s.program().files.command.IsOpen()) << c.name << ": the exit path ran";
+  }
+}
+
+TEST(CriticalErrorBatchTest, AKeyLeftAnswersAsUsual) {
+  Scenario s;
+  s.host().Type("E");
+  EXPECT_EQ(s.Run("B:DEMO"), 0);
+  EXPECT_EQ(s.program().shell.UnansweredError, "");
+  EXPECT_EQ(EndNote(s.program(), ""), "");
 }
 
 }  // namespace

@@ -278,8 +278,11 @@ TEST_F(FaultsTest, UnmappedDriveAsksRetryOrEndAndEndsThroughTheExitPath) {
   tmux.Keys("E");
   ExpectEnded(tmux, 0);
 
+  // No key is left to answer in a batch run: the run fails, with the prompt
+  // on the printed screen.
   BatchResult r = RunBatch(s.directory(), "B:DEMO");
-  EXPECT_EQ(r.code, 0) << "the keys are used up: End";
+  EXPECT_EQ(r.code, 5);
+  EXPECT_EQ(BatchRow(r, 23), message + " ");
 }
 
 // A signal while the prompt waits ends the program as End would, but the

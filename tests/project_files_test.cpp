@@ -268,12 +268,12 @@ TEST(ProjectFilesTest, TerminalRunNamesTheReasonOnStandardError) {
   chmod((s.directory() + "/SECRET.PRT").c_str(), 0600);
   Tmux tmux(s.directory());
   tmux.Keys("'" + AsNobody() + PLANX_BINARY " PIPE; echo EXIT=$?' Enter");
-  EXPECT_TRUE(tmux.WaitFor("planx: the project print file is not a regular file (PIPE.PRT)\nEXIT=6"))
+  EXPECT_TRUE(tmux.WaitFor("planx: the project print file is not a regular file: PIPE.PRT\nEXIT=6"))
       << tmux.Screen();
   tmux.Keys("clear Enter");
   tmux.Keys("'" + AsNobody() + PLANX_BINARY " SECRET; echo EXIT=$?' Enter");
   EXPECT_TRUE(tmux.WaitFor(
-      "planx: the project print file cannot be read: permission denied (SECRET.PRT)\nEXIT=6"))
+      "planx: the project print file cannot be read: permission denied: SECRET.PRT\nEXIT=6"))
       << tmux.Screen();
 }
 

@@ -55,6 +55,8 @@ TEST(StartUpTest, TooLittleMemoryEndsWithEight) {
   s.WriteFile("DEMO.PRT", kSmallReport);
   s.host().reserve_limit = 1000;
   EXPECT_EQ(s.Run("DEMO"), 8);
+  // The name is shown after the check: it never came.
+  EXPECT_EQ(s.Text(19, 5, 36), "Project \"        \" has been selected");
   EXPECT_EQ(s.Text(20, 0, 48), "There is not enough main storage to run PLANX   ");
   EXPECT_EQ(s.Text(21, 0, 16), "Returning to DOS");
   EXPECT_FALSE(s.Exists("DEMO.GPT"));
@@ -110,6 +112,40 @@ TEST(StartUpTest, TerminationSignalTakesTheExitPath) {
   EXPECT_EQ(s.Run("DEMO"), 128 + 15);
   EXPECT_TRUE(s.program().shell.Terminating);
   EXPECT_FALSE(s.program().files.printer.IsOpen());
+}
+
+TEST(EndNoteTest, SaysOnlyWhatEndedTheRun) {
+  const struct {
+    const char* name;
+    const char* project;
+    int signal;
+    int reserve_limit;
+    const char* directory;
+    std::string note;
+  } cases[] = {
+      {"Esc", "DEMO", 0, 1 << 30, "", ""},
+      {"SIGTERM", "DEMO", 15, 1 << 30, "", "planx: ended by SIGTERM; the files were closed\n"},
+      {"SIGHUP", "DEMO", 1, 1 << 30, "", "planx: ended by SIGHUP; the files were closed\n"},
+      {"memory", "DEMO", 0, 1000, "", "planx: there is not enough main storage to run PLANX\n"},
+      {"extension", "B:NEWJOB.TXT", 0, 1 << 30, "",
+       "planx: the project print file was not found: B:NEWJOB.PRT\n"},
+      {"drive alone", "B:", 0, 1 << 30, "",
+       "planx: the project print file was not found: B:PROJECT.PRT\n"},
+      {"long name", "LONGNAME123", 0, 1 << 30, "",
+       "planx: the project print file was not found: LONGNAME.PRT\n"},
+      {"directory", "house", 0, 1 << 30, "plans",
+       "planx: the project print file was not found: plans/HOUSE.PRT\n"},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    s.WriteFile("DEMO.PRT", kSmallReport);
+    s.MapDrive('B', s.MakeDirectory("b"));
+    s.host().termination_signal = c.signal;
+    s.host().reserve_limit = c.reserve_limit;
+    s.host().Type("\x1b");
+    s.Run(c.project);
+    EXPECT_EQ(EndNote(s.program(), c.directory), c.note) << c.name;
+  }
 }
 
 struct NameCase {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -122,9 +123,63 @@ TEST_F(TmuxTest, TerminationSignalsTakeTheExitPathAndRestoreTheTerminal) {
     Start(tmux);
     ASSERT_EQ(tmux.Signal(c.signal), 0) << c.signal;
     EXPECT_TRUE(tmux.WaitFor(c.exit)) << c.signal << tmux.Screen();
-    EXPECT_EQ(tmux.Screen().find("Press any key"), std::string::npos) << c.signal;
+    const std::string after = tmux.Screen();
+    EXPECT_EQ(after.find("Press any key"), std::string::npos) << c.signal;
+    // Standard error tells the signal, and no start-up failure.
+    EXPECT_NE(after.find(std::string("planx: ended by SIG") + c.signal), std::string::npos)
+        << after;
+    EXPECT_EQ(after.find("main storage"), std::string::npos) << after;
+    EXPECT_EQ(after.find("not found"), std::string::npos) << after;
     EXPECT_TRUE(s.Exists("DEMO.GPT"));
   }
+}
+
+TEST_F(TmuxTest, MissingPrintFileIsNamedAsItWasLookedFor) {
+  s.MakeDirectory("plans");
+  const struct {
+    const char* arguments;
+    const char* file;
+  } cases[] = {
+      {"--drive B=. B:NEWJOB.TXT", "B:NEWJOB.PRT"},
+      {"--drive B=. B:", "B:PROJECT.PRT"},
+      {"LONGNAME123", "LONGNAME.PRT"},
+      {"plans/house", "plans/HOUSE.PRT"},
+  };
+  Tmux tmux(s.directory());
+  for (const auto& c : cases) {
+    tmux.Keys("clear Enter");
+    tmux.Keys(std::string("'") + PLANX_BINARY + " " + c.arguments + "; echo EXIT=$?' Enter");
+    ASSERT_TRUE(tmux.WaitFor("EXIT=6")) << c.arguments << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find(std::string("planx: the project print file was not found: ") +
+                                 c.file + "\n"),
+              std::string::npos)
+        << c.arguments << tmux.Screen();
+  }
+}
+
+// A 4 GB print file (sparse: its blanks take no disk) keeps the summary
+// chart scanning for seconds. The screen shows STANDBY and the running clock
+// meanwhile, and a signal ends the program within a second.
+TEST_F(TmuxTest, ALongScanShowsStandbyAndEndsSoonAfterASignal) {
+  std::filesystem::resize_file(s.directory() + "/DEMO.PRT", 4ull << 30);
+  Tmux tmux(s.directory());
+  Start(tmux);
+  tmux.Keys("x");
+  ASSERT_TRUE(tmux.WaitFor("H E L P"));
+  tmux.Keys("F4");
+  ASSERT_TRUE(tmux.WaitFor("STANDBY")) << tmux.Screen();
+  const std::string clock = tmux.Row(24);
+  Tmux::Sleep(1500);
+  ASSERT_NE(tmux.Screen().find("STANDBY"), std::string::npos) << "still scanning";
+  EXPECT_NE(tmux.Row(24), clock) << "the clock runs during the scan";
+
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(tmux.Signal("TERM"), 0);
+  ASSERT_TRUE(tmux.WaitFor("EXIT=143", false, 3000)) << tmux.Screen();
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(1));
+  EXPECT_EQ(tmux.Screen().find("STANDBY"), std::string::npos) << "the alternate screen was left";
+  tmux.Keys("'stty -a | grep -o -- \"-icanon\\|icanon\" | head -1' Enter");
+  EXPECT_TRUE(tmux.WaitFor("\nicanon")) << "line editing is back: " << tmux.Screen();
 }
 
 }  // namespace

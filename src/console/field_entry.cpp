@@ -298,8 +298,14 @@ FieldResult FieldEntry(Planx& planx, uint8_t* text, int row, int column, int len
 
 int WaitKey(Planx& planx) {
   for (;;) {
+    // A signal that cut a scan short ends the program here, before the keys
+    // typed meanwhile start more work.
+    CheckTermination(planx);
     int key = ReadKey(planx);
-    if (key >= 0) return key;
+    if (key >= 0) {
+      planx.KeyTaken();
+      return key;
+    }
     RefreshClock(planx);
     if (planx.command.ReplayActive && !planx.command.WaitForKey && !planx.command.TimedPause)
       continue;  // the replay goes on at once

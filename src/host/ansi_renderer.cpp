@@ -42,7 +42,7 @@ Style StyleOf(uint8_t attr, bool mono) {
     style.background = (attr >> 4) & 0x07;
     return style;
   }
-  if ((attr & 0x77) == 0) {
+  if (InvisibleInMono(attr)) {
     style = Style();
     style.invisible = true;
     return style;
@@ -159,6 +159,10 @@ class CellWriter {
 };
 
 }  // namespace
+
+void AppendAttributeSgr(uint8_t attr, const AnsiOptions& options, std::string* out) {
+  AppendSgr(out, StyleOf(attr, options.mono), options.truecolor);
+}
 
 void RenderAnsi(const ShownScreen* shown, const Cell* cells, const CursorState& cursor,
                 const AnsiOptions& options, std::string* out) {

@@ -43,4 +43,11 @@ struct ShownScreen {
 void RenderAnsi(const ShownScreen* shown, const Cell* cells, const CursorState& cursor,
                 const AnsiOptions& options, std::string* out);
 
+// Appends the SGR sequence of attribute `attr` as RenderAnsi sends it (it
+// starts with SGR 0, so it stands alone).
+void AppendAttributeSgr(uint8_t attr, const AnsiOptions& options, std::string* out);
+
+// The monochrome adapter shows no character in a cell of this attribute.
+constexpr bool InvisibleInMono(uint8_t attr) { return (attr & 0x77) == 0; }
+
 }  // namespace planx

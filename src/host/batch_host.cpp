@@ -6,8 +6,8 @@
 
 namespace planx {
 
-BatchHost::BatchHost(SystemHostOptions options, const std::string& keys)
-    : SystemHost(std::move(options)) {
+BatchHost::BatchHost(SystemHostOptions options, const std::string& keys, bool mono)
+    : SystemHost(std::move(options)), mono_(mono) {
   std::string bytes = DecodeKeyText(keys);
   keys_.assign(bytes.begin(), bytes.end());
 }
@@ -31,8 +31,8 @@ void BatchHost::Show(const Cell* cells, const CursorState&) {
 
 std::string BatchHost::Output(BatchOutput form) const {
   switch (form) {
-    case BatchOutput::kAnsi: return ScreenToAnsiText(screen_.data());
-    case BatchOutput::kHtml: return ScreenToHtml(screen_.data());
+    case BatchOutput::kAnsi: return ScreenToAnsiText(screen_.data(), mono_);
+    case BatchOutput::kHtml: return ScreenToHtml(screen_.data(), mono_);
     case BatchOutput::kText: break;
   }
   return ScreenToText(screen_.data());

@@ -13,7 +13,8 @@ namespace planx {
 
 class BatchHost : public SystemHost {
  public:
-  BatchHost(SystemHostOptions options, const std::string& keys);
+  // `mono`: the printed screen shows the monochrome adapter's attributes.
+  BatchHost(SystemHostOptions options, const std::string& keys, bool mono);
 
   int ReadKeyByte() override;
   void DiscardTypeAhead() override {}
@@ -27,6 +28,7 @@ class BatchHost : public SystemHost {
   std::string Output(BatchOutput form) const;
 
  private:
+  const bool mono_;
   std::deque<uint8_t> keys_;
   std::array<Cell, kVisibleCells> screen_{};
   bool frozen_ = false;

@@ -1,5 +1,6 @@
 #include "host/fake_host.h"
 
+#include <signal.h>
 #include <strings.h>
 
 namespace planx {
@@ -46,7 +47,19 @@ void FakeHost::TypeKey(int scan_code) {
   keys_.push_back(static_cast<uint8_t>(scan_code));
 }
 
-void FakeHost::AdvanceSeconds(int seconds) { AddSeconds(&clock, seconds); }
+void FakeHost::AdvanceSeconds(int seconds) {
+  AddSeconds(&clock, seconds);
+  milliseconds_ += static_cast<uint64_t>(seconds) * 1000;
+}
+
+void FakeHost::Elapse(int ms) {
+  milliseconds_ += static_cast<uint64_t>(ms);
+  elapsed_ms_ += ms;
+  if (elapsed_ms_ >= 1000) {
+    AddSeconds(&clock, elapsed_ms_ / 1000);
+    elapsed_ms_ %= 1000;
+  }
+}
 
 void FakeHost::InjectFault(std::string_view name, FileOperation operation, HostStatus status,
                            int times) {
@@ -88,6 +101,9 @@ HostStatus FakeHost::CreateFile(int drive, std::string_view name, FileHandle* fi
 
 HostStatus FakeHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                               size_t* got) {
+  ++reads;
+  if (reads == terminate_at_read) termination_signal = SIGTERM;
+  Elapse(read_ms);
   HostStatus status;
   if (TakeFault(NameOf(file), FileOperation::kRead, &status)) {
     *got = 0;
@@ -121,16 +137,11 @@ void FakeHost::DiscardTypeAhead() {
   if (flush_discards_script) keys_.clear();
 }
 
-void FakeHost::WaitForInput(int max_ms) {
-  elapsed_ms_ += max_ms;
-  if (elapsed_ms_ >= 1000) {
-    AddSeconds(&clock, elapsed_ms_ / 1000);
-    elapsed_ms_ %= 1000;
-  }
-}
+void FakeHost::WaitForInput(int max_ms) { Elapse(max_ms); }
 
 void FakeHost::Show(const Cell* cells, const CursorState& cursor) {
-  if (input_ended) return;  // like a batch run: the screen when the keys ran out stays
+  if (input_ended) return;
+  ++shows;  // like a batch run: the screen when the keys ran out stays
   std::array<Cell, kVisibleCells> screen;
   for (int i = 0; i < kVisibleCells; ++i) screen[i] = cells[i];
   if (screens.empty() || screens.back() != screen) screens.push_back(screen);

@@ -25,9 +25,16 @@ class FakeHost : public SystemHost {
   void TypeKey(int scan_code);
   size_t KeysLeft() const { return keys_.size(); }
 
-  // ---- clock
+  // ---- clock: `clock` is the date and time; the milliseconds run on with
+  // every wait, with AdvanceSeconds and with `read_ms` per file read.
   HostTime clock;
   void AdvanceSeconds(int seconds);
+  // How long each file read takes, for work that lasts.
+  int read_ms = 0;
+  // File reads so far.
+  int reads = 0;
+  // When positive: SIGTERM arrives during this file read (counted from 1).
+  int terminate_at_read = 0;
 
   // ---- faults: the next `times` calls of `operation` on the file `name`
   // (any case; "" = every file) fail with `status`.
@@ -41,8 +48,10 @@ class FakeHost : public SystemHost {
   std::string printed[3];
   int printer_jobs_ended[3] = {0, 0, 0};
 
-  // ---- what the program showed
+  // ---- what the program showed: each screen that differs from the one
+  // before it, and the number of Show calls
   std::vector<std::array<Cell, kVisibleCells>> screens;
+  int shows = 0;
   CursorState last_cursor;
   int bells = 0;
   int reserve_limit = 1 << 30;  // ReserveWorkArea fails above this
@@ -75,6 +84,7 @@ class FakeHost : public SystemHost {
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override { ++bells; }
   HostTime Now() override { return clock; }
+  uint64_t Milliseconds() override { return milliseconds_; }
   uint8_t PrinterStatus(int port) override;
   uint8_t PrinterWrite(int port, uint8_t byte) override;
   void PrinterJobEnd(int port) override { ++printer_jobs_ended[port]; }
@@ -93,12 +103,15 @@ class FakeHost : public SystemHost {
     int times;
   };
   bool TakeFault(std::string_view name, FileOperation operation, HostStatus* status);
+  // Lets `ms` milliseconds pass: the milliseconds and the clock run on.
+  void Elapse(int ms);
   std::string NameOf(FileHandle file) const;
 
   std::deque<uint8_t> keys_;
   std::vector<Fault> faults_;
   std::map<FileHandle, std::string> names_;
-  int elapsed_ms_ = 0;
+  int elapsed_ms_ = 0;  // milliseconds not yet counted in `clock`
+  uint64_t milliseconds_ = 0;
 };
 
 }  // namespace planx

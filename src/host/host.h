@@ -142,6 +142,10 @@ class Host {
   // ---- Clock ---------------------------------------------------------------
   virtual HostTime Now() = 0;
 
+  // Milliseconds from an arbitrary start; never goes back, whatever the
+  // date and time do. Paces the showing of the screen during long work.
+  virtual uint64_t Milliseconds() = 0;
+
   // ---- Printer ports 0 to 2 ------------------------------------------------
   // Both return the PC status byte (printer_status bits).
   virtual uint8_t PrinterStatus(int port) = 0;

@@ -1,29 +1,42 @@
 #include "host/screen_text.h"
 
-#include <cstdio>
-
+#include "host/ansi_renderer.h"
 #include "host/cp437.h"
 
 namespace planx {
 
 namespace {
 
-// PC colours are in BGR order; ANSI colours in RGB order.
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // The CGA palette, for HTML.
 constexpr const char* kCgaColours[16] = {
     "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
     "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
 
-std::string Sgr(uint8_t attribute) {
-  int foreground = attribute & 0x0F;
-  int background = (attribute >> 4) & 0x07;
-  char text[32];
-  std::snprintf(text, sizeof text, "\x1b[0;%d;%d%sm",
-                foreground < 8 ? 30 + kAnsiOfPc[foreground] : 90 + kAnsiOfPc[foreground - 8],
-                40 + kAnsiOfPc[background], (attribute & 0x80) != 0 ? ";5" : "");
-  return text;
+// The character a cell shows: none in a hidden cell of the monochrome adapter.
+uint8_t ShownCharacter(const Cell& cell, bool mono) {
+  return mono && InvisibleInMono(cell.attr) ? ' ' : cell.ch;
+}
+
+// The style attribute of an HTML span for `attribute`: CGA colours, or the
+// monochrome adapter's grey on black, white when intense, black on grey when
+// reversed, underlined for foreground 1.
+std::string HtmlStyle(uint8_t attribute, bool mono) {
+  const char* foreground = kCgaColours[attribute & 0x0F];
+  const char* background = kCgaColours[(attribute >> 4) & 0x07];
+  bool underline = false;
+  if (mono) {
+    const bool intense = (attribute & 0x08) != 0;
+    foreground = intense ? "#FFFFFF" : "#AAAAAA";
+    background = "#000000";
+    if ((attribute & 0x70) == 0x70) {
+      background = foreground;
+      foreground = "#000000";
+    } else {
+      underline = (attribute & 0x07) == 1;
+    }
+  }
+  return std::string(" style=\"color:") + foreground + ";background:" + background +
+         (underline ? ";text-decoration:underline" : "") + "\"";
 }
 
 void AppendHtmlCharacter(std::string* out, uint8_t c) {
@@ -48,22 +61,24 @@ std::string ScreenToText(const Cell* cells) {
   return out;
 }
 
-std::string ScreenToAnsiText(const Cell* cells) {
+std::string ScreenToAnsiText(const Cell* cells, bool mono) {
+  AnsiOptions options;
+  options.mono = mono;
   std::string out;
   for (int row = 0; row < kScreenRows; ++row) {
     int last = -1;
     for (int column = 0; column < kScreenColumns; ++column) {
       const Cell& cell = cells[row * kScreenColumns + column];
-      if (cell.attr != last) out += Sgr(cell.attr);
+      if (cell.attr != last) AppendAttributeSgr(cell.attr, options, &out);
       last = cell.attr;
-      AppendUtf8(&out, Cp437ToUnicode(cell.ch));
+      AppendUtf8(&out, Cp437ToUnicode(ShownCharacter(cell, mono)));
     }
     out += "\x1b[0m\n";
   }
   return out;
 }
 
-std::string ScreenToHtml(const Cell* cells) {
+std::string ScreenToHtml(const Cell* cells, bool mono) {
   std::string out =
       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>PLANX</title>\n"
       "<style>body{background:#000;margin:1em}"
@@ -75,13 +90,11 @@ std::string ScreenToHtml(const Cell* cells) {
     int column = 0;
     while (column < kScreenColumns) {
       uint8_t attribute = cells[row * kScreenColumns + column].attr;
-      char style[96];
-      std::snprintf(style, sizeof style, "<span%s style=\"color:%s;background:%s\">",
-                    (attribute & 0x80) != 0 ? " class=\"b\"" : "", kCgaColours[attribute & 0x0F],
-                    kCgaColours[(attribute >> 4) & 0x07]);
-      out += style;
+      out += "<span";
+      if ((attribute & 0x80) != 0) out += " class=\"b\"";
+      out += HtmlStyle(attribute, mono) + ">";
       while (column < kScreenColumns && cells[row * kScreenColumns + column].attr == attribute)
-        AppendHtmlCharacter(&out, cells[row * kScreenColumns + column++].ch);
+        AppendHtmlCharacter(&out, ShownCharacter(cells[row * kScreenColumns + column++], mono));
       out += "</span>";
     }
     out += '\n';

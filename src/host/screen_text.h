@@ -10,9 +10,13 @@ namespace planx {
 
 // 25 lines of 80 characters, each ended by a newline.
 std::string ScreenToText(const Cell* cells);
-// The same with SGR colour escapes; each line ends with SGR 0.
-std::string ScreenToAnsiText(const Cell* cells);
-// A self-contained HTML page: a monospace grid of 80 by 25 in CGA colours.
-std::string ScreenToHtml(const Cell* cells);
+// The same with SGR escapes, the colours or with `mono` the monochrome
+// adapter's underline, intense, reverse and hidden cells; each line ends
+// with SGR 0.
+std::string ScreenToAnsiText(const Cell* cells, bool mono);
+// A self-contained HTML page: a monospace grid of 80 by 25 in CGA colours,
+// or with `mono` in the grey, white, underline and reverse of the
+// monochrome adapter.
+std::string ScreenToHtml(const Cell* cells, bool mono);
 
 }  // namespace planx

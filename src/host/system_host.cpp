@@ -238,6 +238,12 @@ HostTime SystemHost::Now() {
   return t;
 }
 
+uint64_t SystemHost::Milliseconds() {
+  const auto elapsed = std::chrono::steady_clock::now() - impl_->clock_origin;
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
 uint8_t SystemHost::PrinterStatus(int port) {
   PrinterPort* printer = impl_->Printer(port);
   return printer ? printer->Status() : printer_status::kPoweredOff;

@@ -42,6 +42,7 @@ class SystemHost : public Host {
   HostStatus CloseFile(FileHandle file) override;
 
   HostTime Now() override;
+  uint64_t Milliseconds() override;
 
   uint8_t PrinterStatus(int port) override;
   uint8_t PrinterWrite(int port, uint8_t byte) override;

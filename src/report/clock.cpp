@@ -8,6 +8,10 @@ namespace planx {
 
 void RefreshClock(Planx& planx) {
   CheckTermination(planx);
+  UpdateClock(planx);
+}
+
+void UpdateClock(Planx& planx) {
   HostTime now = planx.host.Now();
   ClockState& clock = planx.clock;
   if (now.second == clock.last_second) return;

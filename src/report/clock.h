@@ -20,8 +20,12 @@ struct ClockState {
 
 // Reads the host clock; when the second has changed, rebuilds the clock text
 // and shows it at row 24, column 59 in the DATE/TIME colour (hidden when that
-// colour's low four bits are 0). Also notices a termination signal and takes
-// the exit path.
+// colour's low four bits are 0). Never leaves the program, so that the print
+// file reader's page callback can use it in the middle of a scan.
+void UpdateClock(Planx& planx);
+
+// UpdateClock, after taking the exit path when a termination signal has
+// arrived.
 void RefreshClock(Planx& planx);
 
 }  // namespace planx

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "console/screen_writer.h"
 #include "shell/planx.h"
@@ -21,10 +22,22 @@ const char* const kReasons[14] = {
     "\"   General Failure    \"", "\" Invalid Reason Code  \"",
 };
 const char kPrompt[] = " Press R=Retry or E=End ";
+
+// The entry of kReasons for an error code: 13 for every unknown code.
+int ReasonIndex(int code) { return code >= 0 && code <= 12 ? code : 13; }
 const char kTerminating[] = " while terminating PLANX";
 
+// Ends the program on an error that no key will ever answer: the screen
+// shown last, with the prompt, stays the final one.
+[[noreturn]] void EndUnanswered(Planx& planx, const CriticalError& error) {
+  planx.host.InputEnded();
+  planx.shell.UnansweredError = CriticalErrorSummary(error);
+  planx.shell.ExitCode |= kUnansweredErrorFlag;
+  Leave(planx);
+}
+
 // Waits for a key that the handler accepts: R or E, in either case.
-int WaitRetryOrEnd(Planx& planx) {
+int WaitRetryOrEnd(Planx& planx, const CriticalError& error) {
   planx.host.Bell();
   planx.host.DiscardTypeAhead();
   for (;;) {
@@ -32,7 +45,7 @@ int WaitRetryOrEnd(Planx& planx) {
     int key = planx.host.ReadKeyByte();
     if (key < 0) {
       CheckTermination(planx);  // a signal ends the program as anywhere else
-      if (planx.host.InputExhausted()) return 'E';
+      if (planx.host.InputExhausted()) EndUnanswered(planx, error);
       planx.host.WaitForInput(200);
       continue;
     }
@@ -50,11 +63,28 @@ int WaitRetryOrEnd(Planx& planx) {
 
 void CriticalErrorText(const CriticalError& error, bool terminating, uint8_t* row) {
   char text[81];
-  int code = error.code >= 0 && error.code <= 12 ? error.code : 13;
+  int code = ReasonIndex(error.code);
   std::snprintf(text, sizeof text, "Disk %c: %s%s%s%s", 'A' + (error.drive_letter % 16),
                 kOperations[error.write ? 1 : 0], kAreas[static_cast<int>(error.area) & 3],
                 kReasons[code], terminating ? kTerminating : kPrompt);
   std::memcpy(row, text, 80);
+}
+
+std::string CriticalErrorSummary(const CriticalError& error) {
+  const auto trimmed = [](std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+  };
+  // The words of the reason stand between its double quotes.
+  const std::string_view reason = kReasons[ReasonIndex(error.code)];
+  const size_t open = reason.find('"');
+  std::string summary = "Disk ";
+  summary += static_cast<char>('A' + error.drive_letter % 16);
+  summary += ": " + trimmed(kOperations[error.write ? 1 : 0]) + " " +
+             trimmed(kAreas[static_cast<int>(error.area) & 3]) + ": " +
+             trimmed(reason.substr(open + 1, reason.rfind('"') - open - 1));
+  if (!error.file.empty()) summary += " (" + std::string(error.file) + ")";
+  return summary;
 }
 
 void CriticalErrorHandler(Planx& planx, const CriticalError& error) {
@@ -67,7 +97,7 @@ void CriticalErrorHandler(Planx& planx, const CriticalError& error) {
     planx.shell.ExitCode |= 5;
     Leave(planx);
   }
-  if (WaitRetryOrEnd(planx) == 'E') Leave(planx);
+  if (WaitRetryOrEnd(planx, error) == 'E') Leave(planx);
   bool suppressed = screen.OutputSuppressed;
   screen.OutputSuppressed = false;
   ClearWindow(screen, 23, 0, 23, 79, 7);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace planx {
 
@@ -25,11 +27,22 @@ struct CriticalError {
   bool write;
   DiskArea area;
   int code;
+  std::string_view file = {};  // the DOS name of the file, for standard error
 };
 
+// The exit code flag of a critical error that no key was left to answer.
+constexpr uint8_t kUnansweredErrorFlag = 5;
+
 // Shows the message and returns when the user chose Retry; otherwise takes
-// the exit path and does not return.
+// the exit path and does not return. When no key can ever come (a batch run
+// has used up its keys) nothing answers: the screen with the prompt is the
+// one printed, the error is kept for standard error and the exit code has
+// kUnansweredErrorFlag ORed in, so that a script sees the run fail.
 void CriticalErrorHandler(Planx& planx, const CriticalError& error);
+
+// The error in one line without the prompt, e.g.
+// "Disk C: write to the data area: Write Protected (DEMO.GKB)".
+std::string CriticalErrorSummary(const CriticalError& error);
 
 // The 80 characters of row 23 for `error` (the prompt or, while
 // terminating, " while terminating PLANX").

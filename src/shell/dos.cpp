@@ -35,7 +35,8 @@ HostStatus WithRetry(Planx& planx, const DosFile& file, bool write, DiskArea are
     HostStatus status = operation();
     int code = CriticalCode(status);
     if (code < 0) return status;
-    CriticalErrorHandler(planx, CriticalError{DriveLetter(planx, file), write, area, code});
+    CriticalErrorHandler(planx,
+                         CriticalError{DriveLetter(planx, file), write, area, code, file.name});
   }
 }
 

@@ -12,7 +12,18 @@ namespace planx {
 
 Planx::Planx(Host& h) : host(h), print_source(*this), reader(&print_source) {}
 
-void Planx::Present() { host.Show(screen.cells, screen.cursor); }
+void Planx::Present() {
+  host.Show(screen.cells, screen.cursor);
+  shell.QuietSinceMs = host.Milliseconds();
+}
+
+void Planx::ShowProgress() {
+  if (host.Milliseconds() - shell.QuietSinceMs < kProgressIntervalMs) return;
+  UpdateClock(*this);
+  Present();
+}
+
+void Planx::KeyTaken() { shell.QuietSinceMs = host.Milliseconds(); }
 
 int Planx::Run(std::string_view project) {
   try {
@@ -22,7 +33,7 @@ int Planx::Run(std::string_view project) {
       try {
         if (!started) {
           started = true;  // a function key at the sign-on prompt switches frames
-          StartUp(*this, project);
+          if (!StartUp(*this, project)) return shell.ExitCode;
         }
         EnterFrame(*this, key);
       } catch (const FrameSwitch& to) {
@@ -36,6 +47,8 @@ int Planx::Run(std::string_view project) {
 }
 
 size_t DosPrintSource::ReadBlock(uint32_t number, uint8_t* buffer) {
+  if (planx_.host.TerminationSignal() != 0) return 0;
+  planx_.ShowProgress();
   const bool sequential = window_valid_ && number == last_block_ + 1;
   const bool inside = number >= window_first_ && number < window_first_ + kWindowBlocks;
   if (!sequential || !inside) {
@@ -52,6 +65,6 @@ size_t DosPrintSource::ReadBlock(uint32_t number, uint8_t* buffer) {
   return got;
 }
 
-void DosPrintSource::PageSkipped() { RefreshClock(planx_); }
+void DosPrintSource::PageSkipped() { UpdateClock(planx_); }
 
 }  // namespace planx

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "charts/chart_state.h"
@@ -44,11 +45,22 @@ struct ShellState {
   int ExitSignal = 0;          // the termination signal that ended the run
   // How the print file opened at start-up: kOk, or why the run ended there.
   HostStatus PrintFileStatus = HostStatus::kOk;
+  // The critical error that ended a batch run because no key was left to
+  // answer it; empty otherwise.
+  std::string UnansweredError;
+  // Host milliseconds when the screen was last shown or a key was last taken.
+  uint64_t QuietSinceMs = 0;
 };
 
 // Feeds the print file reader from the project's print file. Blocks read in
 // sequence come from one larger host read; any other block is read afresh,
 // so a redraw (which starts again at block 0) sees the file as it is now.
+//
+// Between two blocks a long scan shows its progress (Planx::ShowProgress),
+// and a termination signal ends the scan as the end of the file would: the
+// program goes on to its next key wait, which takes the exit path. Nothing
+// here leaves the program by itself, so no exception of the exit path passes
+// through the reader.
 class DosPrintSource : public PrintFileSource {
  public:
   explicit DosPrintSource(Planx& planx) : planx_(planx) {}
@@ -77,6 +89,14 @@ class Planx {
 
   // Shows the screen buffer on the host.
   void Present();
+
+  // During long work: shows the screen, with the clock brought up to date,
+  // once kProgressIntervalMs have passed since it was last shown or a key was
+  // last taken. Work shorter than that shows nothing more.
+  void ShowProgress();
+  // A key has been taken: the work it starts counts its time from now.
+  void KeyTaken();
+  static constexpr uint64_t kProgressIntervalMs = 250;
 
   uint8_t DataBaseColour() { return status.DataBaseColour(); }
   uint8_t FormatColour() { return status.FormatColour(); }

@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <signal.h>
+
 #include <cstring>
 
 #include "console/field_entry.h"
@@ -59,9 +61,7 @@ void DrawSignOnScreen(Planx& planx) {
   WriteText(screen, "It reads NAME.PRT and never changes your schedule.", 15, 15);
   WriteText(screen, "F1 help  F4 summary  F5/F6 resources  F7 job  F10 configuration", 16, 8);
   screen.CurrentAttribute = 0x07;
-  int cell = WriteText(screen, "Project \"", 19, 5);
-  cell = WriteText(screen, planx.shell.project.name, 8, cell);
-  WriteText(screen, "\" has been selected", cell);
+  WriteText(screen, "Project \"        \" has been selected", 19, 5);
 }
 
 bool IsDosNameCharacter(unsigned char c) {
@@ -131,19 +131,24 @@ ProjectName ParseProjectName(std::string_view argument) {
   return project;
 }
 
-void StartUp(Planx& planx, std::string_view project) {
+bool StartUp(Planx& planx, std::string_view project) {
   Screen& screen = planx.screen;
   // A fresh screen: every cell blank in the built-in DATA BASE colour.
   ClearWindow(screen, 0, 0, 24, 79, 6);
-  planx.shell.project = ParseProjectName(project);
   DrawSignOnScreen(planx);
 
   if (!planx.host.ReserveWorkArea(kWorkAreaBytes)) {
+    // Too little memory may be too little to throw the program end as well:
+    // the exit path runs here and the caller returns.
     WriteText(screen, "There is not enough main storage to run PLANX   ", 20, 0);
     planx.shell.ExitCode |= 8;
-    LeaveWithMessage(planx);
+    WriteText(screen, "Returning to DOS", 21, 0);
+    RunExitPath(planx);
+    return false;
   }
 
+  planx.shell.project = ParseProjectName(project);
+  WriteText(screen, planx.shell.project.name, 8, CellNumber(19, 14));
   std::memcpy(planx.output.PrinterFileNameText + 9, planx.shell.project.name, 8);
   NameFiles(planx);
 
@@ -181,9 +186,10 @@ void StartUp(Planx& planx, std::string_view project) {
   planx.entry.EntryMode = entry_mode::kPlain;
   uint8_t field = ' ';
   FieldEntry(planx, &field, 26, 1, 1);
+  return true;
 }
 
-void Leave(Planx& planx) {
+void RunExitPath(Planx& planx) {
   if (!planx.shell.Terminating) {
     ClearWindow(planx.screen, 22, 0, 24, 79, planx.DataBaseColour());
     planx.shell.Terminating = true;
@@ -192,6 +198,10 @@ void Leave(Planx& planx) {
   }
   PlaceCursor(planx.screen, 23, 0);
   planx.Present();
+}
+
+void Leave(Planx& planx) {
+  RunExitPath(planx);
   throw ProgramEnd{planx.shell.ExitCode};
 }
 
@@ -206,6 +216,32 @@ void CheckTermination(Planx& planx) {
   if (signal == 0) return;
   planx.shell.ExitSignal = signal;
   Leave(planx);
+}
+
+std::string EndNote(const Planx& planx, std::string_view directory) {
+  const ShellState& shell = planx.shell;
+  if (shell.ExitSignal != 0) {
+    return std::string("planx: ended by ") +
+           (shell.ExitSignal == SIGHUP ? "SIGHUP" : "SIGTERM") + "; the files were closed\n";
+  }
+  if (!shell.UnansweredError.empty()) {
+    return "planx: " + shell.UnansweredError + "; no key was left to answer Retry or End\n";
+  }
+  if (shell.ExitCode & 8) return "planx: there is not enough main storage to run PLANX\n";
+  if ((shell.ExitCode & 6) == 6) {
+    const DosFile& print = planx.files.print;
+    std::string name;
+    if (print.drive != 0) {
+      name = std::string(1, static_cast<char>('A' + print.drive - 1)) + ":";
+    } else if (!directory.empty()) {
+      name = std::string(directory) + "/";
+    }
+    std::string what = "was not found";
+    if (shell.PrintFileStatus == HostStatus::kNotAFile) what = "is not a regular file";
+    if (shell.PrintFileStatus == HostStatus::kRefused) what = "cannot be read: permission denied";
+    return "planx: the project print file " + what + ": " + name + print.name + "\n";
+  }
+  return "";
 }
 
 }  // namespace planx

@@ -1,6 +1,7 @@
 // Start-up, the sign-on screen, and the exit path.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace planx {
@@ -13,17 +14,30 @@ struct ProjectName;
 // in capitals; the first character a DOS name cannot hold ends the name.
 ProjectName ParseProjectName(std::string_view argument);
 
-// Runs the start-up sequence up to and including the wait for the first key.
-// Does not return when start-up fails (it leaves the program).
-void StartUp(Planx& planx, std::string_view project);
+// Runs the start-up sequence up to and including the wait for the first key
+// and returns true. Returns false, after the exit path, when the memory check
+// failed; does not return when a missing print file ends the program (it
+// leaves the program).
+bool StartUp(Planx& planx, std::string_view project);
 
-// The exit path: closes the printer and command files, then ends the program
-// with the exit code (throws ProgramEnd).
+// The steps of the exit path: closes the printer and command files (unless
+// it is already terminating), places the cursor and shows the screen.
+void RunExitPath(Planx& planx);
+// The exit path, then the end of the program with the exit code (throws
+// ProgramEnd).
 [[noreturn]] void Leave(Planx& planx);
 // Shows "Returning to DOS" at row 21 first.
 [[noreturn]] void LeaveWithMessage(Planx& planx);
 
 // Takes the exit path when a termination signal has arrived.
 void CheckTermination(Planx& planx);
+
+// After the end: one line for standard error that says what ended the run
+// when it did not end normally (a termination signal, too little memory, a
+// missing print file, a critical error that no key answered), or "" when it
+// did. `directory` is the directory the default drive stands for, as the
+// user gave it ("" for the current one); it goes before the name of a print
+// file that was looked for on the default drive.
+std::string EndNote(const Planx& planx, std::string_view directory);
 
 }  // namespace planx
