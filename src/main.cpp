@@ -1,6 +1,7 @@
 // planx: charts the schedule report of one project on the terminal, or in a
 // batch run without one.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     host.CloseAll();
     std::string output = host.Output(options.batch_output);
     std::fwrite(output.data(), 1, output.size(), stdout);
+    std::fflush(stdout);
+    host.CopyPrinterMessages(STDERR_FILENO);
     return code;
   }
 
@@ -77,6 +80,10 @@ int main(int argc, char** argv) {
     Planx program(host);
     code = program.Run(name);
     host.CloseAll();
+    // What the spooler or a printer command said goes to the terminal once
+    // it is given back.
+    host.Shutdown();
+    host.CopyPrinterMessages(STDERR_FILENO);
   }
   ReportStartUpFailure(code, options.project.empty() ? "PROJECT.PRT" : options.project + ".PRT");
   return code;
