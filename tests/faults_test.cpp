@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "scenario.h"
@@ -257,6 +258,23 @@ TEST_F(FaultsTest, PrintCommandThatNeverReadsOrNeverEndsIsABusyPrinter) {
     EXPECT_FALSE(ProcessAlive(command)) << what << ": the command was left running";
     if (ProcessAlive(pid)) kill(pid, SIGKILL);
     if (ProcessAlive(command)) kill(command, SIGKILL);
+  }
+}
+
+// In a batch run too a signal ends the wait for a busy printer through the
+// exit path, with 128 + the signal, and ends the command as well.
+TEST_F(FaultsTest, SignalEndsABatchRunWaitingForABusyPrinter) {
+  for (const auto& [signal, code] : {std::pair{"TERM", 143}, {"HUP", 129}}) {
+    const auto start = std::chrono::steady_clock::now();
+    // The command's shell: gone, or a zombie left to an init that does not
+    // reap, once PLANX has ended.
+    CommandResult r = RunCommand(
+        "cd '" + s.directory() + "' && { " PLANX_BINARY
+        " --batch --printer '0=|sleep 1235; exit 0' --keys 'x\\0>\\0<' DEMO >/dev/null 2>&1 "
+        "</dev/null & p=$!; sleep 0.5; c=$(pgrep -P $p); kill -" + std::string(signal) +
+        " $p; wait $p; echo $?; ps -o stat= -p \"$c\" | grep -q '^[^Z]' && echo LEFT; }");
+    EXPECT_EQ(r.output, std::to_string(code) + "\n") << signal;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << signal;
   }
 }
 
