@@ -18,6 +18,7 @@ CORPUS = ROOT / "fuzz" / "corpus"
 FIXTURES = ROOT / "tests" / "fixtures"
 
 CHART_SCRIPTS = 6  # kChartScriptCount in tests/fuzz_harness.h
+PRINTER_SCRIPTS = 4  # kPrinterScriptCount in tests/fuzz_harness.h
 PAUSE = b"\xff"    # kPauseByte in tests/fuzz_harness.h
 
 
@@ -192,6 +193,23 @@ def key_sequences():
     }
 
 
+def printer_behaviours():
+    """Answers of printer port 0 for fuzz_printer, without the two leading
+    bytes: busy for a while, failing statuses, jobs whose program runs on
+    and then fails, and the ready printer."""
+    ready, busy = 0x90, 0x10
+    return {
+        "ready": b"",
+        "busy-then-ready": bytes([busy] * 200),
+        "busy-between-bytes": bytes([busy, ready, ready] * 100),
+        "off-line": bytes([0x00] * 8),
+        "out-of-paper-after-printing": bytes([ready, 0x20] * 4),
+        "acknowledge": bytes([0xD0] * 4),
+        "job-runs-then-fails": bytes([ready] * 300 + [0x03] * 4),
+        "job-killed": bytes([ready] * 300 + [0x49] * 4),
+    }
+
+
 def main():
     if CORPUS.exists():
         shutil.rmtree(CORPUS)
@@ -204,6 +222,12 @@ def main():
         write("fuzz_status_file", name + ".sta", data)
     for name, data in key_sequences().items():
         write("fuzz_key_decoder", name + ".keys", data)
+    for name, data in printer_behaviours().items():
+        for script in range(PRINTER_SCRIPTS):
+            write("fuzz_printer", "%s-s%d" % (name, script), bytes([script, 0]) + data)
+            # The same with SIGTERM (odd) and SIGHUP (even) on the way.
+            write("fuzz_printer", "%s-s%d-term" % (name, script), bytes([script, 5]) + data)
+            write("fuzz_printer", "%s-s%d-hup" % (name, script), bytes([script, 40]) + data)
 
 
 if __name__ == "__main__":

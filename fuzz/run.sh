@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the fuzz targets into build-fuzz/ and runs each of them for SECONDS
-# seconds, all four at once, each on a copy of its seed corpus (the committed
+# seconds, all five at once, each on a copy of its seed corpus (the committed
 # corpus does not grow). Exits 1 when any target found something: a crash, a
 # sanitizer report, a broken invariant, a hang of more than 10 seconds or a
 # run over 2 GB. The inputs that did it are kept in build-fuzz/findings/.
@@ -32,10 +32,11 @@ max_len() {
     fuzz_command_file) echo 4096 ;;
     fuzz_status_file) echo 256 ;;
     fuzz_key_decoder) echo 1024 ;;
+    fuzz_printer) echo 4096 ;;
   esac
 }
 
-targets="fuzz_charts fuzz_command_file fuzz_status_file fuzz_key_decoder"
+targets="fuzz_charts fuzz_command_file fuzz_status_file fuzz_key_decoder fuzz_printer"
 for target in $targets; do
   mkdir -p "$work/$target" "$findings/$target"
   cp "$here/corpus/$target/"* "$work/$target/"

@@ -1,6 +1,7 @@
 // planx: charts the schedule report of one project on the terminal, or in a
 // batch run without one.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     host.CloseAll();
     std::string output = host.Output(options.batch_output);
     std::fwrite(output.data(), 1, output.size(), stdout);
+    std::fflush(stdout);
+    host.CopyPrinterMessages(STDERR_FILENO);
     std::fputs(note.c_str(), stderr);
     return code;
   }
@@ -99,6 +102,10 @@ int main(int argc, char** argv) {
     code = program.Run(name);
     host.CloseAll();
     note = EndNote(program, options.system.default_directory);
+    // What the spooler or a printer command said goes to the terminal once
+    // it is given back.
+    host.Shutdown();
+    host.CopyPrinterMessages(STDERR_FILENO);
   }
   std::fputs(note.c_str(), stderr);
   return code;

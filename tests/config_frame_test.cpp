@@ -2,6 +2,7 @@
 // item, run as a user would.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,6 +161,51 @@ TEST_F(ConfigFrameTest, EjectSendsAFormFeedAtOnceAndAgainOnTab) {
   again.host().Type(Open() + "E\t");
   again.Run("DEMO");
   EXPECT_EQ(again.host().printed[0], "\f\f");
+}
+
+// E and L on a printer that fails: the message stays in sight (the frame
+// is not drawn again) and the selection is asked for once more; an item
+// that then works draws the frame again, without the message.
+TEST_F(ConfigFrameTest, EjectOrLinesThatFailKeepThePrinterMessage) {
+  const struct {
+    const char* what;
+    std::string keys;  // after F10
+    std::deque<uint8_t> statuses;
+    std::deque<PrintJobEnd> job_ends;
+    const char* message;
+  } cases[] = {
+      {"E, printer off line", "E", {0x00}, {}, "PRINTER NOT READY   "},
+      {"E, printer off", "E", {0x01}, {}, "PRINTER POWERED OFF "},
+      {"E, out of paper", "E", {0x90, 0x20}, {}, "PRINTER OUT OF PAPER"},
+      {"E, the command fails", "E", {}, {{true, 0, 0}, {false, 3, 0}},
+       "PRINTER JOB FAILED (EXIT 3)"},
+      {"L, printer off line", "L20", {0x00}, {}, "PRINTER NOT READY   "},
+      {"L, the command is killed", "L20", {}, {{false, 0, 15}},
+       "PRINTER JOB FAILED (SIGNAL 15)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool again : {false, true}) {
+      Scenario fresh;
+      fresh.WriteFile("DEMO.PRT", kReport);
+      FakeHost& host = fresh.host();
+      host.printer_script[0] = c.statuses;
+      host.printer_job_script[0] = c.job_ends;
+      // Tab takes the letter again (and L its digits): now the printer works.
+      host.Type(Open() + c.keys + (again ? "\t" + c.keys.substr(1) : ""));
+      fresh.Run("DEMO");
+      const std::string message = c.message;
+      if (again) {
+        EXPECT_EQ(fresh.Text(24, 0, 34), std::string(34, ' '));
+        EXPECT_EQ(fresh.Text(22, 0, 15), "ENTER SELECTION");
+        continue;
+      }
+      EXPECT_EQ(fresh.Text(24, 0, 34), message + std::string(34 - message.size(), ' '));
+      EXPECT_EQ(fresh.host().Attribute(24, 0), 15);  // the message colour
+      EXPECT_TRUE(fresh.program().output.PrintAborted);
+      EXPECT_EQ(fresh.Text(22, 16, 3), std::string("[") + c.keys[0] + "]");
+    }
+  }
 }
 
 TEST_F(ConfigFrameTest, EjectMarkerGoesWithAnotherSelection) {

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "scenario.h"
@@ -31,6 +33,8 @@ std::string Source(const std::string& path) {
   bytes << in.rdbuf();
   return bytes.str();
 }
+
+pid_t ToPid(const std::string& text) { return static_cast<pid_t>(std::atol(text.c_str())); }
 
 bool Link(const std::string& path, const char* target) {
   return symlink(target, path.c_str()) == 0;
@@ -177,6 +181,123 @@ TEST_F(FaultsTest, PrintAfterTheUnitFieldWasLeftWithAFunctionKey) {
   EXPECT_EQ(BatchRow(r, 24).find("PRINT FILE FULL"), std::string::npos) << r.output;
   std::ifstream printout(a + "/DEMO.GPT", std::ios::binary | std::ios::ate);
   EXPECT_GT(static_cast<long>(printout.tellg()), 0L) << "the chart was printed into the file";
+}
+
+// ---- Printer commands and the spooler
+
+// A print command or spooler job that fails is a printer failure: row 24
+// says so after F2, and what the command said on its standard error comes
+// out on ours. No scheduler at the socket named by CUPS_SERVER stands for
+// a machine without a working spooler.
+TEST_F(FaultsTest, FailingPrintJobsInBatchRuns) {
+  const struct {
+    std::string printer;
+    const char* message;
+    const char* said;  // on standard error
+  } cases[] = {
+      {"|exit 3", "PRINTER JOB FAILED (EXIT 3)", ""},
+      {"|cat >/dev/null; exit 1", "PRINTER JOB FAILED (EXIT 1)", ""},
+      {"|cat >/dev/null; echo \"printer on fire\" >&2; exit 1", "PRINTER JOB FAILED (EXIT 1)",
+       "printer on fire\n"},
+      {"|echo \"no room\" >&2; exit 2", "PRINTER JOB FAILED (EXIT 2)", "no room\n"},
+      {"|cat >/dev/null; kill -9 $$", "PRINTER JOB FAILED (SIGNAL 9)", ""},
+      {"|cat > printout.txt", "", ""},
+  };
+  for (const auto& c : cases) {
+    BatchResult r = RunBatch(s.directory(), "--printer '0=" + c.printer +
+                                                "' --keys 'x\\0>\\0<' DEMO 2>stderr.txt");
+    EXPECT_EQ(r.code, 0) << c.printer;
+    const std::string message = c.message;
+    EXPECT_EQ(BatchRow(r, 24).substr(0, 34), message + std::string(34 - message.size(), ' '))
+        << c.printer << "\n" << r.output;
+    EXPECT_NE(BatchRow(r, 1).find("PROJECT    : DEMO"), std::string::npos) << c.printer;
+    EXPECT_EQ(s.ReadFile("stderr.txt"), c.said) << c.printer;
+  }
+  EXPECT_NE(s.ReadFile("printout.txt").find("PROJECT    : DEMO"), std::string::npos);
+
+  if (std::system("command -v lp >/dev/null") != 0) return;
+  BatchResult r = RunCommand("cd '" + s.directory() +
+                             "' && CUPS_SERVER=/nonexistent/planx.sock timeout -s KILL 20 "
+                             PLANX_BINARY " --batch --printer 0=lp:planx-test-queue "
+                             "--keys 'x\\0>\\0<' DEMO 2>stderr.txt </dev/null");
+  EXPECT_EQ(BatchRow(r, 24).rfind("PRINTER JOB FAILED (EXIT ", 0), 0u) << r.output;
+  EXPECT_NE(s.ReadFile("stderr.txt").find("lp"), std::string::npos) << s.ReadFile("stderr.txt");
+}
+
+// A print command that never reads its input, or never ends after it, is
+// a busy printer: the clock runs on while the program waits, and a signal
+// ends it within a second, its command too, with the terminal given back.
+TEST_F(FaultsTest, PrintCommandThatNeverReadsOrNeverEndsIsABusyPrinter) {
+  const struct {
+    const char* command;
+    const char* signal;
+    int code;
+  } cases[] = {
+      {"sleep 1234", "TERM", 143},
+      {"cat >/dev/null; sleep 1234", "TERM", 143},
+      {"sleep 1234", "HUP", 129},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.command) + " SIG" + c.signal;
+    Tmux tmux(s.directory());
+    pid_t pid = Launch(s, tmux, std::string(kClock) + " --printer '0=|" + c.command + "' DEMO");
+    ASSERT_NE(pid, 0) << what;
+    ASSERT_TRUE(tmux.WaitFor(kSignOn)) << what << tmux.Screen();
+    ASSERT_TRUE(Step(tmux, "x", "H E L P")) << what;
+    ASSERT_TRUE(Step(tmux, "F4", "PROJECT    : DEMO")) << what;
+    tmux.Keys("F2");
+    Tmux::Sleep(500);
+    const pid_t command = ToPid(Capture("pgrep -P " + std::to_string(pid) + " | head -1"));
+    EXPECT_NE(command, 0) << what;
+    const std::string clock = tmux.Row(24).substr(60);
+    EXPECT_TRUE(tmux.WaitFor("\n" + std::string(60, ' ') + "06/15/1987 08:00:0")) << what;
+    for (int i = 0; i < 60 && tmux.Row(24).substr(60) == clock; ++i) Tmux::Sleep(50);
+    EXPECT_NE(tmux.Row(24).substr(60), clock) << what << ": the clock stands still";
+    EXPECT_TRUE(ProcessAlive(pid)) << what;
+
+    EXPECT_EQ(tmux.Signal(c.signal), 0) << what;
+    const auto sent = std::chrono::steady_clock::now();
+    while (ProcessAlive(pid) && std::chrono::steady_clock::now() - sent < std::chrono::seconds(5))
+      Tmux::Sleep(20);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(1)) << what;
+    ExpectEnded(tmux, c.code, what);
+    EXPECT_FALSE(ProcessAlive(command)) << what << ": the command was left running";
+    if (ProcessAlive(pid)) kill(pid, SIGKILL);
+    if (ProcessAlive(command)) kill(command, SIGKILL);
+  }
+}
+
+// In a batch run too a signal ends the wait for a busy printer through the
+// exit path, with 128 + the signal, and ends the command as well.
+TEST_F(FaultsTest, SignalEndsABatchRunWaitingForABusyPrinter) {
+  for (const auto& [signal, code] : {std::pair{"TERM", 143}, {"HUP", 129}}) {
+    const auto start = std::chrono::steady_clock::now();
+    // The command's shell: gone, or a zombie left to an init that does not
+    // reap, once PLANX has ended.
+    CommandResult r = RunCommand(
+        "cd '" + s.directory() + "' && { " PLANX_BINARY
+        " --batch --printer '0=|sleep 1235; exit 0' --keys 'x\\0>\\0<' DEMO >/dev/null 2>&1 "
+        "</dev/null & p=$!; sleep 0.5; c=$(pgrep -P $p); kill -" + std::string(signal) +
+        " $p; wait $p; echo $?; ps -o stat= -p \"$c\" | grep -q '^[^Z]' && echo LEFT; }");
+    EXPECT_EQ(r.output, std::to_string(code) + "\n") << signal;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << signal;
+  }
+}
+
+// What a failing print command said reaches the terminal once PLANX has
+// given it back.
+TEST_F(FaultsTest, FailingPrintCommandInTheTerminal) {
+  Tmux tmux(s.directory());
+  Start(tmux, std::string(kClock) +
+                  " --printer '0=|cat >/dev/null; echo printer-says-no >&2; exit 4'");
+  ASSERT_TRUE(Step(tmux, "x", "H E L P"));
+  ASSERT_TRUE(Step(tmux, "F4", "PROJECT    : DEMO"));
+  tmux.Keys("F2");
+  EXPECT_TRUE(tmux.WaitFor("\nPRINTER JOB FAILED (EXIT 4)  ")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("printer-says-no"), std::string::npos) << "not over the chart";
+  tmux.Keys("Escape");
+  ExpectEnded(tmux, 0);
+  EXPECT_NE(tmux.Screen().find("printer-says-no\n"), std::string::npos) << tmux.Screen();
 }
 
 // ---- A full disk under the command file

@@ -49,6 +49,25 @@ std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t s
 // the record in the converted FORMAT colour.
 std::string CheckStatusFile(Workspace& workspace, const uint8_t* data, size_t size);
 
+// The number of key scripts of CheckPrinter.
+constexpr int kPrinterScriptCount = 4;
+
+// Printer port 0 behaves as the input says. Byte 0 picks one of the key
+// scripts (modulo kPrinterScriptCount), which print from the charts, with
+// and without paging, and eject and set the page length in the
+// configuration frame. Byte 1, when not 0, makes a termination signal
+// arrive at printer call 4 x byte 1 (SIGTERM when odd, SIGHUP when even);
+// the printer is busy for good from then on. Every further byte answers one
+// printer call: the status byte of a status or a print; for the end of a
+// job 80h to FFh "still running", 00h "ended well", 01h to 3Fh that exit
+// status, 40h to 7Fh signal (byte - 40h). Once the bytes are used up the
+// printer is ready and jobs end well. The driver must print only after a
+// status that allows it, sleep between two questions after a busy answer,
+// show a failed job's message in row 24 when it next waits for a key, and
+// end on the signal with 128 + its number; without a signal the run ends
+// as the keys run out, with return code 0.
+std::string CheckPrinter(Workspace& workspace, const uint8_t* data, size_t size);
+
 // Terminal bytes for the key decoder; the byte FFh stands for a pause of the
 // input (a time-out). Each byte fed yields at most one whole PC key, a
 // time-out at most an Esc, and a decoder with nothing pending behaves as a

@@ -35,6 +35,7 @@ const Target kTargets[] = {
     {"fuzz_command_file", CheckCommandFile},
     {"fuzz_status_file", CheckStatusFile},
     {"fuzz_key_decoder", CheckKeys},
+    {"fuzz_printer", CheckPrinter},
 };
 
 std::vector<std::filesystem::path> Inputs(const std::string& target) {

@@ -220,7 +220,24 @@ void HeaderItem(Planx& planx) {
   FieldEntry(planx, planx.status.HeaderLine(), 0, 1, kHeaderLineLength);
 }
 
-void LinesItem(Planx& planx, PrintTexts* texts) {
+// A page eject or a page-length command is a print job of its own, ended
+// at once so that a failing printer or printer command is told. True when
+// it failed: the message must stay on the screen.
+bool SendPrinterCommand(Planx& planx, const uint8_t* bytes, int count) {
+  OutputState& output = planx.output;
+  const bool aborted_before = output.PrintAborted;
+  bool failed = false;
+  if (count == 1) {
+    failed = SendByte(planx, bytes[0]).failed;  // whatever PrintAborted says
+  } else {
+    SendBytes(planx, bytes, count);
+    failed = output.PrintAborted && !aborted_before;
+  }
+  return EndPrintJob(planx) || failed;
+}
+
+// True when the page-length command failed.
+bool LinesItem(Planx& planx, PrintTexts* texts) {
   Message(planx, "=>", 20, 0);
   planx.entry.StartOffset = 0;
   OutputState& output = planx.output;
@@ -230,12 +247,11 @@ void LinesItem(Planx& planx, PrintTexts* texts) {
     int value = TwoDigitValue(texts->lines);
     if (value == 0) {
       output.LinesPerPage() = 0;  // continuous paper
-      return;
+      return false;
     }
     if (value >= 16) {
       output.LinesPerPage() = static_cast<uint8_t>(value);
-      SendBytes(planx, output.PageLengthCommand, 4);
-      return;
+      return SendPrinterCommand(planx, output.PageLengthCommand, 4);
     }
     Message(planx, "Must be 16 to 99", 20, 23);
     Beep(planx);
@@ -323,9 +339,9 @@ bool RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
     case 'C': ColourItem(planx); break;
     case 'S': SlipItem(planx); break;
     case 'H': HeaderItem(planx); break;
-    case 'L': LinesItem(planx, texts); break;
+    case 'L': return LinesItem(planx, texts);
     case 'O': OutputItem(planx, texts); break;
-    case 'E': SendByte(planx, kFormFeed); break;
+    case 'E': return SendPrinterCommand(planx, &kFormFeed, 1);
     case 'F': config.FlagOverdue = !config.FlagOverdue; break;
     case 'N': config.NoteAll = !config.NoteAll; break;
     case 'K': return KeyboardCopyItem(planx);

@@ -6,11 +6,36 @@
 
 namespace planx {
 
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+volatile sig_atomic_t g_termination = 0;
+
+void OnTermination(int signal_number) { g_termination = signal_number; }
+
+}  // namespace
+
 BatchHost::BatchHost(SystemHostOptions options, const std::string& keys, bool mono)
     : SystemHost(std::move(options)), mono_(mono) {
   std::string bytes = DecodeKeyText(keys);
   keys_.assign(bytes.begin(), bytes.end());
+  g_termination = 0;
+  struct sigaction action = {};
+  action.sa_handler = OnTermination;
+  sigemptyset(&action.sa_mask);
+  // A signal ignored from the start (SIGINT of a job in the background)
+  // stays ignored.
+  for (int i = 0; i < 3; ++i) {
+    sigaction(kSignals[i], nullptr, &previous_[i]);
+    if (previous_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
+  }
 }
+
+BatchHost::~BatchHost() {
+  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+}
+
+int BatchHost::TerminationSignal() const { return g_termination; }
 
 int BatchHost::ReadKeyByte() {
   if (keys_.empty()) return -1;

@@ -2,6 +2,8 @@
 // that was shown when they ran out is printed at the end.
 #pragma once
 
+#include <signal.h>
+
 #include <array>
 #include <deque>
 #include <string>
@@ -11,10 +13,15 @@
 
 namespace planx {
 
+// SIGTERM, SIGHUP and SIGINT (those not ignored from the start) set a flag
+// that TerminationSignal() reports,
+// so that a batch run ends through the exit path (its print job's program
+// ended too) from any wait. Only one BatchHost may exist at a time.
 class BatchHost : public SystemHost {
  public:
   // `mono`: the printed screen shows the monochrome adapter's attributes.
   BatchHost(SystemHostOptions options, const std::string& keys, bool mono);
+  ~BatchHost() override;
 
   int ReadKeyByte() override;
   void DiscardTypeAhead() override {}
@@ -23,6 +30,7 @@ class BatchHost : public SystemHost {
   void InputEnded() override { frozen_ = true; }
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override {}
+  int TerminationSignal() const override;
 
   // The final screen in the chosen form.
   std::string Output(BatchOutput form) const;
@@ -32,6 +40,7 @@ class BatchHost : public SystemHost {
   std::deque<uint8_t> keys_;
   std::array<Cell, kVisibleCells> screen_{};
   bool frozen_ = false;
+  struct sigaction previous_[3] = {};
 };
 
 }  // namespace planx

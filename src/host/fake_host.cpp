@@ -179,4 +179,14 @@ uint8_t FakeHost::PrinterWrite(int port, uint8_t byte) {
   return status;
 }
 
+PrintJobEnd FakeHost::PrinterJobEnd(int port) {
+  PrintJobEnd end;
+  if (!printer_job_script[port].empty()) {
+    end = printer_job_script[port].front();
+    printer_job_script[port].pop_front();
+  }
+  if (!end.running) ++printer_jobs_ended[port];
+  return end;
+}
+
 }  // namespace planx

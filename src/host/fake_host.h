@@ -43,9 +43,13 @@ class FakeHost : public SystemHost {
 
   // ---- printers: status bytes returned by the next calls, then
   // `printer_default_status`; bytes accepted are appended to `printed`.
+  // PrinterJobEnd answers from `printer_job_script` (a job that has ended
+  // well once it is empty); `printer_jobs_ended` counts the answers that
+  // were not `running`.
   std::deque<uint8_t> printer_script[3];
   uint8_t printer_default_status[3] = {0x90, 0x90, 0x90};
   std::string printed[3];
+  std::deque<PrintJobEnd> printer_job_script[3];
   int printer_jobs_ended[3] = {0, 0, 0};
 
   // ---- what the program showed: each screen that differs from the one
@@ -87,7 +91,7 @@ class FakeHost : public SystemHost {
   uint64_t Milliseconds() override { return milliseconds_; }
   uint8_t PrinterStatus(int port) override;
   uint8_t PrinterWrite(int port, uint8_t byte) override;
-  void PrinterJobEnd(int port) override { ++printer_jobs_ended[port]; }
+  PrintJobEnd PrinterJobEnd(int port) override;
   bool ReserveWorkArea(size_t bytes) override { return bytes <= static_cast<size_t>(reserve_limit); }
   int TerminationSignal() const override { return termination_signal; }
 

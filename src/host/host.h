@@ -52,6 +52,14 @@ enum class OpenMode {
   kReadWrite,    // reading and writing; never through a symbolic link
 };
 
+// How the program of a print job ended (Host::PrinterJobEnd).
+struct PrintJobEnd {
+  bool running = false;  // the program has not ended yet: ask again later
+  int exit_status = 0;   // the failing exit status it ended with, or 0
+  int signal = 0;        // the signal that ended it, or 0
+  bool Failed() const { return exit_status != 0 || signal != 0; }
+};
+
 // Printer status bits, as the PC printer service reports them.
 namespace printer_status {
 constexpr uint8_t kTimeOut = 0x01;
@@ -147,11 +155,17 @@ class Host {
   virtual uint64_t Milliseconds() = 0;
 
   // ---- Printer ports 0 to 2 ------------------------------------------------
-  // Both return the PC status byte (printer_status bits).
+  // Both return the PC status byte (printer_status bits) and never block: a
+  // printer that cannot take a byte yet reads busy (not-busy bit clear).
+  // PrinterWrite takes the byte only when PrinterStatus has just read ready;
+  // otherwise it answers with the time-out bit and takes nothing.
   virtual uint8_t PrinterStatus(int port) = 0;
   virtual uint8_t PrinterWrite(int port, uint8_t byte) = 0;
-  // The print job on `port` has ended: a spooler job is closed and sent.
-  virtual void PrinterJobEnd(int port) {}
+  // The print job on `port` has ended: a spooler or command job gets the end
+  // of its input. Never blocks: while the job's program still runs the
+  // answer is `running`, and the caller asks again; the last answer tells
+  // whether the program failed. Ports without a program end at once.
+  virtual PrintJobEnd PrinterJobEnd(int port) { return {}; }
 
   // ---- Process -------------------------------------------------------------
 

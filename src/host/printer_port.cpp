@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -29,13 +31,25 @@ bool ShowsFailure(uint8_t status) {
          (status & printer_status::kSelected) == 0;
 }
 
-bool WriteByte(int fd, uint8_t byte) {
+enum class Sent { kWritten, kWouldBlock, kFailed };
+
+// One byte to a descriptor that does not block.
+Sent WriteByte(int fd, uint8_t byte) {
   for (;;) {
     const ssize_t n = write(fd, &byte, 1);
-    if (n == 1) return true;
+    if (n == 1) return Sent::kWritten;
     if (n < 0 && errno == EINTR) continue;
-    return false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::kWouldBlock;
+    return Sent::kFailed;
   }
+}
+
+// How a program that waitpid() reported has ended.
+PrintJobEnd EndOf(int wait_status) {
+  PrintJobEnd end;
+  if (WIFEXITED(wait_status)) end.exit_status = WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) end.signal = WTERMSIG(wait_status);
+  return end;
 }
 
 }  // namespace
@@ -91,17 +105,19 @@ bool ExecutableOnPath(std::string_view name, std::string_view path_list) {
 
 PrinterPort::PrinterPort(PrinterTarget target) : target_(std::move(target)) {}
 
-PrinterPort::~PrinterPort() { Close(); }
+PrinterPort::~PrinterPort() {
+  Close();
+  if (messages_ >= 0) close(messages_);
+}
 
 uint8_t PrinterPort::Status() {
   switch (target_.kind) {
     case PrinterTarget::Kind::kNone:
       return printer_status::kPoweredOff;
     case PrinterTarget::Kind::kPath:
-      if (!OpenPath()) return printer_status::kPoweredOff;
-      return device_ ? DeviceStatus() : kReady;
+      return PathStatus();
     case PrinterTarget::Kind::kPipe:
-      return broken_ ? printer_status::kPoweredOff : kReady;
+      return PipeStatus();
   }
   return printer_status::kPoweredOff;
 }
@@ -118,24 +134,68 @@ uint8_t PrinterPort::Write(uint8_t byte) {
   return printer_status::kPoweredOff;
 }
 
-void PrinterPort::JobEnd() {
-  if (target_.kind == PrinterTarget::Kind::kPipe) EndJob();
+PrintJobEnd PrinterPort::JobEnd() {
+  PrintJobEnd end;
+  if (pending_ >= 0 && !broken_ && DrainPending() == Drain::kWaiting) {
+    end.running = true;
+    return end;
+  }
+  if (target_.kind != PrinterTarget::Kind::kPipe) return end;
+  EndInput();
+  if (child_ >= 0 && !Reap(&end)) end.running = true;
+  if (!end.running) broken_ = false;
+  return end;
 }
 
 void PrinterPort::Idle(Clock::time_point now) {
-  if (child_ >= 0 && now - last_byte_ >= kIdleJobEnd) EndJob();
+  if (target_.kind != PrinterTarget::Kind::kPipe || child_ < 0) return;
+  if (fd_ >= 0 && pending_ < 0 && now - last_byte_ >= kIdleJobEnd) EndInput();
+  PrintJobEnd ignored;
+  if (fd_ < 0 && Reap(&ignored)) broken_ = false;
 }
 
 void PrinterPort::Close() {
-  EndJob();
+  if (target_.kind == PrinterTarget::Kind::kPipe) {
+    EndInput();
+    PrintJobEnd ignored;
+    for (int waited = 0; child_ >= 0 && !Reap(&ignored); waited += 10) {
+      if (waited >= kCloseGraceMs) {
+        kill(-child_, SIGKILL);
+        while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
+        break;
+      }
+      poll(nullptr, 0, 10);
+    }
+    broken_ = false;
+  }
   ClosePath();
+}
+
+void PrinterPort::CopyMessages(int fd) const {
+  if (messages_ < 0) return;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(messages_, buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    at += got;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t n = write(fd, buffer + done, static_cast<size_t>(got - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      done += n;
+    }
+  }
 }
 
 bool PrinterPort::OpenPath() {
   if (fd_ >= 0) return true;
   // A device node that is missing (a printer unplugged) must not turn into
-  // a plain file, so nothing is created under /dev.
-  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC;
+  // a plain file, so nothing is created under /dev. Writes never block: a
+  // printer that cannot take a byte reads busy instead.
+  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
   if (!target_.path.starts_with("/dev/")) flags |= O_CREAT;
   do {
     fd_ = open(target_.path.c_str(), flags, 0666);
@@ -156,6 +216,7 @@ void PrinterPort::ClosePath() {
   if (target_.kind == PrinterTarget::Kind::kPath && fd_ >= 0) {
     close(fd_);
     fd_ = -1;
+    pending_ = -1;
   }
 }
 
@@ -172,9 +233,41 @@ uint8_t PrinterPort::DeviceStatus() {
   return printer_status::kPoweredOff;
 }
 
+uint8_t PrinterPort::PathStatus() {
+  if (!OpenPath()) return printer_status::kPoweredOff;
+  switch (DrainPending()) {
+    case Drain::kWaiting: return printer_status::kSelected;  // busy
+    case Drain::kFailed: ClosePath(); return printer_status::kPoweredOff;
+    case Drain::kDone: break;
+  }
+  return device_ ? DeviceStatus() : kReady;
+}
+
+uint8_t PrinterPort::PipeStatus() {
+  if (broken_) return printer_status::kPoweredOff;
+  PrintJobEnd ignored;
+  // The program of the job before has its input but has not ended yet.
+  if (child_ >= 0 && fd_ < 0 && !Reap(&ignored)) return printer_status::kSelected;
+  switch (DrainPending()) {
+    case Drain::kWaiting: return printer_status::kSelected;
+    case Drain::kFailed: broken_ = true; return printer_status::kPoweredOff;
+    case Drain::kDone: break;
+  }
+  return kReady;
+}
+
 uint8_t PrinterPort::WritePath(uint8_t byte) {
   if (!OpenPath()) return printer_status::kPoweredOff;
-  if (WriteByte(fd_, byte)) return device_ ? DeviceStatus() : kReady;
+  if (pending_ >= 0) return kNotTaken;
+  switch (WriteByte(fd_, byte)) {
+    case Sent::kWritten:
+      return device_ ? DeviceStatus() : kReady;
+    case Sent::kWouldBlock:
+      pending_ = byte;
+      return device_ ? DeviceStatus() : kReady;
+    case Sent::kFailed:
+      break;
+  }
   const uint8_t status = device_ ? DeviceStatus() : kReady;
   ClosePath();
   return ShowsFailure(status) ? status : printer_status::kPoweredOff;
@@ -182,27 +275,59 @@ uint8_t PrinterPort::WritePath(uint8_t byte) {
 
 uint8_t PrinterPort::WritePipe(uint8_t byte) {
   if (broken_) return printer_status::kPoweredOff;
+  if (pending_ >= 0 || (child_ >= 0 && fd_ < 0)) return kNotTaken;
   if (child_ < 0 && !StartJob()) return printer_status::kPoweredOff;
-  if (!WriteByte(fd_, byte)) {
-    broken_ = true;
-    return printer_status::kPoweredOff;
+  switch (WriteByte(fd_, byte)) {
+    case Sent::kWritten:
+      break;
+    case Sent::kWouldBlock:
+      pending_ = byte;
+      break;
+    case Sent::kFailed:
+      broken_ = true;
+      return printer_status::kPoweredOff;
   }
   last_byte_ = Clock::now();
   return kReady;
 }
 
+PrinterPort::Drain PrinterPort::DrainPending() {
+  if (pending_ < 0) return Drain::kDone;
+  switch (WriteByte(fd_, static_cast<uint8_t>(pending_))) {
+    case Sent::kWritten:
+      pending_ = -1;
+      last_byte_ = Clock::now();
+      return Drain::kDone;
+    case Sent::kWouldBlock:
+      return Drain::kWaiting;
+    case Sent::kFailed:
+      break;
+  }
+  pending_ = -1;
+  return Drain::kFailed;
+}
+
 bool PrinterPort::StartJob() {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
+  // Only our end: the program reads its input as usual.
+  fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
+  if (messages_ < 0) messages_ = memfd_create("planx-printer-messages", MFD_CLOEXEC);
 
-  // The program reads the pipe; its own output would disturb the screen, so
-  // it goes nowhere. It starts with SIGPIPE at its default and no signal
+  // The program reads the pipe; its output would disturb the screen, so it
+  // goes nowhere, and what it says on standard error is kept for the end
+  // of the run. It runs in a process group of its own, so that Close can
+  // end whatever it started, with SIGPIPE at its default and no signal
   // blocked, whatever this process has set for itself.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (messages_ >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, messages_, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t signals;
@@ -210,7 +335,9 @@ bool PrinterPort::StartJob() {
   posix_spawnattr_setsigmask(&attributes, &signals);
   sigaddset(&signals, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<char*> argv;
   for (const std::string& argument : target_.argv) {
@@ -233,18 +360,23 @@ bool PrinterPort::StartJob() {
   return true;
 }
 
-void PrinterPort::EndJob() {
-  if (target_.kind != PrinterTarget::Kind::kPipe) return;
-  if (fd_ >= 0) {
-    close(fd_);
-    fd_ = -1;
-  }
-  if (child_ >= 0) {
-    while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    child_ = -1;
-  }
-  broken_ = false;
+void PrinterPort::EndInput() {
+  if (target_.kind != PrinterTarget::Kind::kPipe || fd_ < 0) return;
+  close(fd_);
+  fd_ = -1;
+  pending_ = -1;
+}
+
+bool PrinterPort::Reap(PrintJobEnd* end) {
+  int wait_status = 0;
+  pid_t got;
+  do {
+    got = waitpid(child_, &wait_status, WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  if (got == 0) return false;
+  *end = got > 0 ? EndOf(wait_status) : PrintJobEnd{};
+  child_ = -1;
+  return true;
 }
 
 }  // namespace planx

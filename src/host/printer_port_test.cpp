@@ -1,8 +1,12 @@
 #include "host/printer_port.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -146,6 +150,27 @@ class PrinterPortTest : public ::testing::Test {
 
   static bool NoChildLeft() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
 
+  // Ends the job and asks until its program has ended (five seconds at most).
+  static PrintJobEnd FinishJob(PrinterPort& port) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    PrintJobEnd end = port.JobEnd();
+    while (end.running && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      end = port.JobEnd();
+    }
+    return end;
+  }
+
+  // Calls Idle at `now` until the job's program has ended (five seconds at most).
+  static void IdleUntilNoChild(PrinterPort& port, PrinterPort::Clock::time_point now) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    port.Idle(now);
+    while (!NoChildLeft() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      port.Idle(now);
+    }
+  }
+
   std::string dir_;
 };
 
@@ -204,10 +229,10 @@ TEST_F(PrinterPortTest, CommandGetsOneJobsBytesPerRun) {
   PrinterPort port(Command("cat > '" + Path("out") + "'"));
   EXPECT_EQ(port.Status(), kReady);
   Send(port, "first job");
-  port.JobEnd();
+  EXPECT_FALSE(FinishJob(port).Failed());
   EXPECT_EQ(Contents(Path("out")), "first job");
   Send(port, "second");
-  port.JobEnd();
+  EXPECT_FALSE(FinishJob(port).Failed());
   EXPECT_EQ(Contents(Path("out")), "second");
   EXPECT_TRUE(NoChildLeft());
 }
@@ -222,11 +247,11 @@ TEST_F(PrinterPortTest, IdleJobEndsAfterThreeSeconds) {
   Send(port, "c");  // a new byte starts the idle time afresh
   port.Idle(first_bytes + PrinterPort::kIdleJobEnd);
   EXPECT_EQ(Contents(Path("out")).find('.'), std::string::npos) << "the job ended too soon";
-  port.Idle(PrinterPort::Clock::now() + PrinterPort::kIdleJobEnd);
+  IdleUntilNoChild(port, PrinterPort::Clock::now() + PrinterPort::kIdleJobEnd);
   EXPECT_EQ(Contents(Path("out")), "abc.\n");
   EXPECT_TRUE(NoChildLeft());
   Send(port, "d");
-  port.JobEnd();
+  FinishJob(port);
   EXPECT_EQ(Contents(Path("out")), "abc.\nd.\n");
   port.Idle(PrinterPort::Clock::now() + std::chrono::seconds(10));  // no job: nothing happens
   EXPECT_EQ(Contents(Path("out")), "abc.\nd.\n");
@@ -236,7 +261,7 @@ TEST_F(PrinterPortTest, ProgramThatStopsReadingReadsPoweredOffUntilTheJobEnds) {
   PrinterPort port(Command("exit 3"));
   EXPECT_EQ(WriteUntilPoweredOff(port), printer_status::kPoweredOff);
   EXPECT_EQ(port.Status(), printer_status::kPoweredOff);
-  port.JobEnd();
+  EXPECT_EQ(FinishJob(port).exit_status, 3);
   EXPECT_TRUE(NoChildLeft());
   EXPECT_EQ(port.Status(), kReady);
 }
@@ -247,18 +272,157 @@ TEST_F(PrinterPortTest, ProgramThatCannotStartReadsPoweredOff) {
   target.argv = {Path("no-such-program")};
   PrinterPort port(target);
   EXPECT_EQ(WriteUntilPoweredOff(port), printer_status::kPoweredOff);
-  port.JobEnd();
+  FinishJob(port);
   EXPECT_TRUE(NoChildLeft());
 }
 
 TEST_F(PrinterPortTest, ProgramOutputIsKeptOffTheTerminal) {
-  // The shell notes where its own standard output and error lead.
+  // The shell notes where its own standard output and error lead: output
+  // nowhere, error into a file in memory, not the terminal.
   PrinterPort port(
       Command("cat; r=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$r\" > '" + Path("where") +
               "'"));
   Send(port, "x");
-  port.JobEnd();
-  EXPECT_EQ(Contents(Path("where")), "/dev/null\n/dev/null\n");
+  FinishJob(port);
+  const std::string where = Contents(Path("where"));
+  EXPECT_EQ(where.rfind("/dev/null\n/memfd:", 0), 0u) << where;
+}
+
+TEST_F(PrinterPortTest, ProgramsStandardErrorIsKeptForTheEnd) {
+  PrinterPort port(Command("cat >/dev/null; echo \"lp: no such queue $1\" >&2; exit 1"));
+  Send(port, "x");
+  EXPECT_EQ(FinishJob(port).exit_status, 1);
+  Send(port, "y");
+  FinishJob(port);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  port.CopyMessages(fds[1]);
+  close(fds[1]);
+  char text[200] = {};
+  const ssize_t got = read(fds[0], text, sizeof text - 1);
+  close(fds[0]);
+  EXPECT_EQ(std::string(text, got > 0 ? static_cast<size_t>(got) : 0),
+            "lp: no such queue \nlp: no such queue \n");
+}
+
+// How the program of a job ended, as JobEnd tells it once it has.
+TEST_F(PrinterPortTest, JobEndTellsHowTheProgramEnded) {
+  struct Case {
+    std::string command;
+    int exit_status;
+    int signal;
+  };
+  const Case cases[] = {
+      {"cat >/dev/null", 0, 0},
+      {"exit 3", 3, 0},
+      {"cat >/dev/null; exit 1", 1, 0},
+      {"cat >/dev/null; sleep 0.3; exit 7", 7, 0},
+      {"cat >/dev/null; kill -9 $$", 0, 9},
+      {"no-such-command-of-planx", 127, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    PrinterPort port(Command(c.command));
+    port.Write('x');  // a program that is gone already may not take it
+    const PrintJobEnd end = FinishJob(port);
+    EXPECT_FALSE(end.running);
+    EXPECT_EQ(end.exit_status, c.exit_status);
+    EXPECT_EQ(end.signal, c.signal);
+    EXPECT_EQ(end.Failed(), c.exit_status != 0 || c.signal != 0);
+    EXPECT_TRUE(NoChildLeft());
+  }
+}
+
+TEST_F(PrinterPortTest, JobEndDoesNotWaitForTheProgram) {
+  PrinterPort port(Command("cat >/dev/null; sleep 5"));
+  Send(port, "x");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(port.JobEnd().running);
+  EXPECT_TRUE(port.JobEnd().running);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(port.Status(), printer_status::kSelected) << "the job before still ends: busy";
+  EXPECT_EQ(port.Write('y'), PrinterPort::kNotTaken);
+  port.Close();  // killed after the grace time
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_TRUE(NoChildLeft());
+}
+
+// A program that never reads: the port reads busy once the pipe is full,
+// and no call blocks. Close kills the program and what it started.
+TEST_F(PrinterPortTest, ProgramThatDoesNotReadIsABusyPrinter) {
+  alarm(20);  // a call that blocks ends the test binary here
+  PrinterPort port(Command("echo $$ > '" + Path("group") + "'; sleep 1000 & sleep 1000"));
+  int taken = 0;
+  while (port.Status() == kReady && taken < (1 << 22)) {
+    ASSERT_EQ(port.Write('x'), kReady);
+    ++taken;
+  }
+  EXPECT_EQ(port.Status(), printer_status::kSelected) << "after " << taken << " bytes";
+  EXPECT_GT(taken, 0);
+  EXPECT_EQ(port.Write('y'), PrinterPort::kNotTaken);
+  EXPECT_TRUE(port.JobEnd().running) << "the byte kept is not out yet";
+  const auto start = std::chrono::steady_clock::now();
+  port.Close();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_TRUE(NoChildLeft());
+  // The shell's process group, which both sleeps were in, has no process
+  // left but zombies (which the init of a container may leave unreaped).
+  const std::string group = std::to_string(std::stol(Contents(Path("group"))));
+  const std::string alive = "ps -eo pgid=,stat= | awk -v g=" + group +
+                            " '$1 == g && $2 !~ /^Z/ {found = 1} END {exit found}'";
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    gone = std::system(alive.c_str()) == 0;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone) << "a process of the job was left running";
+  alarm(0);
+}
+
+// A device that stops taking bytes (here a terminal whose other side reads
+// nothing) reads busy; the byte it could not take goes out once it reads
+// again.
+TEST_F(PrinterPortTest, DeviceThatStopsTakingBytesIsBusy) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  {
+    // Raw, so that the terminal passes the bytes through unchanged.
+    const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    struct termios raw;
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    close(fd);
+  }
+  alarm(20);
+  PrinterPort port(ParsePrinterTarget(slave, 0, false));
+  long taken = 0;
+  while (port.Status() == kReady && taken < (1 << 22)) {
+    ASSERT_EQ(port.Write('x'), kReady);
+    ++taken;
+  }
+  ASSERT_EQ(port.Status(), printer_status::kSelected) << "after " << taken << " bytes";
+  EXPECT_EQ(port.Write('y'), PrinterPort::kNotTaken);
+  // The other side reads: the kept byte and the rest go out.
+  long received = 0;
+  char buffer[4096];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (received < taken && std::chrono::steady_clock::now() < deadline) {
+    struct pollfd input = {master, POLLIN, 0};
+    if (poll(&input, 1, 50) > 0) {
+      const ssize_t got = read(master, buffer, sizeof buffer);
+      if (got > 0) received += got;
+    }
+    port.Status();
+  }
+  EXPECT_EQ(received, taken);
+  EXPECT_EQ(port.Status(), kReady);
+  alarm(0);
+  close(master);
 }
 
 TEST_F(PrinterPortTest, CloseEndsTheRunningJob) {

@@ -254,8 +254,9 @@ uint8_t SystemHost::PrinterWrite(int port, uint8_t byte) {
   return printer ? printer->Write(byte) : printer_status::kPoweredOff;
 }
 
-void SystemHost::PrinterJobEnd(int port) {
-  if (PrinterPort* printer = impl_->Printer(port)) printer->JobEnd();
+PrintJobEnd SystemHost::PrinterJobEnd(int port) {
+  PrinterPort* printer = impl_->Printer(port);
+  return printer ? printer->JobEnd() : PrintJobEnd{};
 }
 
 bool SystemHost::ReserveWorkArea(size_t bytes) {
@@ -278,6 +279,10 @@ void SystemHost::CloseAll() {
     entry.fd = -1;
   }
   for (auto& printer : impl_->printers) printer->Close();
+}
+
+void SystemHost::CopyPrinterMessages(int fd) const {
+  for (const auto& printer : impl_->printers) printer->CopyMessages(fd);
 }
 
 void SystemHost::PrintersIdle() {

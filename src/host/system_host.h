@@ -46,13 +46,18 @@ class SystemHost : public Host {
 
   uint8_t PrinterStatus(int port) override;
   uint8_t PrinterWrite(int port, uint8_t byte) override;
-  void PrinterJobEnd(int port) override;
+  PrintJobEnd PrinterJobEnd(int port) override;
 
   bool ReserveWorkArea(size_t bytes) override;
   void Pause(int ms) override;
 
   // Closes every file and printer job; used on the way out.
   void CloseAll();
+
+  // Writes to `fd` what the programs of the print jobs (the spooler, a
+  // printer command) said on their standard error, which the screen cannot
+  // show: for after the terminal has been given back.
+  void CopyPrinterMessages(int fd) const;
 
  protected:
   // Lets a waiting host close spooler jobs that have been idle for a while.

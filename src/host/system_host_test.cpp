@@ -620,7 +620,7 @@ TEST(SystemHostPrinterTest, CommandJobEndsAtJobEndAndAtCloseAll) {
   options.printers[0] = "|cat > '" + (dir / "out") + "'";
   TestHost host(options);
   for (char c : std::string("job")) EXPECT_EQ(host.PrinterWrite(0, c), 0x90);
-  host.PrinterJobEnd(0);
+  while (host.PrinterJobEnd(0).running) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(ReadHostFile(dir / "out"), "job");
   for (char c : std::string("last")) EXPECT_EQ(host.PrinterWrite(0, c), 0x90);
   host.CloseAll();
@@ -642,7 +642,7 @@ TEST(SystemHostPrinterTest, ProgramThatStopsReadingDoesNotEndTheProcess) {
   }
   EXPECT_EQ(status, printer_status::kPoweredOff);
   EXPECT_EQ(host.PrinterStatus(0), printer_status::kPoweredOff);
-  host.PrinterJobEnd(0);
+  while (host.PrinterJobEnd(0).running) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(host.PrinterStatus(0), 0x90);
 }
 

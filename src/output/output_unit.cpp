@@ -1,5 +1,6 @@
 #include "output/output_unit.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "console/screen_writer.h"
@@ -56,6 +57,25 @@ SendResult PrinterFailed(Planx& planx, uint8_t status) {
   result.out_of_paper = (status & bits::kOutOfPaper) != 0;
   result.unusable = result.out_of_paper || NotSelected(status) || (status & bits::kTimeOut) != 0;
   return result;
+}
+
+// "JOB FAILED (EXIT 3)" or "JOB FAILED (SIGNAL 9)": at most 22 characters,
+// so that the message ends by column 33.
+void JobFailed(Planx& planx, const PrintJobEnd& end) {
+  char reason[32];
+  if (end.signal != 0) {
+    std::snprintf(reason, sizeof reason, "JOB FAILED (SIGNAL %d)", end.signal & 0xFF);
+  } else {
+    std::snprintf(reason, sizeof reason, "JOB FAILED (EXIT %d)", end.exit_status & 0xFF);
+  }
+  Screen& screen = planx.screen;
+  ClearWindow(screen, 24, 8, 24, 33, planx.DataBaseColour());
+  planx.output.PrintAborted = true;
+  uint8_t saved = screen.CurrentAttribute;
+  screen.CurrentAttribute = planx.status.MessageColour();
+  WriteText(screen, "PRINTER ", 24, 0);
+  WriteText(screen, reason, 24, 8);
+  screen.CurrentAttribute = saved;
 }
 
 // Shows the screen with its clock and sleeps a little: the turn of a
@@ -149,8 +169,17 @@ void PrintRow(Planx& planx, const uint8_t* row) {
   RefreshClock(planx);
 }
 
-void EndPrintJob(Planx& planx) {
-  if (planx.output.UnitLetter == 'P') planx.host.PrinterJobEnd(planx.output.UnitNumber);
+bool EndPrintJob(Planx& planx) {
+  if (planx.output.UnitLetter != 'P') return false;
+  const int port = planx.output.UnitNumber;
+  PrintJobEnd end = planx.host.PrinterJobEnd(port);
+  while (end.running) {
+    PrinterWaitTurn(planx);
+    end = planx.host.PrinterJobEnd(port);
+  }
+  if (!end.Failed()) return false;
+  JobFailed(planx, end);
+  return true;
 }
 
 void ClearMessageArea(Planx& planx) {

@@ -41,9 +41,12 @@ void SendLineEnd(Planx& planx);
 // Prints one 80-character row with page counting, ejects and repeated
 // heading rows.
 void PrintRow(Planx& planx, const uint8_t* row);
-// The print job is over: for a printer port the host closes its spooler job.
-// The printer file needs nothing, every byte is in it already.
-void EndPrintJob(Planx& planx);
+// The print job is over: for a printer port the host ends its spooler or
+// command job, waited for with the clock running. A job whose program
+// failed shows "PRINTER JOB FAILED (EXIT n)" or "(SIGNAL n)" and sets
+// PrintAborted; the answer is then true. The printer file needs nothing,
+// every byte is in it already.
+bool EndPrintJob(Planx& planx);
 
 // Blanks row 24, columns 0 to 33, in the DATA BASE colour.
 void ClearMessageArea(Planx& planx);
