@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <utility>
 
 #include "host/host.h"
@@ -29,19 +30,6 @@ bool ShowsFailure(uint8_t status) {
   return (status & (printer_status::kTimeOut | printer_status::kIoError |
                     printer_status::kOutOfPaper)) != 0 ||
          (status & printer_status::kSelected) == 0;
-}
-
-enum class Sent { kWritten, kWouldBlock, kFailed };
-
-// One byte to a descriptor that does not block.
-Sent WriteByte(int fd, uint8_t byte) {
-  for (;;) {
-    const ssize_t n = write(fd, &byte, 1);
-    if (n == 1) return Sent::kWritten;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::kWouldBlock;
-    return Sent::kFailed;
-  }
 }
 
 // How a program that waitpid() reported has ended.
@@ -136,25 +124,46 @@ uint8_t PrinterPort::Write(uint8_t byte) {
 
 PrintJobEnd PrinterPort::JobEnd() {
   PrintJobEnd end;
-  if (pending_ >= 0 && !broken_ && DrainPending() == Drain::kWaiting) {
+  const bool pipe = target_.kind == PrinterTarget::Kind::kPipe;
+  if (!broken_ && fd_ >= 0) {
+    switch (DrainPending()) {
+      case Drain::kWaiting:
+        end.running = true;
+        return end;
+      case Drain::kFailed:
+        if (pipe) {
+          broken_ = true;
+        } else {
+          end.lost_status = FailedWriteStatus();
+        }
+        break;
+      case Drain::kDone:
+        break;
+    }
+  }
+  if (!pipe) return end;
+  EndInput();
+  if (child_ >= 0 && !Reap(&end)) {
     end.running = true;
     return end;
   }
-  if (target_.kind != PrinterTarget::Kind::kPipe) return end;
-  EndInput();
-  if (child_ >= 0 && !Reap(&end)) end.running = true;
-  if (!end.running) broken_ = false;
+  if (broken_) end.lost_status = printer_status::kPoweredOff;
+  broken_ = false;
   return end;
 }
 
 void PrinterPort::Idle(Clock::time_point now) {
   if (target_.kind != PrinterTarget::Kind::kPipe || child_ < 0) return;
-  if (fd_ >= 0 && pending_ < 0 && now - last_byte_ >= kIdleJobEnd) EndInput();
+  if (fd_ >= 0 && !broken_ && DrainPending() == Drain::kFailed) broken_ = true;
+  if (fd_ >= 0 && buffer_.empty() && now - last_byte_ >= kIdleJobEnd) EndInput();
   PrintJobEnd ignored;
   if (fd_ < 0 && Reap(&ignored)) broken_ = false;
 }
 
 void PrinterPort::Close() {
+  // What a job cut short (by the end of the run) has buffered goes out as
+  // far as the target takes it without waiting.
+  if (fd_ >= 0 && !broken_) DrainPending();
   if (target_.kind == PrinterTarget::Kind::kPipe) {
     EndInput();
     PrintJobEnd ignored;
@@ -209,6 +218,9 @@ bool PrinterPort::OpenPath() {
   device_ = S_ISCHR(st.st_mode);
   usb_ = device_ && (target_.path.find("usb") != std::string::npos ||
                      major(st.st_rdev) == kUsbPrinterMajor);
+  // A device reports its status after every byte, so it gets each byte by
+  // itself.
+  capacity_ = device_ ? 1 : kBufferBytes;
   return true;
 }
 
@@ -216,7 +228,7 @@ void PrinterPort::ClosePath() {
   if (target_.kind == PrinterTarget::Kind::kPath && fd_ >= 0) {
     close(fd_);
     fd_ = -1;
-    pending_ = -1;
+    buffer_.clear();
   }
 }
 
@@ -235,10 +247,12 @@ uint8_t PrinterPort::DeviceStatus() {
 
 uint8_t PrinterPort::PathStatus() {
   if (!OpenPath()) return printer_status::kPoweredOff;
-  switch (DrainPending()) {
-    case Drain::kWaiting: return printer_status::kSelected;  // busy
-    case Drain::kFailed: ClosePath(); return printer_status::kPoweredOff;
-    case Drain::kDone: break;
+  if (BufferFull()) {
+    switch (DrainPending()) {
+      case Drain::kWaiting: return printer_status::kSelected;  // busy
+      case Drain::kFailed: ClosePath(); return printer_status::kPoweredOff;
+      case Drain::kDone: break;
+    }
   }
   return device_ ? DeviceStatus() : kReady;
 }
@@ -248,26 +262,27 @@ uint8_t PrinterPort::PipeStatus() {
   PrintJobEnd ignored;
   // The program of the job before has its input but has not ended yet.
   if (child_ >= 0 && fd_ < 0 && !Reap(&ignored)) return printer_status::kSelected;
-  switch (DrainPending()) {
-    case Drain::kWaiting: return printer_status::kSelected;
-    case Drain::kFailed: broken_ = true; return printer_status::kPoweredOff;
-    case Drain::kDone: break;
+  if (BufferFull()) {
+    switch (DrainPending()) {
+      case Drain::kWaiting: return printer_status::kSelected;
+      case Drain::kFailed: broken_ = true; return printer_status::kPoweredOff;
+      case Drain::kDone: break;
+    }
   }
   return kReady;
 }
 
 uint8_t PrinterPort::WritePath(uint8_t byte) {
   if (!OpenPath()) return printer_status::kPoweredOff;
-  if (pending_ >= 0) return kNotTaken;
-  switch (WriteByte(fd_, byte)) {
-    case Sent::kWritten:
-      return device_ ? DeviceStatus() : kReady;
-    case Sent::kWouldBlock:
-      pending_ = byte;
-      return device_ ? DeviceStatus() : kReady;
-    case Sent::kFailed:
-      break;
-  }
+  if (BufferFull()) return kNotTaken;
+  buffer_.push_back(byte);
+  // A byte that the device cannot take yet stays in the buffer, which
+  // makes the port read busy until it is out.
+  if (BufferFull() && DrainPending() == Drain::kFailed) return FailedWriteStatus();
+  return device_ ? DeviceStatus() : kReady;
+}
+
+uint8_t PrinterPort::FailedWriteStatus() {
   const uint8_t status = device_ ? DeviceStatus() : kReady;
   ClosePath();
   return ShowsFailure(status) ? status : printer_status::kPoweredOff;
@@ -275,36 +290,37 @@ uint8_t PrinterPort::WritePath(uint8_t byte) {
 
 uint8_t PrinterPort::WritePipe(uint8_t byte) {
   if (broken_) return printer_status::kPoweredOff;
-  if (pending_ >= 0 || (child_ >= 0 && fd_ < 0)) return kNotTaken;
+  if (BufferFull() || (child_ >= 0 && fd_ < 0)) return kNotTaken;
   if (child_ < 0 && !StartJob()) return printer_status::kPoweredOff;
-  switch (WriteByte(fd_, byte)) {
-    case Sent::kWritten:
-      break;
-    case Sent::kWouldBlock:
-      pending_ = byte;
-      break;
-    case Sent::kFailed:
-      broken_ = true;
-      return printer_status::kPoweredOff;
+  buffer_.push_back(byte);
+  if (BufferFull() && DrainPending() == Drain::kFailed) {
+    broken_ = true;
+    return printer_status::kPoweredOff;
   }
-  last_byte_ = Clock::now();
   return kReady;
 }
 
 PrinterPort::Drain PrinterPort::DrainPending() {
-  if (pending_ < 0) return Drain::kDone;
-  switch (WriteByte(fd_, static_cast<uint8_t>(pending_))) {
-    case Sent::kWritten:
-      pending_ = -1;
-      last_byte_ = Clock::now();
-      return Drain::kDone;
-    case Sent::kWouldBlock:
-      return Drain::kWaiting;
-    case Sent::kFailed:
+  size_t done = 0;
+  Drain drain = Drain::kDone;
+  while (done < buffer_.size()) {
+    const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      drain = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Drain::kWaiting : Drain::kFailed;
       break;
+    }
   }
-  pending_ = -1;
-  return Drain::kFailed;
+  if (done > 0) last_byte_ = Clock::now();
+  if (drain == Drain::kFailed) {
+    buffer_.clear();
+  } else {
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(done));
+  }
+  return drain;
 }
 
 bool PrinterPort::StartJob() {
@@ -357,6 +373,7 @@ bool PrinterPort::StartJob() {
   fd_ = pipe_fds[1];
   child_ = pid;
   broken_ = false;
+  last_byte_ = Clock::now();
   return true;
 }
 
@@ -364,7 +381,7 @@ void PrinterPort::EndInput() {
   if (target_.kind != PrinterTarget::Kind::kPipe || fd_ < 0) return;
   close(fd_);
   fd_ = -1;
-  pending_ = -1;
+  buffer_.clear();
 }
 
 bool PrinterPort::Reap(PrintJobEnd* end) {

@@ -68,17 +68,23 @@ class PrinterPort {
   uint8_t Status();
 
   // Sends one byte and returns the status after it; never blocks. For a
-  // pipe target the first byte of a job starts the program. A byte that the
-  // device or pipe cannot take at once is kept and goes out before the next
-  // one, the port reading busy until then. While the port reads busy, Write
-  // takes nothing and answers kNotTaken.
+  // pipe target the first byte of a job starts the program. A device takes
+  // each byte at once: a byte that it cannot take yet is kept and goes out
+  // before the next one, the port reading busy until then. Files and pipes
+  // gather up to kBufferBytes bytes and write them together; a pipe that
+  // cannot take them makes the port read busy while the buffer is full. A
+  // write that fails shows at the byte that fills the buffer or at the end
+  // of the job. While the port reads busy, Write takes nothing and answers
+  // kNotTaken.
   uint8_t Write(uint8_t byte);
+  static constexpr size_t kBufferBytes = 64 * 1024;
   static constexpr uint8_t kNotTaken = 0x11;  // time-out, selected
 
-  // The print job has ended: a running program gets the end of its input.
-  // Answers `running` while a kept byte is not out yet or the program has
-  // not ended; ask again. The last answer says how the program ended.
-  // Files and devices stay open.
+  // The print job has ended: what is buffered goes out, and a running
+  // program gets the end of its input. Answers `running` while bytes are
+  // not out yet or the program has not ended; ask again. The last answer
+  // says how the program ended, and whether the last bytes could not be
+  // written. Files and devices stay open.
   PrintJobEnd JobEnd();
 
   // Ends the input of a program job whose last byte is kIdleJobEnd or more
@@ -104,8 +110,12 @@ class PrinterPort {
   uint8_t PipeStatus();
   uint8_t WritePath(uint8_t byte);
   uint8_t WritePipe(uint8_t byte);
-  // Tries to send the kept byte.
+  // After a file or device write failed: the status to report, with the
+  // file or device closed.
+  uint8_t FailedWriteStatus();
+  // Tries to send what is buffered.
   Drain DrainPending();
+  bool BufferFull() const { return buffer_.size() >= capacity_; }
   bool StartJob();
   void EndInput();
   // Takes note of the job's program when it has ended: true then, with how
@@ -120,7 +130,10 @@ class PrinterPort {
   int fd_ = -1;
   bool device_ = false;  // fd_ is a character device
   bool usb_ = false;     // ... of the USB printer class
-  int pending_ = -1;     // the byte fd_ could not take yet, or -1
+  // Bytes taken but not yet written to fd_: at most one for a device, up
+  // to kBufferBytes for a file or a pipe.
+  std::vector<uint8_t> buffer_;
+  size_t capacity_ = kBufferBytes;
 
   // kPipe only.
   pid_t child_ = -1;      // the job's program, until it has ended

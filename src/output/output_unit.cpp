@@ -177,9 +177,17 @@ bool EndPrintJob(Planx& planx) {
     PrinterWaitTurn(planx);
     end = planx.host.PrinterJobEnd(port);
   }
-  if (!end.Failed()) return false;
-  JobFailed(planx, end);
-  return true;
+  if (end.Failed()) {
+    JobFailed(planx, end);
+    return true;
+  }
+  // The port gathers bytes and writes them together: a write that failed
+  // at the end of the job is a printer failure like one at a byte.
+  if (end.lost_status != 0) {
+    PrinterFailed(planx, end.lost_status);
+    return true;
+  }
+  return false;
 }
 
 void ClearMessageArea(Planx& planx) {
