@@ -301,6 +301,7 @@ int WaitKey(Planx& planx) {
     // A signal that cut a scan short ends the program here, before the keys
     // typed meanwhile start more work.
     CheckTermination(planx);
+    const bool replaying = planx.command.ReplayActive && !planx.command.WaitForKey;
     int key = ReadKey(planx);
     if (key >= 0) {
       planx.KeyTaken();
@@ -309,6 +310,7 @@ int WaitKey(Planx& planx) {
     RefreshClock(planx);
     if (planx.command.ReplayActive && !planx.command.WaitForKey && !planx.command.TimedPause)
       continue;  // the replay goes on at once
+    if (replaying && !planx.command.ReplayActive) continue;  // ended: the keyboard now
     if (InputOver(planx)) {
       planx.Present();
       planx.host.InputEnded();
