@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include "host/host.h"
@@ -55,10 +56,19 @@ PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found)
     text = "lp:";
   }
   if (text == "none") return target;
-  if (text.starts_with("lp:")) {
-    target.kind = PrinterTarget::Kind::kPipe;
+  for (const char* prefix : {"pdf:", "pdf-letter:"}) {
+    if (!text.starts_with(prefix)) continue;
+    target.kind = PrinterTarget::Kind::kPdf;
+    target.paper = text.starts_with("pdf-letter:") ? Paper::kLetter : Paper::kA4;
+    target.path = text.substr(std::string_view(prefix).size());
+    return target;
+  }
+  for (const char* prefix : {"lp:", "lp-letter:"}) {
+    if (!text.starts_with(prefix)) continue;
+    target.kind = PrinterTarget::Kind::kSpooler;
+    target.paper = text.starts_with("lp-letter:") ? Paper::kLetter : Paper::kA4;
     target.argv = {"lp", "-s"};
-    const std::string_view queue = text.substr(3);
+    const std::string_view queue = text.substr(std::string_view(prefix).size());
     if (!queue.empty()) {
       target.argv.push_back("-d");
       target.argv.emplace_back(queue);
@@ -105,7 +115,10 @@ uint8_t PrinterPort::Status() {
     case PrinterTarget::Kind::kPath:
       return PathStatus();
     case PrinterTarget::Kind::kPipe:
+    case PrinterTarget::Kind::kSpooler:
       return PipeStatus();
+    case PrinterTarget::Kind::kPdf:
+      return kReady;
   }
   return printer_status::kPoweredOff;
 }
@@ -118,12 +131,29 @@ uint8_t PrinterPort::Write(uint8_t byte) {
       return WritePath(byte);
     case PrinterTarget::Kind::kPipe:
       return WritePipe(byte);
+    case PrinterTarget::Kind::kSpooler:
+      // The spooler still takes the job before.
+      if (child_ >= 0) return kNotTaken;
+      paper_.Take(byte);
+      return kReady;
+    case PrinterTarget::Kind::kPdf:
+      paper_.Take(byte);
+      return kReady;
   }
   return printer_status::kPoweredOff;
 }
 
 PrintJobEnd PrinterPort::JobEnd() {
   PrintJobEnd end;
+  if (target_.kind == PrinterTarget::Kind::kPdf) {
+    if (!WriteDocument()) end.lost_status = printer_status::kPoweredOff;
+    return end;
+  }
+  if (target_.kind == PrinterTarget::Kind::kSpooler) {
+    if (!SpoolPages()) end.lost_status = printer_status::kPoweredOff;
+    if (child_ >= 0 && !Reap(&end)) end.running = true;
+    return end;
+  }
   const bool pipe = target_.kind == PrinterTarget::Kind::kPipe;
   if (!broken_ && fd_ >= 0) {
     switch (DrainPending()) {
@@ -153,7 +183,9 @@ PrintJobEnd PrinterPort::JobEnd() {
 }
 
 void PrinterPort::Idle(Clock::time_point now) {
-  if (target_.kind != PrinterTarget::Kind::kPipe || child_ < 0) return;
+  const bool program = target_.kind == PrinterTarget::Kind::kPipe ||
+                       target_.kind == PrinterTarget::Kind::kSpooler;
+  if (!program || child_ < 0) return;
   if (fd_ >= 0 && !broken_ && DrainPending() == Drain::kFailed) broken_ = true;
   if (fd_ >= 0 && buffer_.empty() && now - last_byte_ >= kIdleJobEnd) EndInput();
   PrintJobEnd ignored;
@@ -164,7 +196,10 @@ void PrinterPort::Close() {
   // What a job cut short (by the end of the run) has buffered goes out as
   // far as the target takes it without waiting.
   if (fd_ >= 0 && !broken_) DrainPending();
-  if (target_.kind == PrinterTarget::Kind::kPipe) {
+  // The pages of a job cut short are kept in the PDF file; the spooler
+  // gets no half job.
+  if (target_.kind == PrinterTarget::Kind::kPdf) WriteDocument();
+  if (target_.kind == PrinterTarget::Kind::kPipe || target_.kind == PrinterTarget::Kind::kSpooler) {
     EndInput();
     PrintJobEnd ignored;
     for (int waited = 0; child_ >= 0 && !Reap(&ignored); waited += 10) {
@@ -323,11 +358,54 @@ PrinterPort::Drain PrinterPort::DrainPending() {
   return drain;
 }
 
+bool PrinterPort::WriteDocument() {
+  paper_.EndJob();
+  std::vector<PrintedPage>& pages = paper_.pages();
+  if (pages.empty()) return true;
+  std::move(pages.begin(), pages.end(), std::back_inserter(document_));
+  pages.clear();
+  int fd;
+  do {
+    fd = open(target_.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  const bool written = WritePdf(document_, target_.paper, fd);
+  return close(fd) == 0 && written;
+}
+
+bool PrinterPort::SpoolPages() {
+  paper_.EndJob();
+  std::vector<PrintedPage>& pages = paper_.pages();
+  if (pages.empty()) return true;
+  // The spooler reads the document from a file in memory: it never waits
+  // for this program, nor this program for it.
+  const int document = memfd_create("planx-print-job", MFD_CLOEXEC);
+  const bool made = document >= 0 && WritePdf(pages, target_.paper, document) &&
+                    lseek(document, 0, SEEK_SET) == 0;
+  pages.clear();
+  const bool started = made && Spawn(document);
+  if (document >= 0) close(document);
+  return started;
+}
+
 bool PrinterPort::StartJob() {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
   // Only our end: the program reads its input as usual.
   fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
+  const bool started = Spawn(pipe_fds[0]);
+  close(pipe_fds[0]);
+  if (!started) {
+    close(pipe_fds[1]);
+    return false;
+  }
+  fd_ = pipe_fds[1];
+  broken_ = false;
+  last_byte_ = Clock::now();
+  return true;
+}
+
+bool PrinterPort::Spawn(int input) {
   if (messages_ < 0) messages_ = memfd_create("planx-printer-messages", MFD_CLOEXEC);
 
   // The program reads the pipe; its output would disturb the screen, so it
@@ -337,7 +415,7 @@ bool PrinterPort::StartJob() {
   // blocked, whatever this process has set for itself.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (messages_ >= 0) {
     posix_spawn_file_actions_adddup2(&actions, messages_, STDERR_FILENO);
@@ -365,15 +443,8 @@ bool PrinterPort::StartJob() {
   const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  close(pipe_fds[0]);
-  if (error != 0) {
-    close(pipe_fds[1]);
-    return false;
-  }
-  fd_ = pipe_fds[1];
+  if (error != 0) return false;
   child_ = pid;
-  broken_ = false;
-  last_byte_ = Clock::now();
   return true;
 }
 

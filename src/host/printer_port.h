@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/pdf_printer.h"
 
 namespace planx {
 
@@ -29,15 +30,19 @@ struct PrinterTarget {
     kNone,  // not connected
     kPath,  // a file appended to, or a printer device
     kPipe,  // a program fed on its standard input, one run per print job
+    kPdf,   // a PDF file of the pages of every print job of the run
+    kSpooler,  // the spooler, given the PDF of each print job's pages
   };
   Kind kind = Kind::kNone;
-  std::string path;               // kPath
-  std::vector<std::string> argv;  // kPipe: the program and its arguments
+  std::string path;               // kPath, kPdf
+  std::vector<std::string> argv;  // kPipe, kSpooler: the program and its arguments
+  Paper paper = Paper::kA4;       // kPdf, kSpooler
 };
 
 // The target that the option text for `port` (0 to 2) names: a path, "lp:",
-// "lp:QUEUE", "|COMMAND" or "none". An empty text takes the default: the
-// spooler for port 0 when `lp_found`, otherwise none.
+// "lp:QUEUE", "pdf:FILE", "|COMMAND" or "none"; "lp-letter:" and
+// "pdf-letter:" make Letter pages instead of A4. An empty text takes the
+// default: the spooler for port 0 when `lp_found`, otherwise none.
 PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found);
 
 // True when one of the directories of `path_list` (a PATH value: directories
@@ -64,7 +69,8 @@ class PrinterPort {
   // is not open yet; one that cannot be opened, a broken pipe and a port
   // that is not connected read as printer_status::kPoweredOff. A device or
   // a program that has not yet taken the last byte reads busy, as does a
-  // program that is still ending the job before.
+  // program (or the spooler) that is still ending the job before. A PDF
+  // target is always ready: its file is written at the end of the job.
   uint8_t Status();
 
   // Sends one byte and returns the status after it; never blocks. For a
@@ -81,7 +87,10 @@ class PrinterPort {
   static constexpr uint8_t kNotTaken = 0x11;  // time-out, selected
 
   // The print job has ended: what is buffered goes out, and a running
-  // program gets the end of its input. Answers `running` while bytes are
+  // program gets the end of its input. A PDF file is written anew with the
+  // pages of every job so far; the spooler is started with the PDF of the
+  // job's pages (a job that put nothing on paper, such as a form feed
+  // alone, makes no pages and no spooler job). Answers `running` while bytes are
   // not out yet or the program has not ended; ask again. The last answer
   // says how the program ended, and whether the last bytes could not be
   // written. Files and devices stay open.
@@ -108,6 +117,12 @@ class PrinterPort {
   uint8_t DeviceStatus();
   uint8_t PathStatus();
   uint8_t PipeStatus();
+  // kPdf: writes the pages of the jobs so far into the file; false when
+  // it could not be written.
+  bool WriteDocument();
+  // kSpooler: starts the spooler with the PDF of the job's pages; false
+  // when that could not be done.
+  bool SpoolPages();
   uint8_t WritePath(uint8_t byte);
   uint8_t WritePipe(uint8_t byte);
   // After a file or device write failed: the status to report, with the
@@ -117,6 +132,8 @@ class PrinterPort {
   Drain DrainPending();
   bool BufferFull() const { return buffer_.size() >= capacity_; }
   bool StartJob();
+  // Starts the job's program reading `input`.
+  bool Spawn(int input);
   void EndInput();
   // Takes note of the job's program when it has ended: true then, with how
   // it ended in `*end`.
@@ -135,7 +152,12 @@ class PrinterPort {
   std::vector<uint8_t> buffer_;
   size_t capacity_ = kBufferBytes;
 
-  // kPipe only.
+  // kPdf and kSpooler: the paper of the printer; kPdf: the pages of every
+  // job of the run.
+  PrinterPaper paper_;
+  std::vector<PrintedPage> document_;
+
+  // kPipe and kSpooler.
   pid_t child_ = -1;      // the job's program, until it has ended
   bool broken_ = false;   // the program stopped reading; cleared when the job ends
   Clock::time_point last_byte_;

@@ -80,16 +80,23 @@ TEST(PrinterPortTargetTest, OptionTextsNameTargets) {
     Kind kind;
     std::string path;
     std::vector<std::string> argv;
+    Paper paper = Paper::kA4;
   };
   const Case cases[] = {
-      {"", 0, true, Kind::kPipe, "", {"lp", "-s"}},
+      {"", 0, true, Kind::kSpooler, "", {"lp", "-s"}},
       {"", 0, false, Kind::kNone, "", {}},
       {"", 1, true, Kind::kNone, "", {}},
       {"", 2, true, Kind::kNone, "", {}},
       {"none", 0, true, Kind::kNone, "", {}},
-      {"lp:", 1, false, Kind::kPipe, "", {"lp", "-s"}},
-      {"lp:office", 0, true, Kind::kPipe, "", {"lp", "-s", "-d", "office"}},
-      {"lp:a b;rm x", 0, true, Kind::kPipe, "", {"lp", "-s", "-d", "a b;rm x"}},
+      {"lp:", 1, false, Kind::kSpooler, "", {"lp", "-s"}},
+      {"lp:office", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "office"}},
+      {"lp:a b;rm x", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "a b;rm x"}},
+      {"lp-letter:", 0, true, Kind::kSpooler, "", {"lp", "-s"}, Paper::kLetter},
+      {"lp-letter:office", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "office"},
+       Paper::kLetter},
+      {"pdf:out.pdf", 0, true, Kind::kPdf, "out.pdf", {}},
+      {"pdf-letter:/tmp/a:b.pdf", 1, true, Kind::kPdf, "/tmp/a:b.pdf", {}, Paper::kLetter},
+      {"|lp -d office", 0, true, Kind::kPipe, "", {"/bin/sh", "-c", "lp -d office"}},
       {"|cat > out.txt", 0, true, Kind::kPipe, "", {"/bin/sh", "-c", "cat > out.txt"}},
       {"/dev/usb/lp0", 0, true, Kind::kPath, "/dev/usb/lp0", {}},
       {"out.prn", 2, false, Kind::kPath, "out.prn", {}},
@@ -101,6 +108,7 @@ TEST(PrinterPortTargetTest, OptionTextsNameTargets) {
     EXPECT_EQ(target.kind, c.kind);
     EXPECT_EQ(target.path, c.path);
     EXPECT_EQ(target.argv, c.argv);
+    EXPECT_EQ(target.paper, c.paper);
   }
 }
 
