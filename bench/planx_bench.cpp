@@ -472,6 +472,24 @@ void MeasureLevel(const Config& config, std::vector<TableRow>* table) {
   }
 }
 
+// 3a: the whole summary chart of the 100 MB file printed to a file (F4,
+// then F2 and the print continuation), the whole process.
+void MeasurePrintout(const Config& config, std::vector<TableRow>* table) {
+  Progress("printout");
+  const std::string project = config.files + "/S100";
+  const std::string printout = config.files + "/printout.prn";
+  const double wc = MedianSpawnTime({"wc", "-l", PathOf(config, "S100")}, config.reps);
+  const double planx = MedianSpawnTime({config.planx, "--batch", "--printer", "0=" + printout,
+                                        "--keys", "x\\0>\\0<", project},
+                                       config.reps);
+  std::ifstream printed(printout, std::ios::binary | std::ios::ate);
+  const long bytes = printed ? static_cast<long>(printed.tellg()) / config.reps : 0;
+  std::remove(printout.c_str());
+  table->push_back({"F4 summary, 100 MB: whole printout to a file (planx --batch --printer "
+                    "0=FILE, F4 F2; " + std::to_string(bytes / 1000) + " KB a run)",
+                    Duration(planx), Duration(wc), Ratio(planx, wc), ""});
+}
+
 // 4: the whole process up to the sign-on screen.
 void MeasureStartUp(const Config& config, std::vector<TableRow>* table) {
   Progress("start-up");
@@ -650,6 +668,7 @@ int main(int argc, char** argv) {
   PrintMachine();
   MeasureCharts(config, &table);
   MeasureLevel(config, &table);
+  MeasurePrintout(config, &table);
   MeasureStartUp(config, &table);
   MeasureMemory(config, &table);
   MeasureIdle(config, &table);
