@@ -24,12 +24,9 @@ class BatchHost : public SystemHost {
   ~BatchHost() override;
 
   int ReadKeyByte() override;
-  void DiscardTypeAhead() override {}
-  void WaitForInput(int max_ms) override;
   bool InputExhausted() const override { return keys_.empty(); }
   void InputEnded() override { frozen_ = true; }
   void Show(const Cell* cells, const CursorState& cursor) override;
-  void Bell() override {}
   int TerminationSignal() const override;
 
   // The final screen in the chosen form.

@@ -1,6 +1,12 @@
-// The parts of the host that both real hosts share: POSIX files standing for
-// the DOS drives, the clock, the printer ports and the work area. The
-// terminal host and the batch host add a keyboard and a display on top.
+// The real POSIX host: POSIX files standing for the DOS drives, the clock,
+// the printer ports and the work area. Alone it has no keyboard (no key
+// comes, and the input never ends: the hosts built on it know their keys)
+// and no display (what is shown is dropped); the terminal host and the batch
+// host add those on top, and the fake host of the tests wraps one for its
+// files.
+//
+// It changes no process-wide setting: a printer program that stops reading
+// makes its port fail, without SIGPIPE, whatever that signal is set to.
 #pragma once
 
 #include <map>
@@ -49,7 +55,17 @@ class SystemHost : public Host {
   PrintJobEnd PrinterJobEnd(int port) override;
 
   bool ReserveWorkArea(size_t bytes) override;
+  int TerminationSignal() const override { return 0; }
+
+  int ReadKeyByte() override { return -1; }
+  void DiscardTypeAhead() override {}
+  // Sleeps `max_ms`, closing idle printer jobs; no key can come.
+  void WaitForInput(int max_ms) override { Pause(max_ms); }
   void Pause(int ms) override;
+  bool InputExhausted() const override { return false; }
+  void InputEnded() override {}
+  void Show(const Cell* cells, const CursorState& cursor) override {}
+  void Bell() override {}
 
   // Closes every file and printer job; used on the way out.
   void CloseAll();

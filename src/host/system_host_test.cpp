@@ -28,17 +28,8 @@
 namespace planx {
 namespace {
 
-// SystemHost leaves the keyboard and display to the hosts built on it;
-// these tests need neither.
-class TestHost : public SystemHost {
- public:
-  using SystemHost::SystemHost;
-  int ReadKeyByte() override { return -1; }
-  void DiscardTypeAhead() override {}
-  void WaitForInput(int max_ms) override {}
-  void Show(const Cell* cells, const CursorState& cursor) override {}
-  void Bell() override {}
-};
+// These tests need no keyboard and no display: the POSIX host alone.
+using TestHost = SystemHost;
 
 // A fresh directory under the system's temporary directory, removed again
 // (with everything in it) at the end of the test.
