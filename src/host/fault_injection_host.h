@@ -18,8 +18,9 @@ class FaultInjectionHost : public HostWrapper {
   using HostWrapper::HostWrapper;
 
   // The next `times` calls of `operation` on the file `name` (any case;
-  // "" = every file) fail with `status` and do nothing. Faults are taken in
-  // the order they were injected.
+  // "" = every file) fail with `status` and do nothing: a close that fails
+  // so leaves the file open for the retry. Faults are taken in the order
+  // they were injected.
   void InjectFault(std::string_view name, FileOperation operation, HostStatus status,
                    int times = 1);
 

@@ -83,7 +83,8 @@ class Host {
   // A drive is 0 for the default drive or 1 to 26 for the letters A to Z.
   // Names are DOS names, "NAME.EXT" in capitals; existing host files are
   // found whatever the case of their names. A handle names a file from the
-  // OpenFile or CreateFile that gave it until its CloseFile.
+  // OpenFile or CreateFile that gave it until its CloseFile. A failure of
+  // the operating system that a method does not name is kGeneralFailure.
 
   // The drive letter (0 = A) that the default drive stands for. Cannot fail.
   virtual int DefaultDriveLetter() const = 0;
@@ -97,8 +98,8 @@ class Host {
   // not exist (a directory counts as missing): kNotFound. When the drive is
   // not mapped or its directory is missing: kNotReady. When permission is
   // refused or, for kReadWrite, the name is a symbolic link: kRefused. Not a
-  // regular file for kReadRegular: kNotAFile. Otherwise the failure mapped
-  // from the system's error. `*file` is set only on kOk.
+  // regular file for kReadRegular: kNotAFile; kReadFault on an input/output
+  // error. `*file` is set only on kOk.
   virtual HostStatus OpenFile(int drive, std::string_view name, OpenMode mode,
                               FileHandle* file) = 0;
 
@@ -106,7 +107,8 @@ class Host {
   // sets `*file`; kOk. kRefused when permission is refused, when the name is
   // a symbolic link (whose target is then left alone) or a directory, and
   // when the drive is not mapped or its directory is missing; kDiskFull when
-  // there is no room for it. `*file` is set only on kOk.
+  // there is no room for it; kGeneralFailure for a name that cannot stand
+  // for a file in a folder. `*file` is set only on kOk.
   virtual HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) = 0;
 
   // Reads up to `count` bytes at `offset`; kOk with `*got` the number read,
