@@ -31,6 +31,7 @@ int EndReplay(Planx& planx) {
   CommandFileState& command = planx.command;
   command.ReplayActive = false;
   command.ReplayFinished = true;
+  command.EscTyped = false;
   planx.screen.OutputSuppressed = false;
   FlushKeyboard(planx);
   HideCursor(planx.screen);
@@ -52,7 +53,10 @@ int EndReplay(Planx& planx) {
 //     jump; input that does is taken for input without end. Below that
 //     position no byte poll comes, so that keys typed ahead (the keys of a
 //     batch run that follow the command file) stay for after the replay.
-// At a poll Esc ends the replay and any other key is dropped. When no key
+// At a poll Esc ends the replay and any other key is dropped; so does an Esc
+// that a flush or a "\w" wait took while the replay ran (EscTyped), which
+// every lap looks at: a loop of chart keys flushes the keyboard before each
+// key, and an Esc typed meanwhile would otherwise never reach a poll. When no key
 // can ever come again (a batch run has used up its keys), only a screen test
 // could end a loop: the kLapsWithoutKeys-th lap ends the replay; a byte poll
 // ends it too. A poll also
@@ -65,6 +69,7 @@ static_assert(kEndlessPosition % kBytesPerKeyboardPoll == 0);
 // One poll: true when the replay is to end.
 bool KeyboardEndsReplay(Planx& planx, bool end_when_exhausted) {
   CheckTermination(planx);
+  if (planx.command.EscTyped) return true;
   int key = planx.host.ReadKeyByte();
   if (key == 0) {  // an extended key: its scan code goes with it
     planx.host.ReadKeyByte();
@@ -105,6 +110,7 @@ int SkipLine(Planx& planx) {
 // The poll of a lap of a loop (see KeyboardEndsReplay).
 bool KeyboardEndsLoop(Planx& planx) {
   CommandFileState& command = planx.command;
+  if (command.EscTyped) return true;
   if (planx.host.InputExhausted() && command.JumpCount + 1 >= kLapsWithoutKeys) return true;
   bool counted = ++command.JumpCount == kJumpsPerKeyboardPoll;
   if (counted) command.JumpCount = 0;

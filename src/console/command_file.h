@@ -34,6 +34,9 @@ struct CommandFileState {
   // still to come; laps of loops made so far; a timed pause has run since
   // the last lap; the clock second of the last lap.
   bool ScanCodePending = false;
+  // An Esc was typed while the replay ran but went with keys that a flush
+  // or a "\w" wait discarded; the next lap of a loop ends the replay.
+  bool EscTyped = false;
   int JumpCount = 0;
   bool PausedSinceJump = false;
   int LapSecond = -1;

@@ -16,7 +16,7 @@ class BatchHost : public SystemHost {
   BatchHost(SystemHostOptions options, const std::string& keys);
 
   int ReadKeyByte() override;
-  void DiscardTypeAhead() override {}
+  bool DiscardTypeAhead() override { return false; }
   void WaitForInput(int max_ms) override;
   bool InputExhausted() const override { return keys_.empty(); }
   void InputEnded() override { frozen_ = true; }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ class FakeHost : public SystemHost {
   void Type(std::string_view bytes);
   void TypeKey(int scan_code);
   size_t KeysLeft() const { return keys_.size(); }
+  // Called before every ReadKeyByte and DiscardTypeAhead with the number of
+  // such calls so far, counted from 1: keys typed from here arrive at that
+  // moment of the run, as a user's keys typed while a replay runs.
+  std::function<void(int)> before_keyboard_use;
 
   // ---- clock
   HostTime clock;
@@ -66,7 +71,7 @@ class FakeHost : public SystemHost {
                        size_t count) override;
   HostStatus CloseFile(FileHandle file) override;
   int ReadKeyByte() override;
-  void DiscardTypeAhead() override;
+  bool DiscardTypeAhead() override;
   void WaitForInput(int max_ms) override;
   void Pause(int ms) override { WaitForInput(ms); }
   bool InputExhausted() const override { return keys_.empty() && !input_endless; }
@@ -94,7 +99,11 @@ class FakeHost : public SystemHost {
   bool TakeFault(std::string_view name, FileOperation operation, HostStatus* status);
   std::string NameOf(FileHandle file) const;
 
+  // Counts the calls for before_keyboard_use.
+  void UseKeyboard();
+
   std::deque<uint8_t> keys_;
+  int keyboard_uses_ = 0;
   std::vector<Fault> faults_;
   std::map<FileHandle, std::string> names_;
   int elapsed_ms_ = 0;
