@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/command_file.h"
 #include "host/batch_host.h"
 #include "host/options.h"
 #include "host/terminal_host.h"
@@ -25,6 +26,16 @@ void ReportStartUpFailure(int code, const std::string& project) {
   if (code & 8) std::fprintf(stderr, "planx: there is not enough main storage to run PLANX\n");
   if ((code & 6) == 6)
     std::fprintf(stderr, "planx: the project print file was not found (%s)\n", project.c_str());
+}
+
+// A batch run has nobody to press Esc: a replay that never ends stops the
+// run, and says so.
+void ReportEndlessReplay(int code) {
+  if (code >= 128 || (code & planx::kEndlessReplayExitCode) == 0) return;
+  std::fprintf(stderr,
+               "planx: the command file was stopped after %d laps of its loops (or %u KiB "
+               "read without a jump): nothing ends its replay in a batch run\n",
+               planx::kLapsWithoutKeys, planx::kEndlessReplayBytes / 1024);
 }
 
 }  // namespace
@@ -62,6 +73,7 @@ int main(int argc, char** argv) {
     host.CloseAll();
     std::string output = host.Output(options.batch_output);
     std::fwrite(output.data(), 1, output.size(), stdout);
+    ReportEndlessReplay(code);
     return code;
   }
 

@@ -123,19 +123,21 @@ TEST_F(CommandFileScenarioTest, EndlessLoopsCanBeEnded) {
     const char* name;
     const char* file;
     std::string keys;
+    int code;
   } cases[] = {
-      {"no key can come", "\\nA\\bA", ""},
-      {"Esc ends the replay", "x\\nA\\bA", "\x1b"},
-      {"a loop that produces keys", "x\\nAz\\bA", "\x1b"},
-      {"a loop that pauses", "x\\nA\\.\\bA", "\x1b"},
+      {"no key can come: the run stops", "\\nA\\bA", "", kEndlessReplayExitCode},
+      {"Esc ends the replay", "x\\nA\\bA", "\x1b", 0},
+      {"a loop that produces keys", "x\\nAz\\bA", "\x1b", 0},
+      {"a loop that pauses", "x\\nA\\.\\bA", "\x1b", 0},
   };
   for (const auto& c : cases) {
     Scenario fresh;
     fresh.WriteFile("DEMO.PRT", kReport);
     fresh.WriteFile("DEMO.GKB", c.file);
     fresh.host().Type(c.keys);
-    EXPECT_EQ(fresh.Run("DEMO"), 0) << c.name;
-    EXPECT_FALSE(fresh.program().command.ReplayActive) << c.name;
+    EXPECT_EQ(fresh.Run("DEMO"), c.code) << c.name;
+    // A stopped run leaves the replay where it stood.
+    EXPECT_EQ(fresh.program().command.ReplayActive, c.code != 0) << c.name;
     EXPECT_EQ(fresh.host().KeysLeft(), 0u) << c.name;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -37,9 +38,12 @@ struct RunResult {
   std::vector<Cell> screen;  // the last screen shown, rows 0 to 24
 };
 
-RunResult RunProgram(Workspace& workspace, const std::string& keys) {
+// `prepare`, when given, sets up the host before the run.
+RunResult RunProgram(Workspace& workspace, const std::string& keys,
+                     const std::function<void(FakeHost&)>& prepare = nullptr) {
   LastScreenHost host(workspace.directory() + "/");
   host.Type(keys);
+  if (prepare) prepare(host);
   auto program = std::make_unique<Planx>(host);
   RunResult result;
   result.exit_code = program->Run("DEMO");
@@ -285,7 +289,15 @@ std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t s
   workspace.Clear();
   workspace.WriteFile("DEMO.PRT", SmallPrintFile());
   workspace.WriteFile("DEMO.GKB", data, size);
-  return CheckRun(RunProgram(workspace, ""));
+  // A terminal, where a flush discards what was typed, and a user who
+  // presses Esc at every kEscEvery-th use of the keyboard.
+  return CheckRun(RunProgram(workspace, "", [](FakeHost& host) {
+    host.flush_discards_script = true;
+    host.input_endless = true;
+    host.before_keyboard_use = [&host](int use) {
+      if (use % kEscEvery == 0) host.Type("\x1b");
+    };
+  }));
 }
 
 std::string CheckStatusFile(Workspace& workspace, const uint8_t* data, size_t size) {

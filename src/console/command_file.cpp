@@ -32,6 +32,8 @@ int EndReplay(Planx& planx) {
   command.ReplayActive = false;
   command.ReplayFinished = true;
   command.EscTyped = false;
+  command.LapsWithoutKeys = 0;
+  command.LapsWithoutKeys = 0;
   planx.screen.OutputSuppressed = false;
   FlushKeyboard(planx);
   HideCursor(planx.screen);
@@ -47,27 +49,38 @@ int EndReplay(Planx& planx) {
 //     a new second of the clock (so that Esc is noticed within a second or
 //     so, however slow a lap is), and at the first lap after a timed pause;
 //   - before it reads a byte at a position of the file that is a multiple
-//     of kBytesPerKeyboardPoll and at least kEndlessPosition. A jump reads
-//     the file again from its first byte, so the position counts the bytes
-//     read since the last jump. No keystroke script runs that far without a
-//     jump; input that does is taken for input without end. Below that
-//     position no byte poll comes, so that keys typed ahead (the keys of a
-//     batch run that follow the command file) stay for after the replay.
+//     of kBytesPerKeyboardPoll and at least kEndlessReplayBytes. A jump
+//     reads the file again from its first byte, so the position counts the
+//     bytes read since the last jump. No keystroke script runs that far
+//     without a jump; input that does is taken for input without end. Below
+//     that position no byte poll comes, so that keys typed ahead stay for
+//     after the replay.
 // At a poll Esc ends the replay and any other key is dropped; so does an Esc
 // that a flush or a "\w" wait took while the replay ran (EscTyped), which
 // every lap looks at: a loop of chart keys flushes the keyboard before each
-// key, and an Esc typed meanwhile would otherwise never reach a poll. When no key
-// can ever come again (a batch run has used up its keys), only a screen test
-// could end a loop: the kLapsWithoutKeys-th lap ends the replay; a byte poll
-// ends it too. A poll also
-// notices a termination signal, which the program would otherwise not see
-// while the replay keeps it busy.
+// key, and an Esc typed meanwhile would otherwise never reach a poll. A poll
+// also notices a termination signal, which the program would otherwise not
+// see while the replay keeps it busy.
+// Where no key can end the replay (NoKeyCanEndReplay) no key is read: a
+// batch run replays as a terminal does when nobody types, and only the
+// guard against a replay without end stops it (see kLapsWithoutKeys).
 constexpr uint32_t kBytesPerKeyboardPoll = 4096;
-constexpr uint32_t kEndlessPosition = 1u << 18;
-static_assert(kEndlessPosition % kBytesPerKeyboardPoll == 0);
+static_assert(kEndlessReplayBytes % kBytesPerKeyboardPoll == 0);
+
+// The keys of a batch run follow the replay, or no key will ever come.
+bool NoKeyCanEndReplay(Planx& planx) {
+  return planx.host.KeysFollowReplay() || planx.host.InputExhausted();
+}
+
+// The replay is taken for one without end: the run stops through the exit
+// path with its own return code, which a batch run reports.
+[[noreturn]] void StopEndlessReplay(Planx& planx) {
+  planx.shell.ExitCode |= kEndlessReplayExitCode;
+  Leave(planx);
+}
 
 // One poll: true when the replay is to end.
-bool KeyboardEndsReplay(Planx& planx, bool end_when_exhausted) {
+bool KeyboardEndsReplay(Planx& planx) {
   CheckTermination(planx);
   if (planx.command.EscTyped) return true;
   int key = planx.host.ReadKeyByte();
@@ -75,8 +88,7 @@ bool KeyboardEndsReplay(Planx& planx, bool end_when_exhausted) {
     planx.host.ReadKeyByte();
     return false;
   }
-  if (key == key::kEsc) return true;
-  return key < 0 && end_when_exhausted && planx.host.InputExhausted();
+  return key == key::kEsc;
 }
 
 // The next byte of the file, or kEndOfFile; kEndOfFile too once a poll has
@@ -85,10 +97,13 @@ int ReadByte(Planx& planx) {
   if (!planx.command.ReplayActive) return kEndOfFile;
   DosFile& file = planx.files.command;
   uint32_t position = file.current_record;
-  if (position >= kEndlessPosition && position % kBytesPerKeyboardPoll == 0 &&
-      KeyboardEndsReplay(planx, true)) {
-    EndReplay(planx);
-    return kEndOfFile;
+  if (position >= kEndlessReplayBytes && position % kBytesPerKeyboardPoll == 0) {
+    CheckTermination(planx);
+    if (NoKeyCanEndReplay(planx)) StopEndlessReplay(planx);
+    if (KeyboardEndsReplay(planx)) {
+      EndReplay(planx);
+      return kEndOfFile;
+    }
   }
   uint8_t byte = 0;
   if (DosReadNext(planx, &file, &byte) == ReadResult::kEndOfFile) return kEndOfFile;
@@ -111,7 +126,11 @@ int SkipLine(Planx& planx) {
 bool KeyboardEndsLoop(Planx& planx) {
   CommandFileState& command = planx.command;
   if (command.EscTyped) return true;
-  if (planx.host.InputExhausted() && command.JumpCount + 1 >= kLapsWithoutKeys) return true;
+  if (NoKeyCanEndReplay(planx)) {
+    CheckTermination(planx);
+    if (++command.LapsWithoutKeys >= kLapsWithoutKeys) StopEndlessReplay(planx);
+    return false;
+  }
   bool counted = ++command.JumpCount == kJumpsPerKeyboardPoll;
   if (counted) command.JumpCount = 0;
   int second = planx.host.Now().second;
@@ -120,7 +139,7 @@ bool KeyboardEndsLoop(Planx& planx) {
   bool paused = command.PausedSinceJump;
   command.PausedSinceJump = false;
   if (!counted && !new_second && !paused) return false;
-  return KeyboardEndsReplay(planx, counted);
+  return KeyboardEndsReplay(planx);
 }
 
 // "\b": reads the file again from its first byte up to the label, a

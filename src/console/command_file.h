@@ -31,23 +31,30 @@ struct CommandFileState {
   bool RecordMarked = false;  // a "\0" waits for its scan code on this line
   uint8_t TransferByte = 0;   // the last byte read from or written to the file
   // Replay bookkeeping: a "\0" has delivered its 0 and the scan code is
-  // still to come; laps of loops made so far; a timed pause has run since
-  // the last lap; the clock second of the last lap.
+  // still to come; laps of loops made so far (modulo kJumpsPerKeyboardPoll);
+  // a timed pause has run since the last lap; the clock second of the last
+  // lap; laps made while no key could end them.
   bool ScanCodePending = false;
-  // An Esc was typed while the replay ran but went with keys that a flush
-  // or a "\w" wait discarded; the next lap of a loop ends the replay.
-  bool EscTyped = false;
   int JumpCount = 0;
   bool PausedSinceJump = false;
   int LapSecond = -1;
+  int LapsWithoutKeys = 0;
+  // An Esc was typed while the replay ran but went with keys that a flush
+  // or a "\w" wait discarded; the next lap of a loop ends the replay.
+  bool EscTyped = false;
 };
 
 // Laps of a loop after which a replay polls the keyboard once, so that a
 // script that loops for ever can be ended with Esc.
 constexpr int kJumpsPerKeyboardPoll = 1000;
-// Laps that a loop gets when no key can ever come (a batch run whose keys
-// are used up): enough for a loop that a screen test ends.
-constexpr int kLapsWithoutKeys = 16;
+// Where no key can end a loop (a batch run, whose keys follow the replay,
+// or a run whose keys are used up), a loop runs as it would at a terminal,
+// until it ends by itself; after this many laps in one replay, or after
+// kEndlessReplayBytes read without a jump, the replay is taken for one that
+// never ends, and the run stops with kEndlessReplayExitCode.
+constexpr int kLapsWithoutKeys = 100000;
+constexpr uint32_t kEndlessReplayBytes = 1u << 18;
+constexpr uint8_t kEndlessReplayExitCode = 16;
 
 // The next key of the replay, or -1 when this poll yields none. Called while
 // ReplayActive is on and WaitForKey is off.

@@ -285,16 +285,53 @@ TEST_F(CommandFileTest, ScreenTestsSkipTheRestOfTheLine) {
   }
 }
 
-// A script that loops without producing keys must not hang the program.
-TEST_F(CommandFileTest, EndlessLoopEndsWhenNoKeyCanCome) {
+// A script that loops without end where no key can end it (the keys of the
+// run are used up) must not hang the program: the run stops, and its return
+// code says why.
+TEST_F(CommandFileTest, EndlessLoopStopsTheRunWhenNoKeyCanCome) {
   Replay("\\nA\\bA");
   int polls = 0;
-  while (planx.command.ReplayActive && polls < 100000) {
-    NextReplayKey(planx);
-    ++polls;
+  try {
+    for (; polls < 2 * kLapsWithoutKeys; ++polls) NextReplayKey(planx);
+    ADD_FAILURE() << "the run went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, kEndlessReplayExitCode);
   }
-  EXPECT_FALSE(planx.command.ReplayActive);
-  EXPECT_EQ(polls, 1 + kLapsWithoutKeys);  // the label, then the laps
+  EXPECT_EQ(polls, kLapsWithoutKeys);  // the label and the first lap, then the laps
+  EXPECT_FALSE(planx.files.command.IsOpen());  // through the exit path
+}
+
+// Where no key can end a loop, a loop that ends by itself runs to its end,
+// however many laps it takes, as it would at a terminal where nobody types.
+TEST_F(CommandFileTest, LoopsThatNoKeyCanEndRunToTheirEnd) {
+  const struct {
+    const char* name;
+    bool keys_follow_replay;
+    std::string typed;
+  } cases[] = {
+      {"the keys are used up", false, ""},
+      {"the keys of a batch run follow the replay", true, "\x1b"},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    Planx program(fresh.host());
+    fresh.host().keys_follow_replay = c.keys_follow_replay;
+    fresh.host().Type(c.typed);
+    // Each lap shows a "y" one cell further on and pauses (after which a
+    // terminal's loop looks at the keyboard); the loop ends where the
+    // screen shows "M", after 40 laps.
+    WriteText(program.screen, "M", 0, 40);
+    StartReplay(fresh, program, "\\nAx\\uM\\dy\\.\\bA\r\nZ");
+    std::vector<int> keys;
+    for (int i = 0; i < 10000 && program.command.ReplayActive; ++i) {
+      int key = NextReplayKey(program);
+      if (key >= 0) keys.push_back(key);
+      if (program.command.TimedPause) fresh.host().AdvanceSeconds(1);
+    }
+    EXPECT_FALSE(program.command.ReplayActive) << c.name;
+    EXPECT_EQ(keys.size(), 42u) << c.name;  // x on every lap, then Z
+    EXPECT_EQ(fresh.host().KeysLeft(), c.typed.size()) << c.name;
+  }
 }
 
 TEST_F(CommandFileTest, EscEndsAnEndlessLoopAtAKeyboardPoll) {
@@ -342,10 +379,16 @@ TEST_F(EndlessCommandFileTest, EscEndsItAtAByteKeyboardPoll) {
   EXPECT_EQ(s.host().KeysLeft(), 0u);
 }
 
-TEST_F(EndlessCommandFileTest, EndsAtTheFirstPollWhenNoKeyCanCome) {
-  EXPECT_EQ(CountKeys(), kEndlessBytes);
-  EXPECT_FALSE(planx.command.ReplayActive);
-  EXPECT_TRUE(planx.command.ReplayFinished);
+TEST_F(EndlessCommandFileTest, StopsTheRunAtTheFirstPollWhenNoKeyCanCome) {
+  int keys = 0;
+  try {
+    for (int i = 0; i < 2 * kEndlessBytes; ++i)
+      if (NextReplayKey(planx) >= 0) ++keys;
+    ADD_FAILURE() << "the run went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, kEndlessReplayExitCode);
+  }
+  EXPECT_EQ(keys, kEndlessBytes);
 }
 
 TEST_F(EndlessCommandFileTest, ATerminationSignalIsNoticedAtAPoll) {

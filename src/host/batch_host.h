@@ -19,6 +19,7 @@ class BatchHost : public SystemHost {
   bool DiscardTypeAhead() override { return false; }
   void WaitForInput(int max_ms) override;
   bool InputExhausted() const override { return keys_.empty(); }
+  bool KeysFollowReplay() const override { return true; }
   void InputEnded() override { frozen_ = true; }
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override {}

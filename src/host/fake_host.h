@@ -56,6 +56,8 @@ class FakeHost : public SystemHost {
   // Keys may still come after the script, as at a terminal: the input is
   // never exhausted.
   bool input_endless = false;
+  // The keys come after the replay of the command file, as in a batch run.
+  bool keys_follow_replay = false;
 
   // The text of row `row` of the last screen shown (code page 437 bytes).
   std::string Row(int row) const;
@@ -75,6 +77,7 @@ class FakeHost : public SystemHost {
   void WaitForInput(int max_ms) override;
   void Pause(int ms) override { WaitForInput(ms); }
   bool InputExhausted() const override { return keys_.empty() && !input_endless; }
+  bool KeysFollowReplay() const override { return keys_follow_replay; }
   void InputEnded() override { input_ended = true; }
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override { ++bells; }

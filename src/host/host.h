@@ -120,6 +120,11 @@ class Host {
   // True when no key will ever come again (a batch run has used up its keys).
   virtual bool InputExhausted() const { return false; }
 
+  // True when the keys come after the replay of the command file, as the
+  // keys of a batch run do: a replay reads none of them except to end a
+  // wait for a keystroke, so nothing but the file itself ends its loops.
+  virtual bool KeysFollowReplay() const { return false; }
+
   // Called once when the program notices InputExhausted(), after it has shown
   // its final screen, before it takes the exit path.
   virtual void InputEnded() {}
