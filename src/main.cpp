@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   }
 
   if (options.batch) {
-    BatchHost host(options.system, options.keys);
+    BatchHost host(options.system, DecodeKeyText(options.keys));
     int code;
     {
       Planx program(host);

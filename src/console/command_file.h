@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace planx {
 
@@ -59,6 +61,15 @@ constexpr uint8_t kEndlessReplayExitCode = 16;
 // The next key of the replay, or -1 when this poll yields none. Called while
 // ReplayActive is on and WaitForKey is off.
 int NextReplayKey(Planx& planx);
+
+// The keys of a text written as a command file (the --keys of a batch run),
+// as key bytes: read by the same rules as the file, "\0" and the scan code
+// giving an extended key, "\;" a comment to the end of the line. Escapes
+// that act on the screen or on the replay are read with their arguments and
+// do nothing. The one difference: a CR takes the byte after it only when
+// that is a line feed (in a file it takes any byte), so that a key after
+// the Enter of a command line is not lost.
+std::string DecodeKeyText(std::string_view text);
 
 // Appends a key read by field entry to the file while recording; does
 // nothing while Recording is off.

@@ -128,6 +128,43 @@ TEST_F(CommandFileTest, ReplayDeliversTheKeysOfTheFile) {
   }
 }
 
+// The keys of --keys: the command file's rules, but a CR takes only a line
+// feed with it, and the escapes that act on the screen do nothing.
+TEST(DecodeKeyTextTest, ReadsTheTextAsACommandFile) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<int> keys;
+  } cases[] = {
+      {"extended keys", "x\\0;\\0>", {'x', 0, 0x3B, 0, '>'}},
+      {"a comment to the end of the line", "a\\;note \\0;\r\nb", K("ab")},
+      {"unknown escapes and a flush", "a\\qb\\,c", K("abc")},
+      {"escape arguments are not keys", "\\l0990A\\nXB\\bXC\\eXD\\uXE", K("ABCDE")},
+      {"display text up to the next escape", "\\dHELLO\\0;", {0, 0x3B}},
+      {"screen and replay escapes do nothing", "\\c\\w\\.\\x\\{\\}\\[\\]A", K("A")},
+      {"Ctrl-Z is skipped", "A\x1a" "B", K("AB")},
+      {"CR LF is one Enter", "a\r\nb", K("a\rb")},
+      {"a CR keeps the key after it", "roof\r\\0<", {'r', 'o', 'o', 'f', '\r', 0, '<'}},
+      {"\\0 at the end gives scan code 0", "\\0", {0, 0}},
+      {"two \\0 in a row: 0 is the scan code", "\\0\\0A", {0, 0, 'A'}},
+      {"a backslash at the end", "A\\", K("A")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(K(DecodeKeyText(c.text)), c.keys) << c.name;
+}
+
+// Where a file holds only keys, its text gives the keys that its replay
+// gives: the two read it with the same decoder.
+TEST(DecodeKeyTextTest, GivesTheKeysOfTheReplay) {
+  int compared = 0;
+  for (const ReplayCase& c : kReplayCases) {
+    if (c.file.find_first_of("\r") != std::string::npos) continue;  // the one difference
+    if (c.file.find_first_of("cdelunbwx") != std::string::npos) continue;  // screen escapes
+    EXPECT_EQ(K(DecodeKeyText(c.file)), c.keys) << c.name;
+    ++compared;
+  }
+  EXPECT_GE(compared, 8);
+}
+
 TEST_F(CommandFileTest, EndOfReplayRestoresOutputAndHidesTheCursor) {
   Replay("\\{A");
   PlaceCursor(planx.screen, 5, 5);

@@ -7,10 +7,7 @@
 namespace planx {
 
 BatchHost::BatchHost(SystemHostOptions options, const std::string& keys)
-    : SystemHost(std::move(options)) {
-  std::string bytes = DecodeKeyText(keys);
-  keys_.assign(bytes.begin(), bytes.end());
-}
+    : SystemHost(std::move(options)), keys_(keys.begin(), keys.end()) {}
 
 int BatchHost::ReadKeyByte() {
   if (keys_.empty()) return -1;

@@ -1,5 +1,6 @@
-// The host of a batch run: no terminal. Keys come from --keys; the screen
-// that was shown when they ran out is printed at the end.
+// The host of a batch run: no terminal. Keys come from --keys (decoded by
+// the caller); the screen that was shown when they ran out is printed at
+// the end.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@ namespace planx {
 
 class BatchHost : public SystemHost {
  public:
+  // `keys`: the key bytes, an extended key as 0 and its scan code.
   BatchHost(SystemHostOptions options, const std::string& keys);
 
   int ReadKeyByte() override;

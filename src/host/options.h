@@ -29,10 +29,6 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
 // current one) and the file name that names the project.
 void SplitProjectPath(const std::string& project, std::string* directory, std::string* name);
 
-// The keys of --keys as key bytes: "\0" and the byte after it give an
-// extended key (0 and that byte); every other byte is itself.
-std::string DecodeKeyText(const std::string& text);
-
 extern const char kUsage[];
 
 }  // namespace planx
