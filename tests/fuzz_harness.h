@@ -40,10 +40,10 @@ std::string CheckCharts(Workspace& workspace, const uint8_t* data, size_t size);
 
 // The command file: the input is DEMO.GKB, replayed over a small print file
 // at a terminal where the user presses Esc at every kEscEvery-th use of the
-// keyboard (a poll or a flush). Esc typed during the replay must end its
-// loops, whether a flush, a wait or a poll meets it; once the replay is over
-// Esc runs the exit part or ends the program, which must end with return
-// code 0.
+// keyboard (a poll or a flush) while the replay runs. Esc typed during the
+// replay must end its loops, whether a flush, a wait or a poll meets it.
+// Nothing is typed once the replay is over; the program must then end with
+// return code 0.
 std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t size);
 constexpr int kEscEvery = 8;
 
