@@ -111,15 +111,17 @@ class PrintFileReader {
   // start. False at the end of the file.
   bool ReadNextBlock();
 
-  // Takes characters until one of the bytes marked in `stops` (all of them
-  // line or page ends) has been taken, and returns its mapped character;
-  // kEndOfFile when the file ends first.
-  int ScanFor(const bool* stops);
+  // Takes characters until a form feed (with `with_cr` also a CR) has been
+  // taken, and returns it; kEndOfFile when the file ends first.
+  template <bool with_cr>
+  int ScanFor();
 
   PrintFileSource* const source_;
 
-  // The block last read, followed by one sentinel byte that stops every scan.
-  uint8_t buffer_[kBlockSize + 1];
+  // The block last read, followed by sentinel bytes that stop every scan
+  // (sixteen bytes are looked at in one go).
+  static constexpr int kSlack = 16;
+  uint8_t buffer_[kBlockSize + kSlack];
   uint32_t block_in_buffer_ = 0;
   uint32_t next_block_ = 0;
   // Index of the next character in buffer_; kBlockSize when the buffer is
