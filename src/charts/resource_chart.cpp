@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "charts/span_scan.h"
 #include "console/conversions.h"
 #include "console/screen_writer.h"
 #include "shell/planx.h"
@@ -16,7 +17,6 @@ constexpr int kNameLength = 15;
 constexpr int kTextColumn = 30;  // a text page's row: heading columns 30 to 93
 constexpr int kTextLength = 64;
 constexpr int kAmountColumn = 76;
-constexpr int kFinishColumn = 15;
 constexpr int kFirstCellColumn = 16;  // cell k at screen columns 16 + 4k to 19 + 4k
 constexpr int kYearColumn = 6;
 
@@ -42,23 +42,10 @@ const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>
 
 void ScanResourceSpan(Planx& planx) {
   ChartState& chart = planx.chart;
-  PrintFileReader& reader = planx.reader;
   chart.EarliestStart[kYearColumn] = kAfterEveryYear;
   chart.LatestFinish[kYearColumn] = kBeforeEveryYear;
-  reader.Rewind();
-  for (;;) {
-    const int heading_end = reader.ReadLine();
-    if (heading_end == 0) return;
-    if (ResourcePageOf(reader.ReportLine()) == ResourcePage::kResource) {
-      ForEachActivityLine(reader, heading_end, [&chart](const uint8_t* line) {
-        if (CompareSpanTexts(line, chart.EarliestStart) <= 0)
-          CopyDateTimeText(line, chart.EarliestStart);
-        if (CompareSpanTexts(line + kFinishColumn, chart.LatestFinish) >= 0)
-          CopyDateTimeText(line + kFinishColumn, chart.LatestFinish);
-      });
-    }
-    if (!reader.SkipPage()) return;
-  }
+  ApplySpan(ScanPrintFile(planx, SpanScan::kResourcePages), true, chart.EarliestStart,
+            chart.LatestFinish);
 }
 
 // ---- The page loop

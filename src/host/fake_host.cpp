@@ -54,6 +54,7 @@ void FakeHost::InjectFault(std::string_view name, FileOperation operation, HostS
 }
 
 bool FakeHost::TakeFault(std::string_view name, FileOperation operation, HostStatus* status) {
+  const std::lock_guard<std::mutex> lock(faults_mutex_);
   for (Fault& fault : faults_) {
     if (fault.times <= 0 || fault.operation != operation) continue;
     if (!fault.name.empty() && !SameName(fault.name, name)) continue;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,9 @@ class FakeHost : public SystemHost {
   std::vector<std::array<Cell, kVisibleCells>> screens;
   CursorState last_cursor;
   int bells = 0;
+  // Files count as settled this long after their last change (SettledVersion).
+  void SetFileSettleMs(int ms) { file_settle_ms_ = ms; }
+
   int reserve_limit = 1 << 30;  // ReserveWorkArea fails above this
   int termination_signal = 0;   // returned by TerminationSignal()
   bool input_ended = false;
@@ -95,6 +99,7 @@ class FakeHost : public SystemHost {
   std::string NameOf(FileHandle file) const;
 
   std::deque<uint8_t> keys_;
+  std::mutex faults_mutex_;  // reads may come from several threads at once
   std::vector<Fault> faults_;
   std::map<FileHandle, std::string> names_;
   int elapsed_ms_ = 0;

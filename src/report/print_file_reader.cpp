@@ -247,6 +247,28 @@ bool PrintFileReader::SkipPage() {
   return true;
 }
 
+ReadMark MarkBefore(uint64_t offset) {
+  if (offset == 0) return ReadMark{};
+  return ReadMark{static_cast<uint32_t>((offset - 1) / kBlockSize),
+                  static_cast<uint16_t>((offset - 1) % kBlockSize + 1)};
+}
+
+ReaderPlace PrintFileReader::Place() const {
+  const uint64_t offset = position_ < kBlockSize
+                              ? uint64_t{block_in_buffer_} * kBlockSize + position_
+                              : uint64_t{next_block_} * kBlockSize;
+  return ReaderPlace{offset, mark_, last_line_end_};
+}
+
+void PrintFileReader::MoveTo(const ReaderPlace& place) {
+  next_block_ = static_cast<uint32_t>(place.offset / kBlockSize);
+  position_ = kBlockSize;
+  const int position = static_cast<int>(place.offset % kBlockSize);
+  if (position != 0 && ReadNextBlock()) position_ = position;
+  mark_ = place.mark;
+  last_line_end_ = place.last_line_end;
+}
+
 void PrintFileReader::ReturnToMark() {
   next_block_ = mark_.block;
   if (ReadNextBlock()) position_ = mark_.position;

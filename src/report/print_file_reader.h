@@ -48,6 +48,19 @@ struct ReadMark {
   bool operator==(const ReadMark&) const = default;
 };
 
+// Where a reader stands between two calls, all that its later results
+// depend on: the offset of the next byte, the mark and LastLineEnd.
+struct ReaderPlace {
+  uint64_t offset = 0;
+  ReadMark mark;
+  uint8_t last_line_end = 0;
+  bool operator==(const ReaderPlace&) const = default;
+};
+
+// The mark that SkipPage takes when the form feed it takes is the byte just
+// before `offset` (offset 0: the start of the file, as after Rewind).
+ReadMark MarkBefore(uint64_t offset);
+
 class PrintFileReader {
  public:
   static constexpr int kEndOfFile = -1;  // NextChar at the end of the file
@@ -105,6 +118,11 @@ class PrintFileReader {
   uint8_t LastLineEnd() const { return last_line_end_; }
 
   ReadMark Mark() const { return mark_; }
+
+  ReaderPlace Place() const;
+  // Goes on from `place` as from the reader that stood there; reads the
+  // block of its offset again.
+  void MoveTo(const ReaderPlace& place);
 
  private:
   // Reads the next block into the buffer and puts the read position at its
