@@ -48,7 +48,7 @@ class RewritingHost : public FakeHost {
 struct Case {
   const char* name;
   int chart_key;
-  bool settled;         // the file is old enough when the first scan reads it
+  bool settled;         // the file is old enough when a scan reads it
   bool rewrite;         // rewritten (same size, same modification time) between the entries
   const char* expected;  // the GRAPH START shown after the second entry
 };
@@ -69,6 +69,8 @@ TEST_P(ScanCacheTest, SecondEntryShowsTheFileAsItIsThen) {
     if (!c.rewrite) return;
     std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << Project("03/12/87 09:30");
     std::filesystem::last_write_time(path, modified);
+    // Settled again: only the file's identity can tell the change.
+    if (c.settled) std::this_thread::sleep_for(std::chrono::milliseconds(3 * kSettleMs));
   });
   host.SetFileSettleMs(kSettleMs);
   host.Type("x" + Ext(c.chart_key) + second_entry);
