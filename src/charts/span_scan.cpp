@@ -28,6 +28,7 @@ void TakeActivity(Span* span, const uint8_t* line) {
   if (!span->found || CompareSpanTexts(line + kFinishColumn, span->latest) >= 0)
     CopyText(line + kFinishColumn, false, span->latest);
   span->found = true;
+  ++span->lines;
 }
 
 void TakeSpan(Span* span, const Span& later) {
@@ -37,6 +38,7 @@ void TakeSpan(Span* span, const Span& later) {
   if (!span->found || CompareSpanTexts(later.latest, span->latest) >= 0)
     CopyText(later.latest, false, span->latest);
   span->found = true;
+  span->lines += later.lines;
 }
 
 void ApplySpan(const Span& span, bool blank_markers, uint8_t* earliest, uint8_t* latest) {

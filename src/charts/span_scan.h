@@ -26,6 +26,7 @@ using SpanText = uint8_t[kGraphStartLength];
 
 struct Span {
   bool found = false;  // no activity line counted yet: the texts mean nothing
+  long lines = 0;      // the activity lines counted
   SpanText earliest{};
   SpanText latest{};
 };
