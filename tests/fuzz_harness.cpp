@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,8 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "charts/span_scan.h"
 #include "host/fake_host.h"
 #include "host/host.h"
+#include "report/piece_scan.h"
 #include "host/key_decoder.h"
 #include "shell/keys.h"
 #include "shell/planx.h"
@@ -503,6 +506,101 @@ std::string CheckKeyDecoder(const uint8_t* data, size_t size) {
   if (error.empty()) error = Decode(data, size, true, &fresh);
   if (!error.empty()) return error;
   if (whole != fresh) return "a decoder with nothing pending gave other keys than a new one";
+  return "";
+}
+
+}  // namespace planx::fuzz
+
+namespace planx::fuzz {
+
+namespace {
+
+// A print file in memory, as a reader's source and as a shared file.
+class MemoryFile : public PrintFileSource, public SharedPrintFile {
+ public:
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  size_t ReadBlock(uint32_t number, uint8_t* buffer) override {
+    size_t got = 0;
+    ReadAt(uint64_t{number} * kBlockSize, buffer, kBlockSize, &got);
+    return got;
+  }
+  void PageSkipped() override {}
+  bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) override {
+    *got = offset >= bytes_.size() ? 0 : std::min<size_t>(count, bytes_.size() - offset);
+    if (*got > 0) std::memcpy(buffer, bytes_.data() + offset, *got);
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+};
+
+struct ScanOutcome {
+  Span span;
+  ReaderPlace place;
+  std::string line;  // the report line at the end
+  bool operator==(const ScanOutcome& other) const {
+    return span.found == other.span.found && span.lines == other.span.lines &&
+           place == other.place && line == other.line &&
+           (!span.found || (std::memcmp(span.earliest, other.span.earliest, 14) == 0 &&
+                            std::memcmp(span.latest, other.span.latest, 14) == 0));
+  }
+};
+
+// Puts the reader at the start with LastLineEnd a form feed or not, the way
+// a reading of a page before would leave it.
+void StartReader(PrintFileReader& reader, bool after_form_feed) {
+  reader.MoveTo(ReaderPlace{0, ReadMark{}, after_form_feed ? PrintFileReader::kFormFeed
+                                                           : PrintFileReader::kCarriageReturn});
+}
+
+ScanOutcome Outcome(const PrintFileReader& reader, const Span& span) {
+  return ScanOutcome{span, reader.Place(),
+                     std::string(reinterpret_cast<const char*>(reader.ReportLine()),
+                                 kReportLineLength)};
+}
+
+}  // namespace
+
+std::string CheckPieceScans(const uint8_t* data, size_t size) {
+  MemoryFile file(std::string(reinterpret_cast<const char*>(data), size));
+  for (const bool by_pages : {false, true}) {
+    auto scan = [by_pages](PrintFileReader& reader, uint64_t end, Span* span) {
+      *span = Span{};
+      if (by_pages) {
+        ScanResourceSpan(reader, end, span);
+      } else {
+        ScanLineSpan(reader, end, span);
+      }
+    };
+    for (const bool after_form_feed : {false, true}) {
+      PrintFileReader plain(&file);
+      StartReader(plain, after_form_feed);
+      Span plain_span;
+      scan(plain, kToTheEnd, &plain_span);
+      const ScanOutcome expected = Outcome(plain, plain_span);
+      for (int pieces = 2; pieces <= 9; ++pieces) {
+        PrintFileReader reader(&file);
+        StartReader(reader, after_form_feed);
+        const std::vector<uint64_t> starts = PieceStarts(file, size, pieces);
+        std::vector<Span> spans(starts.size());
+        const size_t scanned = ScanPieces(
+            reader, file, starts, by_pages,
+            [&](PrintFileReader& piece, uint64_t end, size_t index) {
+              scan(piece, end, &spans[index]);
+            });
+        Span span;
+        for (size_t index = 0; index < scanned; ++index) TakeSpan(&span, spans[index]);
+        if (!(Outcome(reader, span) == expected)) {
+          char text[128];
+          std::snprintf(text, sizeof text, "%s scan in %zu pieces (%d asked for)%s differs",
+                        by_pages ? "resource page" : "line", starts.size(), pieces,
+                        after_form_feed ? " after a form feed" : "");
+          return text;
+        }
+      }
+    }
+  }
   return "";
 }
 

@@ -85,3 +85,15 @@ constexpr uint8_t kPauseByte = 0xFF;
 std::string SmallPrintFile();
 
 }  // namespace planx::fuzz
+
+namespace planx::fuzz {
+
+// The span scans of the charts in pieces against one plain reading from the
+// start: the input is the print file; the first line is read once as the
+// first line of the file and once after a form feed. Both scans of the
+// resource pages and of the lines must find the same span and leave the
+// reader at the same place, with the same line, for every cut into 2 to 9
+// pieces.
+std::string CheckPieceScans(const uint8_t* data, size_t size);
+
+}  // namespace planx::fuzz

@@ -67,6 +67,7 @@ void FakeHost::InjectFault(std::string_view name, FileOperation operation, HostS
 }
 
 bool FakeHost::TakeFault(std::string_view name, FileOperation operation, HostStatus* status) {
+  const std::lock_guard<std::mutex> lock(faults_mutex_);
   for (Fault& fault : faults_) {
     if (fault.times <= 0 || fault.operation != operation) continue;
     if (!fault.name.empty() && !SameName(fault.name, name)) continue;
@@ -101,9 +102,11 @@ HostStatus FakeHost::CreateFile(int drive, std::string_view name, FileHandle* fi
 
 HostStatus FakeHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                               size_t* got) {
-  ++reads;
-  if (reads == terminate_at_read) termination_signal = SIGTERM;
-  Elapse(read_ms);
+  {
+    std::lock_guard<std::mutex> lock(reads_mutex_);
+    if (++reads == terminate_at_read) termination_signal = SIGTERM;
+    Elapse(read_ms);
+  }
   HostStatus status;
   if (TakeFault(NameOf(file), FileOperation::kRead, &status)) {
     *got = 0;

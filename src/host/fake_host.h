@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +38,8 @@ class FakeHost : public SystemHost {
   void AdvanceSeconds(int seconds);
   // How long each file read takes, for work that lasts.
   int read_ms = 0;
-  // File reads so far.
-  int reads = 0;
+  // File reads so far (they may come from several threads at once).
+  std::atomic<int> reads{0};
   // When positive: SIGTERM arrives during this file read (counted from 1).
   int terminate_at_read = 0;
 
@@ -63,8 +65,11 @@ class FakeHost : public SystemHost {
   int shows = 0;
   CursorState last_cursor;
   int bells = 0;
+  // Files count as settled this long after their last change (SettledVersion).
+  void SetFileSettleMs(int ms) { file_settle_ms_ = ms; }
+
   int reserve_limit = 1 << 30;  // ReserveWorkArea fails above this
-  int termination_signal = 0;   // returned by TerminationSignal()
+  std::atomic<int> termination_signal{0};  // returned by TerminationSignal()
   bool input_ended = false;
   // Keys may still come after the script, as at a terminal: the input is
   // never exhausted.
@@ -124,6 +129,8 @@ class FakeHost : public SystemHost {
 
   std::deque<uint8_t> keys_;
   int keyboard_uses_ = 0;
+  std::mutex faults_mutex_;  // reads may come from several threads at once
+  std::mutex reads_mutex_;   // the read count and the time the reads take
   std::vector<Fault> faults_;
   std::map<FileHandle, std::string> names_;
   int elapsed_ms_ = 0;  // milliseconds not yet counted in `clock`

@@ -60,6 +60,18 @@ struct PrintJobEnd {
   bool Failed() const { return exit_status != 0 || signal != 0; }
 };
 
+// What tells one state of a file's contents from another, as far as the file
+// system keeps track: the file itself (device and inode), its size and the
+// times of its last modification and last change, in nanoseconds.
+struct FileVersion {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modified_ns = 0;
+  int64_t changed_ns = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+
 // Printer status bits, as the PC printer service reports them.
 namespace printer_status {
 constexpr uint8_t kTimeOut = 0x01;
@@ -113,9 +125,18 @@ class Host {
   virtual HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) = 0;
 
   // Reads up to `count` bytes at `offset`. `*got` receives the number read;
-  // 0 at the end of the file. kReadFault on an input/output error.
+  // 0 at the end of the file. kReadFault on an input/output error. Several
+  // threads may read at the same time while no other file call runs.
   virtual HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                               size_t* got) = 0;
+
+  // The version of the open file's contents. True only when it is settled:
+  // any later change of the file is sure to give another version. File times
+  // have a grain (a clock tick, a second or two on some file systems), so a
+  // file changed within the last grain may change again without showing it;
+  // such a file, and a host that cannot tell, give false. `*version` is
+  // filled in whenever the host can tell it, settled or not.
+  virtual bool SettledVersion(FileHandle file, FileVersion* version) { return false; }
 
   // Writes all `count` bytes at `offset`. kDiskFull when there is no room
   // (what was written before stays); kWriteProtected when the file was

@@ -40,6 +40,7 @@ class SystemHost : public Host {
   HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer,
                        size_t count) override;
   HostStatus CloseFile(FileHandle file) override;
+  bool SettledVersion(FileHandle file, FileVersion* version) override;
 
   HostTime Now() override;
   uint64_t Milliseconds() override;
@@ -62,6 +63,10 @@ class SystemHost : public Host {
  protected:
   // Lets a waiting host close spooler jobs that have been idle for a while.
   void PrintersIdle();
+
+  // How long after its last change a file counts as settled: more than the
+  // coarsest grain of file times in use (FAT keeps two seconds).
+  int file_settle_ms_ = 2500;
 
  private:
   struct Impl;
