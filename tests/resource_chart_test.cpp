@@ -113,7 +113,6 @@ using report_builder::kHelpColour;
 using report_builder::kTopChar;
 using report_builder::Page;
 using report_builder::Pages;
-using report_builder::ScreenRow;
 constexpr char kBar = report_builder::kRule;
 
 // "HH:MM" on 03/10/87, or a whole "MM/DD/YY HH:MM".
@@ -367,15 +366,6 @@ TEST_F(AllocationChartTest, DownPastAFinalFormFeedLeavesRow22Empty) {
   EXPECT_EQ(r.program->chart.ScrollOffset, 9);
   EXPECT_EQ(r.Row(21), rows.back());
   EXPECT_EQ(r.Row(22), kBlankRow);
-}
-
-// The rows that went to printer port 0, without their line ends.
-std::vector<std::string> PrintedRows(const std::string& printed) {
-  std::vector<std::string> rows;
-  size_t at = 0;
-  for (size_t end; (end = printed.find("\r\n", at)) != std::string::npos; at = end + 2)
-    rows.push_back(printed.substr(at, end - at));
-  return rows;
 }
 
 TEST_F(AllocationChartTest, PrintContinuationRunsToTheEndOfTheFile) {

@@ -49,11 +49,6 @@ std::string& Fill(std::string& bars, int first, int end, char c) {
   return bars;
 }
 
-std::string ScreenRow(const std::vector<std::pair<int, std::string>>& parts) {
-  std::string row(80, ' ');
-  for (const auto& [column, text] : parts) row.replace(column, text.size(), text);
-  return row;
-}
 std::string PageRow(int name_column, const std::string& name, const std::string& bars) {
   return ScreenRow({{name_column, name}, {30, std::string(1, kBar) + bars}});
 }
@@ -383,15 +378,6 @@ TEST_F(SummaryChartTest, HeaderLineEditKeepsTheChart) {
   r.RunOn(Project(), "HNEW HEADER" + Ext(key::kDown) + Ext(key::kF4));
   EXPECT_EQ(r.Text(0, 1, 12), "NEW HEADER  ");
   EXPECT_EQ(r.Attribute(0, 1), kFormatColour);
-}
-
-// The rows that went to printer port 0, without their line ends.
-std::vector<std::string> PrintedRows(const std::string& printed) {
-  std::vector<std::string> rows;
-  size_t at = 0;
-  for (size_t end; (end = printed.find("\r\n", at)) != std::string::npos; at = end + 2)
-    rows.push_back(printed.substr(at, end - at));
-  return rows;
 }
 
 TEST_F(SummaryChartTest, PrintContinuationRunsToTheLastPage) {
