@@ -39,20 +39,21 @@ std::vector<std::string> ScreenRows(const FakeHost& host) {
   return rows;
 }
 
-::testing::AssertionResult RowsAre(const std::vector<std::string>& actual, int first,
-                                   const std::vector<std::string>& expected) {
+::testing::AssertionResult RowsAre(const std::vector<std::string>& actual,
+                                   const std::vector<std::string>& expected, int first_number) {
   std::ostringstream diff;
   int differing = 0;
-  for (size_t i = 0; i < expected.size(); ++i) {
-    const int number = first + static_cast<int>(i);
-    const bool present = number >= 0 && static_cast<size_t>(number) < actual.size();
-    const std::string shown = present ? actual[number] : std::string();
-    if (present && shown == expected[i]) continue;
+  for (size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
+    const bool in_actual = i < actual.size(), in_expected = i < expected.size();
+    const std::string shown = in_actual ? actual[i] : std::string();
+    const std::string wanted = in_expected ? expected[i] : std::string();
+    if (in_actual && in_expected && shown == wanted) continue;
     ++differing;
-    diff << "row " << number << (present ? "" : " (missing)") << ":\n"
-         << "  expected |" << Readable(expected[i]) << "|\n"
+    diff << "row " << first_number + static_cast<int>(i)
+         << (in_actual ? "" : " (missing)") << (in_expected ? "" : " (not expected)") << ":\n"
+         << "  expected |" << Readable(wanted) << "|\n"
          << "  actual   |" << Readable(shown) << "|\n"
-         << "            " << Marks(expected[i], shown) << "\n";
+         << "            " << Marks(wanted, shown) << "\n";
   }
   if (differing == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << differing << " row(s) differ:\n" << diff.str();
@@ -60,7 +61,11 @@ std::vector<std::string> ScreenRows(const FakeHost& host) {
 
 ::testing::AssertionResult ScreenRowsAre(const FakeHost& host, int first,
                                          const std::vector<std::string>& expected) {
-  return RowsAre(ScreenRows(host), first, expected);
+  std::vector<std::string> rows = ScreenRows(host);
+  const size_t begin = std::min<size_t>(std::max(first, 0), rows.size());
+  const size_t end = std::min(rows.size(), begin + expected.size());
+  return RowsAre(std::vector<std::string>(rows.begin() + begin, rows.begin() + end), expected,
+                 first);
 }
 
 ::testing::AssertionResult ScreenIs(const FakeHost& host, const std::vector<std::string>& expected) {

@@ -15,10 +15,10 @@ namespace planx {
 // The 25 rows of the last screen the host showed, 80 code page 437 bytes each.
 std::vector<std::string> ScreenRows(const FakeHost& host);
 
-// `actual` from index `first` on equals `expected`, row for row. Rows are
-// numbered from `first` in the failure message.
-::testing::AssertionResult RowsAre(const std::vector<std::string>& actual, int first,
-                                   const std::vector<std::string>& expected);
+// `actual` equals `expected`, row for row. In the failure message the rows
+// are numbered from `first_number` (the screen row of the first one).
+::testing::AssertionResult RowsAre(const std::vector<std::string>& actual,
+                                   const std::vector<std::string>& expected, int first_number = 0);
 
 // Rows `first`, `first` + 1, ... of the last screen shown are `expected`.
 ::testing::AssertionResult ScreenRowsAre(const FakeHost& host, int first,
