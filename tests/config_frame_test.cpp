@@ -535,6 +535,29 @@ TEST_F(ConfigFrameTest, ResetAnswerStaysFromThePreviousTime) {
   EXPECT_EQ(s.Text(24, 34, 13), "KEYBOARD COPY");
 }
 
+// What the answer field shows is what Tab confirms: the answer of the
+// previous time, in the DATA BASE colour of a field under entry.
+TEST_F(ConfigFrameTest, ResetShowsTheAnswerOfThePreviousTime) {
+  const struct {
+    const char* name;
+    std::string keys;
+    const char* shown;
+  } cases[] = {
+      {"after Y", Open() + "RY" + Ext(key::kF10) + "K" + "R", "[Y]"},
+      {"after N", Open() + "RN" + "R", "[N]"},
+      {"after y, stored as a capital", Open() + "Ry" + Ext(key::kF10) + "K" + "R", "[Y]"},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.host().Type(c.keys);
+    fresh.Run("DEMO");
+    EXPECT_EQ(fresh.Text(20, 42, 21), "Are you sure (Y or N)") << c.name;
+    EXPECT_EQ(fresh.Text(20, 64, 3), c.shown) << c.name;
+    EXPECT_EQ(fresh.host().Attribute(20, 65), 6) << c.name;
+  }
+}
+
 TEST_F(ConfigFrameTest, ResetShowsItsQuestion) {
   RunWith(Open() + "R");
   EXPECT_EQ(s.Text(20, 42, 21), "Are you sure (Y or N)");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -40,10 +41,13 @@ struct RunResult {
   std::vector<Cell> screen;  // the last screen shown, rows 0 to 24
 };
 
-RunResult RunProgram(Workspace& workspace, const std::string& keys) {
+// `prepare`, when given, sets up the host for the program before the run.
+RunResult RunProgram(Workspace& workspace, const std::string& keys,
+                     const std::function<void(FakeHost&, const Planx&)>& prepare = nullptr) {
   LastScreenHost host(workspace.directory() + "/");
   host.Type(keys);
   auto program = std::make_unique<Planx>(host);
+  if (prepare) prepare(host, *program);
   RunResult result;
   result.exit_code = program->Run("DEMO");
   host.CloseAll();
@@ -419,7 +423,18 @@ std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t s
   workspace.Clear();
   workspace.WriteFile("DEMO.PRT", SmallPrintFile());
   workspace.WriteFile("DEMO.GKB", data, size);
-  return CheckRun(RunProgram(workspace, ""));
+  // A terminal, where a flush discards what was typed, and a user who
+  // presses Esc at every kEscEvery-th use of the keyboard while the replay
+  // runs, and types nothing once it is over. (An Esc then would run an exit
+  // part, which may lead back into the start part and its "\x" for ever.)
+  return CheckRun(RunProgram(workspace, "", [](FakeHost& host, const Planx& program) {
+    host.flush_discards_script = true;
+    host.input_endless = true;
+    host.before_keyboard_use = [&host, &program](int use) {
+      host.input_endless = program.command.ReplayActive;
+      if (host.input_endless && use % kEscEvery == 0) host.Type("\x1b");
+    };
+  }));
 }
 
 std::string CheckStatusFile(Workspace& workspace, const uint8_t* data, size_t size) {

@@ -36,9 +36,13 @@ constexpr int kChartScriptCount = 6;
 std::string CheckCharts(Workspace& workspace, const uint8_t* data, size_t size);
 
 // The command file: the input is DEMO.GKB, replayed over a small print file
-// with no key typed. The program must end with return code 0 once the
-// replay is over.
+// at a terminal where the user presses Esc at every kEscEvery-th use of the
+// keyboard (a poll or a flush) while the replay runs. Esc typed during the
+// replay must end its loops, whether a flush, a wait or a poll meets it.
+// Nothing is typed once the replay is over; the program must then end with
+// return code 0.
 std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t size);
+constexpr int kEscEvery = 8;
 
 // The status file: the input is DEMO.STA; a key script draws the frames in
 // its colours, passes through the colour item of the configuration frame

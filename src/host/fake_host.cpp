@@ -126,15 +126,24 @@ HostStatus FakeHost::CloseFile(FileHandle file) {
   return SystemHost::CloseFile(file);
 }
 
+void FakeHost::UseKeyboard() {
+  if (before_keyboard_use) before_keyboard_use(++keyboard_uses_);
+}
+
 int FakeHost::ReadKeyByte() {
+  UseKeyboard();
   if (keys_.empty()) return -1;
   int key = keys_.front();
   keys_.pop_front();
   return key;
 }
 
-void FakeHost::DiscardTypeAhead() {
-  if (flush_discards_script) keys_.clear();
+bool FakeHost::DiscardTypeAhead() {
+  UseKeyboard();
+  if (!flush_discards_script) return false;
+  const bool esc = HoldsEsc(keys_.begin(), keys_.end());
+  keys_.clear();
+  return esc;
 }
 
 void FakeHost::WaitForInput(int max_ms) { Elapse(max_ms); }

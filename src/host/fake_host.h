@@ -5,6 +5,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ class FakeHost : public SystemHost {
   void Type(std::string_view bytes);
   void TypeKey(int scan_code);
   size_t KeysLeft() const { return keys_.size(); }
+  // Called before every ReadKeyByte and DiscardTypeAhead with the number of
+  // such calls so far, counted from 1: keys typed from here arrive at that
+  // moment of the run, as a user's keys typed while a replay runs.
+  std::function<void(int)> before_keyboard_use;
 
   // ---- clock: `clock` is the date and time; the milliseconds run on with
   // every wait, with AdvanceSeconds and with `read_ms` per file read.
@@ -64,6 +69,8 @@ class FakeHost : public SystemHost {
   // Keys may still come after the script, as at a terminal: the input is
   // never exhausted.
   bool input_endless = false;
+  // The keys come after the replay of the command file, as in a batch run.
+  bool keys_follow_replay = false;
 
   // The text of row `row` of the last screen shown (code page 437 bytes).
   std::string Row(int row) const;
@@ -80,10 +87,11 @@ class FakeHost : public SystemHost {
                        size_t count) override;
   HostStatus CloseFile(FileHandle file) override;
   int ReadKeyByte() override;
-  void DiscardTypeAhead() override;
+  bool DiscardTypeAhead() override;
   void WaitForInput(int max_ms) override;
   void Pause(int ms) override { WaitForInput(ms); }
   bool InputExhausted() const override { return keys_.empty() && !input_endless; }
+  bool KeysFollowReplay() const override { return keys_follow_replay; }
   void InputEnded() override { input_ended = true; }
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override { ++bells; }
@@ -111,7 +119,11 @@ class FakeHost : public SystemHost {
   void Elapse(int ms);
   std::string NameOf(FileHandle file) const;
 
+  // Counts the calls for before_keyboard_use.
+  void UseKeyboard();
+
   std::deque<uint8_t> keys_;
+  int keyboard_uses_ = 0;
   std::vector<Fault> faults_;
   std::map<FileHandle, std::string> names_;
   int elapsed_ms_ = 0;  // milliseconds not yet counted in `clock`

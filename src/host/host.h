@@ -72,6 +72,17 @@ constexpr uint8_t kNotBusy = 0x80;
 constexpr uint8_t kPoweredOff = kTimeOut;
 }  // namespace printer_status
 
+// True when the key bytes from `first` to `last` hold an Esc: a byte 1Bh
+// that is not the scan code after the 0 of an extended key.
+template <class Iterator>
+bool HoldsEsc(Iterator first, Iterator last) {
+  for (Iterator key = first; key != last; ++key) {
+    if (*key == 0x1B) return true;
+    if (*key == 0 && ++key == last) break;
+  }
+  return false;
+}
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -121,8 +132,9 @@ class Host {
   // byte 0 followed, on the next call, by its PC scan code.
   virtual int ReadKeyByte() = 0;
 
-  // Discards every key typed ahead.
-  virtual void DiscardTypeAhead() = 0;
+  // Discards every key typed ahead. True when an Esc was among them, so
+  // that a caller that must not miss one (a replay loop) can notice it.
+  virtual bool DiscardTypeAhead() = 0;
 
   // Blocks until input may be waiting or `max_ms` milliseconds have passed.
   // Uses no CPU while it waits.
@@ -134,6 +146,11 @@ class Host {
 
   // True when no key will ever come again (a batch run has used up its keys).
   virtual bool InputExhausted() const { return false; }
+
+  // True when the keys come after the replay of the command file, as the
+  // keys of a batch run do: a replay reads none of them except to end a
+  // wait for a keystroke, so nothing but the file itself ends its loops.
+  virtual bool KeysFollowReplay() const { return false; }
 
   // Called once when the program notices InputExhausted(), after it has shown
   // its final screen, before it takes the exit path.

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -324,6 +325,31 @@ TEST_F(PrinterPortTest, JobEndTellsHowTheProgramEnded) {
     EXPECT_EQ(end.exit_status, c.exit_status);
     EXPECT_EQ(end.signal, c.signal);
     EXPECT_EQ(end.Failed(), c.exit_status != 0 || c.signal != 0);
+    EXPECT_TRUE(NoChildLeft());
+  }
+}
+
+// The waits between two questions for the job's end look after the ports
+// too (status, idle time); a program they see ending still fails its job.
+TEST_F(PrinterPortTest, AProgramThatEndsDuringTheWaitStillFailsItsJob) {
+  struct Case {
+    const char* what;
+    std::function<void(PrinterPort&)> wait;
+  };
+  const Case cases[] = {
+      {"idle", [](PrinterPort& port) { port.Idle(PrinterPort::Clock::now()); }},
+      {"status", [](PrinterPort& port) { port.Status(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrinterPort port(Command("cat >/dev/null; sleep 0.2; exit 4"));
+    Send(port, "x");
+    ASSERT_TRUE(port.JobEnd().running);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    c.wait(port);
+    const PrintJobEnd end = FinishJob(port);
+    EXPECT_EQ(end.exit_status, 4);
+    EXPECT_TRUE(end.Failed());
     EXPECT_TRUE(NoChildLeft());
   }
 }

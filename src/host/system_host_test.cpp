@@ -35,7 +35,7 @@ class TestHost : public SystemHost {
  public:
   using SystemHost::SystemHost;
   int ReadKeyByte() override { return -1; }
-  void DiscardTypeAhead() override {}
+  bool DiscardTypeAhead() override { return false; }
   void WaitForInput(int max_ms) override {}
   void Show(const Cell* cells, const CursorState& cursor) override {}
   void Bell() override {}
