@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/command_file.h"
 #include "host/batch_host.h"
 #include "host/options.h"
 #include "host/posix_files.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
   // script reads it there.
   std::string note;
   if (options.batch) {
-    BatchHost host(options.system, options.keys, options.mono);
+    BatchHost host(options.system, DecodeKeyText(options.keys), options.mono);
     int code;
     {
       Planx program(host);

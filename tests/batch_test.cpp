@@ -79,6 +79,40 @@ TEST(BatchTest, AProjectNameThatBeginsWithADashFollowsDoubleDash) {
   EXPECT_TRUE(s.Exists("-X.GPT"));
 }
 
+// The header line of the summary chart typed in a loop, one Z a lap, until
+// column 30 shows a Z: 29 laps. A batch run replays it as a terminal does,
+// and the keys of --keys come after it.
+TEST(BatchTest, ReplaysALoopToItsEndAsATerminalDoes) {
+  const struct {
+    const char* keys;
+    const char* row_2;  // the start of row 2 at the end
+  } cases[] = {
+      {"", "GRAPH START:"},
+      {"--keys '\\0D'", "  P=PLOT CHA"},  // then F10
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    s.WriteFile("DEMO.PRT", kReport);
+    s.WriteFile("DEMO.GKB", "x\\0>H\\nAZ\\l0030\\uZ\\bA\r\n\\0P");
+    Result r = RunBinary(s.directory(), std::string("--batch ") + c.keys + " DEMO");
+    EXPECT_EQ(r.code, 0) << c.keys;
+    EXPECT_EQ(r.output.substr(0, 32), " " + std::string(30, 'Z') + "T") << c.keys;  // of VELDT
+    EXPECT_NE(r.output.find(std::string("\n") + c.row_2), std::string::npos) << c.keys << r.output;
+  }
+}
+
+TEST(BatchTest, AReplayWithoutEndStopsTheRunWithAMessage) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kReport);
+  s.WriteFile("DEMO.GKB", "x\\nA\\bA");
+  Result r = RunBinary(s.directory(), "--batch --keys '\\0D' DEMO 2>errors");
+  EXPECT_EQ(r.code, 16);
+  EXPECT_EQ(CountLines(r.output), 25);  // the screen as it stood
+  EXPECT_EQ(s.ReadFile("errors"),
+            "planx: the command file was stopped after 100000 laps of its loops (or 256 KiB "
+            "read without a jump): nothing ends its replay in a batch run\n");
+}
+
 TEST(BatchTest, ProjectInAnotherDirectoryUsesThatDirectory) {
   Scenario s;
   std::string plans = s.MakeDirectory("plans");

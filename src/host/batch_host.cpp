@@ -14,9 +14,7 @@ void OnTermination(int signal_number) { g_termination = signal_number; }
 }  // namespace
 
 BatchHost::BatchHost(SystemHostOptions options, const std::string& keys, bool mono)
-    : SystemHost(std::move(options)), mono_(mono) {
-  std::string bytes = DecodeKeyText(keys);
-  keys_.assign(bytes.begin(), bytes.end());
+    : SystemHost(std::move(options)), mono_(mono), keys_(keys.begin(), keys.end()) {
   g_termination = 0;
   struct sigaction action = {};
   action.sa_handler = OnTermination;

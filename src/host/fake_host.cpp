@@ -50,21 +50,32 @@ void FakeHost::Elapse(int ms) {
 
 HostStatus FakeHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                               size_t* got) {
-  ++reads;
-  if (reads == terminate_at_read) termination_signal = SIGTERM;
-  Elapse(read_ms);
+  {
+    std::lock_guard<std::mutex> lock(reads_mutex_);
+    if (++reads == terminate_at_read) termination_signal = SIGTERM;
+    Elapse(read_ms);
+  }
   return FaultInjectionHost::ReadFile(file, offset, buffer, count, got);
 }
 
+void FakeHost::UseKeyboard() {
+  if (before_keyboard_use) before_keyboard_use(++keyboard_uses_);
+}
+
 int FakeHost::ReadKeyByte() {
+  UseKeyboard();
   if (keys_.empty()) return -1;
   int key = keys_.front();
   keys_.pop_front();
   return key;
 }
 
-void FakeHost::DiscardTypeAhead() {
-  if (flush_discards_script) keys_.clear();
+bool FakeHost::DiscardTypeAhead() {
+  UseKeyboard();
+  if (!flush_discards_script) return false;
+  const bool esc = HoldsEsc(keys_.begin(), keys_.end());
+  keys_.clear();
+  return esc;
 }
 
 void FakeHost::WaitForInput(int max_ms) { Elapse(max_ms); }

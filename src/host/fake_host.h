@@ -8,8 +8,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +35,10 @@ class FakeHost : public FaultInjectionHost {
   void Type(std::string_view bytes);
   void TypeKey(int scan_code);
   size_t KeysLeft() const { return keys_.size(); }
+  // Called before every ReadKeyByte and DiscardTypeAhead with the number of
+  // such calls so far, counted from 1: keys typed from here arrive at that
+  // moment of the run, as a user's keys typed while a replay runs.
+  std::function<void(int)> before_keyboard_use;
 
   // ---- clock: `clock` is the date and time; the milliseconds run on with
   // every wait, with AdvanceSeconds and with `read_ms` per file read. The
@@ -40,8 +47,8 @@ class FakeHost : public FaultInjectionHost {
   void AdvanceSeconds(int seconds);
   // How long each file read takes, for work that lasts.
   int read_ms = 0;
-  // File reads so far.
-  int reads = 0;
+  // File reads so far (they may come from several threads at once).
+  std::atomic<int> reads{0};
   // When positive: SIGTERM arrives during this file read (counted from 1).
   int terminate_at_read = 0;
 
@@ -64,12 +71,17 @@ class FakeHost : public FaultInjectionHost {
   int shows = 0;
   CursorState last_cursor;
   int bells = 0;
+  // Files count as settled this long after their last change (SettledVersion).
+  void SetFileSettleMs(int ms) { files_.SetFileSettleMs(ms); }
+
   int reserve_limit = 1 << 30;  // ReserveWorkArea fails above this
-  int termination_signal = 0;   // returned by TerminationSignal()
+  std::atomic<int> termination_signal{0};  // returned by TerminationSignal()
   bool input_ended = false;
   // Keys may still come after the script, as at a terminal: the input is
   // never exhausted.
   bool input_endless = false;
+  // The keys come after the replay of the command file, as in a batch run.
+  bool keys_follow_replay = false;
 
   // The text of row `row` of the last screen shown (code page 437 bytes).
   std::string Row(int row) const;
@@ -80,10 +92,11 @@ class FakeHost : public FaultInjectionHost {
   HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                       size_t* got) override;
   int ReadKeyByte() override;
-  void DiscardTypeAhead() override;
+  bool DiscardTypeAhead() override;
   void WaitForInput(int max_ms) override;
   void Pause(int ms) override { WaitForInput(ms); }
   bool InputExhausted() const override { return keys_.empty() && !input_endless; }
+  bool KeysFollowReplay() const override { return keys_follow_replay; }
   void InputEnded() override { input_ended = true; }
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override { ++bells; }
@@ -103,10 +116,15 @@ class FakeHost : public FaultInjectionHost {
   // Lets `ms` milliseconds pass: the milliseconds and the clock run on.
   void Elapse(int ms);
 
+  // Counts the calls for before_keyboard_use.
+  void UseKeyboard();
+
   // The POSIX host whose files the fake uses (its printers are not
   // connected; its keyboard, display and clock are not used).
   SystemHost files_;
   std::deque<uint8_t> keys_;
+  int keyboard_uses_ = 0;
+  std::mutex reads_mutex_;  // the read count and the time the reads take
   int elapsed_ms_ = 0;  // milliseconds not yet counted in `clock`
   uint64_t milliseconds_ = 0;
 };

@@ -13,11 +13,13 @@ bool SameName(std::string_view a, std::string_view b) {
 
 void FaultInjectionHost::InjectFault(std::string_view name, FileOperation operation,
                                      HostStatus status, int times) {
+  const std::lock_guard<std::mutex> lock(faults_mutex_);
   faults_.push_back(Fault{std::string(name), operation, status, times});
 }
 
 bool FaultInjectionHost::TakeFault(std::string_view name, FileOperation operation,
                                    HostStatus* status) {
+  const std::lock_guard<std::mutex> lock(faults_mutex_);
   for (Fault& fault : faults_) {
     if (fault.times <= 0 || fault.operation != operation) continue;
     if (!fault.name.empty() && !SameName(fault.name, name)) continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +45,10 @@ class FaultInjectionHost : public HostWrapper {
   bool TakeFault(std::string_view name, FileOperation operation, HostStatus* status);
   std::string NameOf(FileHandle file) const;
 
+  std::mutex faults_mutex_;  // reads may come from several threads at once
   std::vector<Fault> faults_;
-  std::map<FileHandle, std::string> names_;  // the name each open handle was opened by
+  // The name each open handle was opened by; only read while reads run.
+  std::map<FileHandle, std::string> names_;
 };
 
 }  // namespace planx

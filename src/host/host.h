@@ -60,6 +60,18 @@ struct PrintJobEnd {
   bool Failed() const { return exit_status != 0 || signal != 0; }
 };
 
+// What tells one state of a file's contents from another, as far as the file
+// system keeps track: the file itself (device and inode), its size and the
+// times of its last modification and last change, in nanoseconds.
+struct FileVersion {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modified_ns = 0;
+  int64_t changed_ns = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+
 // Printer status bits, as the PC printer service reports them.
 namespace printer_status {
 constexpr uint8_t kTimeOut = 0x01;
@@ -71,6 +83,17 @@ constexpr uint8_t kNotBusy = 0x80;
 // What an unconnected or unreachable port reads as: not selected, time-out.
 constexpr uint8_t kPoweredOff = kTimeOut;
 }  // namespace printer_status
+
+// True when the key bytes from `first` to `last` hold an Esc: a byte 1Bh
+// that is not the scan code after the 0 of an extended key.
+template <class Iterator>
+bool HoldsEsc(Iterator first, Iterator last) {
+  for (Iterator key = first; key != last; ++key) {
+    if (*key == 0x1B) return true;
+    if (*key == 0 && ++key == last) break;
+  }
+  return false;
+}
 
 // Every method says what it does on success, on failure and when the thing
 // it names does not exist. A host that changes one behaviour of another
@@ -115,8 +138,18 @@ class Host {
   // fewer than `count` only at the end of the file (0 at or past it).
   // kReadFault on an input/output error; kGeneralFailure for a handle that
   // is not open. On a failure `*got` counts the bytes read before it.
+  // Several threads may read at the same time while no other file call runs.
   virtual HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                               size_t* got) = 0;
+
+  // The version of the open file's contents. True only when it is settled:
+  // any later change of the file is sure to give another version. File times
+  // have a grain (a clock tick, a second or two on some file systems), so a
+  // file changed within the last grain may change again without showing it;
+  // such a file, a handle that is not open and a host that cannot tell give
+  // false. `*version` is filled in whenever the host can tell it, settled or
+  // not.
+  virtual bool SettledVersion(FileHandle file, FileVersion* version) = 0;
 
   // Writes all `count` bytes at `offset`; kOk. kDiskFull when there is no
   // room (what was written before stays); kWriteProtected when the file was
@@ -136,8 +169,10 @@ class Host {
   // arrives as the byte 0 followed, on the next call, by its PC scan code.
   virtual int ReadKeyByte() = 0;
 
-  // Discards every key typed ahead; nothing happens when none is waiting.
-  virtual void DiscardTypeAhead() = 0;
+  // Discards every key typed ahead. True when an Esc was among them, so
+  // that a caller that must not miss one (a replay loop) can notice it;
+  // false when none was, or no key was waiting.
+  virtual bool DiscardTypeAhead() = 0;
 
   // Blocks until input may be waiting, a termination signal has arrived or
   // `max_ms` milliseconds have passed. Uses no CPU while it waits.
@@ -150,6 +185,11 @@ class Host {
   // True when no key will ever come again (a batch run has used up its
   // keys); false while keys may still come.
   virtual bool InputExhausted() const = 0;
+
+  // True when the keys come after the replay of the command file, as the
+  // keys of a batch run do: a replay reads none of them except to end a
+  // wait for a keystroke, so nothing but the file itself ends its loops.
+  virtual bool KeysFollowReplay() const = 0;
 
   // Called once when the program notices InputExhausted(), after it has shown
   // its final screen, before it takes the exit path.

@@ -35,12 +35,16 @@ class HostWrapper : public Host {
     return target_->WriteFile(file, offset, buffer, count);
   }
   HostStatus CloseFile(FileHandle file) override { return target_->CloseFile(file); }
+  bool SettledVersion(FileHandle file, FileVersion* version) override {
+    return target_->SettledVersion(file, version);
+  }
 
   int ReadKeyByte() override { return target_->ReadKeyByte(); }
-  void DiscardTypeAhead() override { target_->DiscardTypeAhead(); }
+  bool DiscardTypeAhead() override { return target_->DiscardTypeAhead(); }
   void WaitForInput(int max_ms) override { target_->WaitForInput(max_ms); }
   void Pause(int ms) override { target_->Pause(ms); }
   bool InputExhausted() const override { return target_->InputExhausted(); }
+  bool KeysFollowReplay() const override { return target_->KeysFollowReplay(); }
   void InputEnded() override { target_->InputEnded(); }
 
   void Show(const Cell* cells, const CursorState& cursor) override {

@@ -46,6 +46,7 @@ class SystemHost : public Host {
   HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer,
                        size_t count) override;
   HostStatus CloseFile(FileHandle file) override;
+  bool SettledVersion(FileHandle file, FileVersion* version) override;
 
   HostTime Now() override;
   uint64_t Milliseconds() override;
@@ -58,11 +59,12 @@ class SystemHost : public Host {
   int TerminationSignal() const override { return 0; }
 
   int ReadKeyByte() override { return -1; }
-  void DiscardTypeAhead() override {}
+  bool DiscardTypeAhead() override { return false; }
   // Sleeps `max_ms`, closing idle printer jobs; no key can come.
   void WaitForInput(int max_ms) override { Pause(max_ms); }
   void Pause(int ms) override;
   bool InputExhausted() const override { return false; }
+  bool KeysFollowReplay() const override { return false; }
   void InputEnded() override {}
   void Show(const Cell* cells, const CursorState& cursor) override {}
   void Bell() override {}
@@ -75,6 +77,10 @@ class SystemHost : public Host {
   // show: for after the terminal has been given back.
   void CopyPrinterMessages(int fd) const;
 
+  // How long after its last change a file counts as settled
+  // (SettledVersion); tests shorten it.
+  void SetFileSettleMs(int ms) { file_settle_ms_ = ms; }
+
  protected:
   // Lets a waiting host close spooler jobs that have been idle for a while.
   void PrintersIdle();
@@ -82,6 +88,9 @@ class SystemHost : public Host {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  // More than the coarsest grain of file times in use (FAT keeps two
+  // seconds).
+  int file_settle_ms_ = 2500;
 };
 
 }  // namespace planx

@@ -24,33 +24,13 @@
 
 #include "host/posix_files.h"
 #include "scenario.h"
+#include "temp_dir.h"
 
 namespace planx {
 namespace {
 
 // These tests need no keyboard and no display: the POSIX host alone.
 using TestHost = SystemHost;
-
-// A fresh directory under the system's temporary directory, removed again
-// (with everything in it) at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "planx-host-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 void WriteHostFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
