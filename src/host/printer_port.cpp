@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -32,6 +33,41 @@ bool ShowsFailure(uint8_t status) {
                     printer_status::kOutOfPaper)) != 0 ||
          (status & printer_status::kSelected) == 0;
 }
+
+// While it lives, a write to a pipe whose reader has gone (a printer program
+// that stopped reading) fails with EPIPE instead of raising SIGPIPE, which
+// would end the process: SIGPIPE is blocked in this thread, and one that the
+// writes raised is taken back before the mask is restored. Nothing
+// process-wide changes.
+class BrokenPipeGuard {
+ public:
+  BrokenPipeGuard() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    // A SIGPIPE already pending (blocked by the caller) is the caller's.
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &saved_mask_);
+  }
+  ~BrokenPipeGuard() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec no_wait{};
+      while (sigtimedwait(&pipe_, nullptr, &no_wait) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
+  }
+  BrokenPipeGuard(const BrokenPipeGuard&) = delete;
+  BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t saved_mask_;
+  bool was_pending_ = false;
+};
 
 // How a program that waitpid() reported has ended.
 PrintJobEnd EndOf(int wait_status) {
@@ -150,8 +186,14 @@ PrintJobEnd PrinterPort::JobEnd() {
     return end;
   }
   if (target_.kind == PrinterTarget::Kind::kSpooler) {
-    if (!SpoolPages()) end.lost_status = printer_status::kPoweredOff;
-    if (child_ >= 0 && !Reap(&end)) end.running = true;
+    const bool spooled = SpoolPages();
+    if (child_ >= 0 && !Reap()) {
+      end.running = true;
+      return end;
+    }
+    end = ended_;
+    ended_ = PrintJobEnd{};
+    if (!spooled) end.lost_status = printer_status::kPoweredOff;
     return end;
   }
   const bool pipe = target_.kind == PrinterTarget::Kind::kPipe;
@@ -173,11 +215,15 @@ PrintJobEnd PrinterPort::JobEnd() {
   }
   if (!pipe) return end;
   EndInput();
-  if (child_ >= 0 && !Reap(&end)) {
+  if (child_ >= 0 && !Reap()) {
     end.running = true;
     return end;
   }
-  if (broken_) end.lost_status = printer_status::kPoweredOff;
+  // The program may have been reaped by a wait before this call.
+  const uint8_t lost_status = end.lost_status;
+  end = ended_;
+  ended_ = PrintJobEnd{};
+  end.lost_status = broken_ ? printer_status::kPoweredOff : lost_status;
   broken_ = false;
   return end;
 }
@@ -188,8 +234,7 @@ void PrinterPort::Idle(Clock::time_point now) {
   if (!program || child_ < 0) return;
   if (fd_ >= 0 && !broken_ && DrainPending() == Drain::kFailed) broken_ = true;
   if (fd_ >= 0 && buffer_.empty() && now - last_byte_ >= kIdleJobEnd) EndInput();
-  PrintJobEnd ignored;
-  if (fd_ < 0 && Reap(&ignored)) broken_ = false;
+  if (fd_ < 0 && child_ >= 0 && Reap()) broken_ = false;
 }
 
 void PrinterPort::Close() {
@@ -201,8 +246,7 @@ void PrinterPort::Close() {
   if (target_.kind == PrinterTarget::Kind::kPdf) WriteDocument();
   if (target_.kind == PrinterTarget::Kind::kPipe || target_.kind == PrinterTarget::Kind::kSpooler) {
     EndInput();
-    PrintJobEnd ignored;
-    for (int waited = 0; child_ >= 0 && !Reap(&ignored); waited += 10) {
+    for (int waited = 0; child_ >= 0 && !Reap(); waited += 10) {
       if (waited >= kCloseGraceMs) {
         kill(-child_, SIGKILL);
         while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
@@ -294,9 +338,8 @@ uint8_t PrinterPort::PathStatus() {
 
 uint8_t PrinterPort::PipeStatus() {
   if (broken_) return printer_status::kPoweredOff;
-  PrintJobEnd ignored;
   // The program of the job before has its input but has not ended yet.
-  if (child_ >= 0 && fd_ < 0 && !Reap(&ignored)) return printer_status::kSelected;
+  if (child_ >= 0 && fd_ < 0 && !Reap()) return printer_status::kSelected;
   if (BufferFull()) {
     switch (DrainPending()) {
       case Drain::kWaiting: return printer_status::kSelected;
@@ -336,6 +379,8 @@ uint8_t PrinterPort::WritePipe(uint8_t byte) {
 }
 
 PrinterPort::Drain PrinterPort::DrainPending() {
+  if (buffer_.empty()) return Drain::kDone;
+  const BrokenPipeGuard guard;
   size_t done = 0;
   Drain drain = Drain::kDone;
   while (done < buffer_.size()) {
@@ -406,6 +451,7 @@ bool PrinterPort::StartJob() {
 }
 
 bool PrinterPort::Spawn(int input) {
+  ended_ = PrintJobEnd{};
   if (messages_ < 0) messages_ = memfd_create("planx-printer-messages", MFD_CLOEXEC);
 
   // The program reads the pipe; its output would disturb the screen, so it
@@ -455,14 +501,14 @@ void PrinterPort::EndInput() {
   buffer_.clear();
 }
 
-bool PrinterPort::Reap(PrintJobEnd* end) {
+bool PrinterPort::Reap() {
   int wait_status = 0;
   pid_t got;
   do {
     got = waitpid(child_, &wait_status, WNOHANG);
   } while (got < 0 && errno == EINTR);
   if (got == 0) return false;
-  *end = got > 0 ? EndOf(wait_status) : PrintJobEnd{};
+  ended_ = got > 0 ? EndOf(wait_status) : PrintJobEnd{};
   child_ = -1;
   return true;
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -25,6 +26,7 @@ struct OpenFileEntry {
   int fd = -1;  // -1: the slot is free
   bool read_only = false;
 };
+
 
 }  // namespace
 
@@ -106,11 +108,7 @@ int OpenRetrying(const std::string& path, int flags) {
 }  // namespace
 
 SystemHost::SystemHost(SystemHostOptions options)
-    : impl_(std::make_unique<Impl>(std::move(options))) {
-  // A spooler or command that stops reading must show as a failing printer,
-  // not end the program.
-  signal(SIGPIPE, SIG_IGN);
-}
+    : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 SystemHost::~SystemHost() { CloseAll(); }
 
@@ -189,6 +187,23 @@ HostStatus SystemHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, 
     *got += static_cast<size_t>(n);
   }
   return HostStatus::kOk;
+}
+
+bool SystemHost::SettledVersion(FileHandle file, FileVersion* version) {
+  const OpenFileEntry* entry = impl_->Entry(file);
+  struct stat st;
+  if (entry == nullptr || fstat(entry->fd, &st) != 0) return false;
+  auto nanoseconds = [](const struct timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  *version = FileVersion{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                         static_cast<uint64_t>(st.st_size), nanoseconds(st.st_mtim),
+                         nanoseconds(st.st_ctim)};
+  // File times come from the real-time clock, whatever the program's clock says.
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t last_change = std::max(version->modified_ns, version->changed_ns);
+  return nanoseconds(now) - last_change > int64_t{file_settle_ms_} * 1000000;
 }
 
 HostStatus SystemHost::WriteFile(FileHandle file, uint64_t offset, const void* buffer,
