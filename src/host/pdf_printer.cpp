@@ -82,10 +82,12 @@ constexpr char kFontFamily[] = "DejaVu Sans Mono";
 
 // The cairo calls that make a PDF. The library is loaded when a PDF is
 // made, not with the program: a start needs no more memory or time than
-// before, and a machine without cairo still runs PLANX.
+// before, and a machine without cairo still runs PLANX. Once loaded it
+// stays (RTLD_NODELETE), with the fonts and caches it keeps for the next
+// PDF.
 class Cairo {
  public:
-  Cairo() : library_(dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL)) {
+  Cairo() : library_(dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
     loaded_ = library_ != nullptr && Find(&pdf_surface_create_for_stream,
                                           "cairo_pdf_surface_create_for_stream") &&
               Find(&create, "cairo_create") && Find(&set_source_rgb, "cairo_set_source_rgb") &&
