@@ -30,7 +30,7 @@ class PrintSourceTest : public ::testing::Test {
   void Open() {
     planx_->files.print.name = "DEMO.PRT";
     planx_->files.print.record_size = kBlockSize;
-    ASSERT_EQ(DosOpen(*planx_, &planx_->files.print, OpenMode::kReadRegular), HostStatus::kOk);
+    ASSERT_EQ(planx_->dos.Open(&planx_->files.print, OpenMode::kReadRegular), DosResult::kOk);
   }
   size_t Block(uint32_t number, uint8_t* buffer) {
     return planx_->print_source.ReadBlock(number, buffer);
