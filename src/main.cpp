@@ -1,6 +1,5 @@
 // planx: charts the schedule report of one project on the terminal, or in a
 // batch run without one.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,19 +11,12 @@
 #include "console/command_file.h"
 #include "host/batch_host.h"
 #include "host/options.h"
+#include "host/posix_files.h"
+#include "host/process.h"
 #include "host/terminal_host.h"
 #include "shell/exit_code.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
-
-namespace {
-
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace planx;
@@ -63,6 +55,7 @@ int main(int argc, char** argv) {
     return ReturnCodeOf(ExitFlag::kPrintFile);
   }
 
+  IgnoreBrokenPipes();
   // What ended a run that did not end normally goes to standard error: in a
   // terminal the screen is gone once the terminal is given back, and a
   // script reads it there.
