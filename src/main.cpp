@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   {
     TerminalOptions terminal;
     terminal.mono = options.mono;
+    terminal.mouse = options.mouse;
     TerminalHost host(options.system, terminal);
     switch (host.Start()) {
       case TerminalStart::kStarted:

@@ -58,6 +58,8 @@ class FakeHost : public SystemHost {
   int shows = 0;
   CursorState last_cursor;
   int bells = 0;
+  ClickMap click_map = nullptr;         // the click map set now
+  ClickMap click_map_at_end = nullptr;  // the one set when the keys ran out
   int reserve_limit = 1 << 30;  // ReserveWorkArea fails above this
   int termination_signal = 0;   // returned by TerminationSignal()
   bool input_ended = false;
@@ -84,9 +86,13 @@ class FakeHost : public SystemHost {
   void WaitForInput(int max_ms) override;
   void Pause(int ms) override { WaitForInput(ms); }
   bool InputExhausted() const override { return keys_.empty() && !input_endless; }
-  void InputEnded() override { input_ended = true; }
+  void InputEnded() override {
+    input_ended = true;
+    click_map_at_end = click_map;
+  }
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override { ++bells; }
+  void SetClickMap(ClickMap map) override { click_map = map; }
   HostTime Now() override { return clock; }
   uint64_t Milliseconds() override { return milliseconds_; }
   uint8_t PrinterStatus(int port) override;

@@ -139,6 +139,15 @@ class Host {
   // its final screen, before it takes the exit path.
   virtual void InputEnded() {}
 
+  // ---- Mouse ---------------------------------------------------------------
+  // Hosts with a mouse turn the wheel into the Up and Down keys. A click of
+  // the left button is the extended key that the click map gives for its
+  // screen cell, or nothing when the map gives 0 or no map is set.
+  using ClickMap = int (*)(int row, int column);
+  // Sets the click map (nullptr: clicks are nothing) for the clicks read
+  // from now on.
+  virtual void SetClickMap(ClickMap map) {}
+
   // ---- Display -----------------------------------------------------------
 
   // Shows rows 0 to 24 (kVisibleCells cells) and the cursor.

@@ -19,6 +19,7 @@ namespace planx {
 struct TerminalOptions {
   bool mono = false;         // --mono: the monochrome adapter's attributes
   bool force_ascii = false;  // ASCII stand-ins for the glyphs whatever the locale
+  bool mouse = true;         // the wheel and clicks are read (--no-mouse: off)
   // The terminal: keys are read from input_fd, the screen written to output_fd.
   int input_fd = STDIN_FILENO;
   int output_fd = STDOUT_FILENO;
@@ -53,6 +54,7 @@ class TerminalHost : public SystemHost {
   // when the window has grown.
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override;
+  void SetClickMap(ClickMap map) override { click_map_ = map; }
   int TerminationSignal() const override;
 
  private:
@@ -61,6 +63,8 @@ class TerminalHost : public SystemHost {
   // Reads what the terminal has sent so far, without waiting.
   void ReadAvailable();
   void Decode(const uint8_t* bytes, int count);
+  // The wheel as Up and Down, a click as the click map's key.
+  void TakeMouse(const MouseEvent& event);
   // Resolves a pending ESC once the input has paused long enough.
   void ResolvePause(Clock::time_point now);
   // Below 80 x 25 the keys decoded are thrown away.
@@ -79,6 +83,7 @@ class TerminalHost : public SystemHost {
 
   Tty tty_;
   KeyDecoder decoder_;
+  ClickMap click_map_ = nullptr;
   std::vector<uint8_t> keys_;  // decoded key bytes not yet taken
   size_t next_key_ = 0;
   Clock::time_point last_byte_time_;

@@ -39,8 +39,10 @@ class TerminalHostTest : public ::testing::Test {
     options.output_fd = slave_;
     host_ = std::make_unique<TerminalHost>(SystemHostOptions(), options);
     ASSERT_EQ(host_->Start(), TerminalStart::kStarted);
-    ReadUntil("\x1b[?1049h");
+    ReadUntil(kMouseOn);
   }
+
+  static constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 
   void TearDown() override {
     host_.reset();
@@ -226,10 +228,43 @@ TEST_F(TerminalHostTest, ShutdownGivesTheTerminalBack) {
   EXPECT_NE(out.find("\x1b[0m"), std::string::npos);
   EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?1006l\x1b[?1000l"), std::string::npos) << "mouse reports off";
   ASSERT_EQ(tcgetattr(slave_, &modes), 0);
   EXPECT_EQ(modes.c_lflag & (ECHO | ICANON | ISIG), tcflag_t{ECHO | ICANON | ISIG});
   host_->Shutdown();
   EXPECT_EQ(ReadUntil("never", 100), "") << "a second Shutdown writes nothing";
+}
+
+// The click map of the test: F4 for the cell at row 4, column 9.
+int F4AtRow4Column9(int row, int column) { return row == 4 && column == 9 ? 0x3E : 0; }
+
+TEST_F(TerminalHostTest, WheelIsUpAndDownAndClicksAreWhatTheMapSays) {
+  Type("\x1b[<64;10;5M\x1b[<65;1;1Ma");
+  EXPECT_EQ(Keys(5), (std::vector<int>{0, 0x48, 0, 0x50, 'a'}));
+  // Without a click map a click is nothing, and never a key or Esc.
+  Type("\x1b[<0;10;5M\x1b[<0;10;5mb");
+  EXPECT_EQ(Keys(1), (std::vector<int>{'b'}));
+  host_->SetClickMap(F4AtRow4Column9);
+  Type("\x1b[<0;11;5M\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<2;10;5Mc");
+  EXPECT_EQ(Keys(3), (std::vector<int>{0, 0x3E, 'c'}));
+  host_->SetClickMap(nullptr);
+  Type("\x1b[<0;10;5Md");
+  EXPECT_EQ(Keys(1), (std::vector<int>{'d'}));
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+}
+
+TEST_F(TerminalHostTest, NoMouseLeavesTheMouseToTheTerminal) {
+  host_.reset();
+  ReadUntil("\x1b[?1049l");
+  TerminalOptions options;
+  options.input_fd = slave_;
+  options.output_fd = slave_;
+  options.mouse = false;
+  host_ = std::make_unique<TerminalHost>(SystemHostOptions(), options);
+  ASSERT_EQ(host_->Start(), TerminalStart::kStarted);
+  const std::string out = ReadUntil("\x1b[?1049h", 300) + ReadUntil("never", 100);
+  EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[?1000h"), std::string::npos) << out;
 }
 
 TEST_F(TerminalHostTest, RefusesToStartWithoutATerminalOnBothSides) {
