@@ -306,6 +306,8 @@ int WaitKey(Planx& planx) {
       planx.KeyTaken();
       return key;
     }
+    // With --watch, a changed print file starts a waiting chart again.
+    if (planx.shell.RestartKey != 0 && planx.host.TakeFileChange()) RestartFrame(planx);
     RefreshClock(planx);
     if (planx.command.ReplayActive && !planx.command.WaitForKey && !planx.command.TimedPause)
       continue;  // the replay goes on at once

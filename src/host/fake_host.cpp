@@ -3,6 +3,9 @@
 #include <signal.h>
 #include <strings.h>
 
+#include <cstdio>
+#include <fstream>
+
 namespace planx {
 
 namespace {
@@ -34,7 +37,7 @@ void AddSeconds(HostTime* time, int seconds) {
 }  // namespace
 
 FakeHost::FakeHost(std::string directory, std::map<int, std::string> drives)
-    : SystemHost(FakeOptions(std::move(directory), std::move(drives))) {
+    : SystemHost(FakeOptions(directory, std::move(drives))), directory_(std::move(directory)) {
   clock = HostTime{1987, 3, 15, 9, 30, 0};
 }
 
@@ -45,6 +48,18 @@ void FakeHost::Type(std::string_view bytes) {
 void FakeHost::TypeKey(int scan_code) {
   keys_.push_back(0);
   keys_.push_back(static_cast<uint8_t>(scan_code));
+}
+
+void FakeHost::ChangeFile(const std::string& name, const std::string& bytes) {
+  keys_.push_back(kFileChange);
+  changes_.emplace_back(name, bytes);
+}
+
+bool FakeHost::TakeFileChange() {
+  if (!file_changed_) return false;
+  file_changed_ = false;
+  ReopenFile(watched_);
+  return true;
 }
 
 void FakeHost::AdvanceSeconds(int seconds) {
@@ -130,6 +145,15 @@ int FakeHost::ReadKeyByte() {
   if (keys_.empty()) return -1;
   int key = keys_.front();
   keys_.pop_front();
+  if (key == kFileChange) {
+    const auto& [name, bytes] = changes_.front();
+    const std::string path = directory_ + "/" + name;
+    std::ofstream(path + ".new", std::ios::binary) << bytes;
+    std::rename((path + ".new").c_str(), path.c_str());
+    changes_.pop_front();
+    file_changed_ = watched_ >= 0;
+    return -1;
+  }
   return key;
 }
 

@@ -25,6 +25,12 @@ class FakeHost : public SystemHost {
   void TypeKey(int scan_code);
   size_t KeysLeft() const { return keys_.size(); }
 
+  // ---- watching: at this point of the key script the file `name` of the
+  // default drive is replaced (a new file renamed over it) by `bytes`: the
+  // program finds no key when it asks for the next one, and TakeFileChange
+  // reports the change once when WatchFile was called for the file.
+  void ChangeFile(const std::string& name, const std::string& bytes);
+
   // ---- clock: `clock` is the date and time; the milliseconds run on with
   // every wait, with AdvanceSeconds and with `read_ms` per file read.
   HostTime clock;
@@ -83,6 +89,8 @@ class FakeHost : public SystemHost {
   HostStatus CloseFile(FileHandle file) override;
   int ReadKeyByte() override;
   void DiscardTypeAhead() override;
+  void WatchFile(FileHandle file) override { watched_ = file; }
+  bool TakeFileChange() override;
   void WaitForInput(int max_ms) override;
   void Pause(int ms) override { WaitForInput(ms); }
   bool InputExhausted() const override { return keys_.empty() && !input_endless; }
@@ -117,7 +125,12 @@ class FakeHost : public SystemHost {
   void Elapse(int ms);
   std::string NameOf(FileHandle file) const;
 
-  std::deque<uint8_t> keys_;
+  static constexpr int kFileChange = -2;  // in keys_: the next of changes_
+  std::string directory_;
+  std::deque<int> keys_;
+  std::deque<std::pair<std::string, std::string>> changes_;
+  FileHandle watched_ = -1;
+  bool file_changed_ = false;
   std::vector<Fault> faults_;
   std::map<FileHandle, std::string> names_;
   int elapsed_ms_ = 0;  // milliseconds not yet counted in `clock`

@@ -115,6 +115,16 @@ class Host {
   // Closes the file; everything written is in the file afterwards.
   virtual HostStatus CloseFile(FileHandle file) = 0;
 
+  // Asks to be told when the file open for reading as `file` changes on
+  // disk: written in place, or replaced by another file of its name. Hosts
+  // that do not watch files (the default) ignore it.
+  virtual void WatchFile(FileHandle file) {}
+
+  // True once for the changes of the watched file noticed since the last
+  // call; `file` then reads the file as it is on disk now, also when it has
+  // been replaced. WaitForInput returns early when a change is noticed.
+  virtual bool TakeFileChange() { return false; }
+
   // ---- Keyboard ----------------------------------------------------------
 
   // One key byte, or -1 when none is waiting. An extended key arrives as the

@@ -63,6 +63,14 @@ class SystemHost : public Host {
   // Lets a waiting host close spooler jobs that have been idle for a while.
   void PrintersIdle();
 
+  // The directory and host name of an open file; false for no open file.
+  bool FileLocation(FileHandle file, std::string* directory, std::string* name) const;
+  // Opens the file of a handle opened for reading again by its name, for
+  // when another file has taken its place, as a regular file only; the
+  // handle then reads the new file. False, with the handle as it was, when
+  // that is not possible (no such file now, not a regular file).
+  bool ReopenFile(FileHandle file);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

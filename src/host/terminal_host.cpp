@@ -55,6 +55,22 @@ void TerminalHost::Shutdown() {
   shown_valid_ = false;
 }
 
+void TerminalHost::WatchFile(FileHandle file) {
+  std::string directory, name;
+  if (!options_.watch || !FileLocation(file, &directory, &name)) return;
+  if (watch_.Start(directory, name)) watched_ = file;
+}
+
+bool TerminalHost::TakeFileChange() {
+  if (watch_.TakeEvents()) file_changed_ = true;
+  if (!file_changed_) return false;
+  file_changed_ = false;
+  // Replaced by a rename or made anew: the handle follows the name. Written
+  // in place, it reads the same file again, which is as good.
+  ReopenFile(watched_);
+  return true;
+}
+
 int TerminalHost::ReadKeyByte() {
   if (!HasKey()) {
     ReadAvailable();
@@ -92,8 +108,13 @@ void TerminalHost::WaitForInput(int max_ms) {
     }
     const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(wait);
     uint8_t buffer[kReadSize];
-    const int count = tty_.Read(buffer, kReadSize, static_cast<int>(timeout.count()));
+    const int count =
+        tty_.Read(buffer, kReadSize, static_cast<int>(timeout.count()), watch_.fd());
     if (count > 0) Decode(buffer, count);
+    if (watch_.TakeEvents()) {
+      file_changed_ = true;
+      return;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/ansi_renderer.h"
+#include "host/file_watch.h"
 #include "host/key_decoder.h"
 #include "host/system_host.h"
 #include "host/tty.h"
@@ -20,6 +21,7 @@ struct TerminalOptions {
   bool mono = false;         // --mono: the monochrome adapter's attributes
   bool force_ascii = false;  // ASCII stand-ins for the glyphs whatever the locale
   bool mouse = true;         // the wheel and clicks are read (--no-mouse: off)
+  bool watch = false;        // --watch: WatchFile watches the file
   // The terminal: keys are read from input_fd, the screen written to output_fd.
   int input_fd = STDIN_FILENO;
   int output_fd = STDOUT_FILENO;
@@ -44,6 +46,11 @@ class TerminalHost : public SystemHost {
   // Gives the terminal back as it was. Safe to call more than once; the
   // destructor calls it.
   void Shutdown();
+
+  // With the watch option: the file's directory is watched for the file
+  // being written or renamed into place; otherwise nothing.
+  void WatchFile(FileHandle file) override;
+  bool TakeFileChange() override;
 
   int ReadKeyByte() override;
   void DiscardTypeAhead() override;
@@ -84,6 +91,9 @@ class TerminalHost : public SystemHost {
   Tty tty_;
   KeyDecoder decoder_;
   ClickMap click_map_ = nullptr;
+  FileWatch watch_;
+  FileHandle watched_ = 0;
+  bool file_changed_ = false;  // noticed and not yet taken
   std::vector<uint8_t> keys_;  // decoded key bytes not yet taken
   size_t next_key_ = 0;
   Clock::time_point last_byte_time_;

@@ -106,14 +106,16 @@ bool Tty::Open(int input_fd, int output_fd, bool mouse) {
 
 bool Tty::IsTerminal(int fd) { return isatty(fd) == 1; }
 
-int Tty::Read(uint8_t* buffer, int size, int timeout_ms) {
+int Tty::Read(uint8_t* buffer, int size, int timeout_ms, int also_fd) {
+  struct pollfd fds[2] = {{input_fd_, POLLIN, 0}, {also_fd, POLLIN, 0}};
   if (!open_ || gone_) {
-    poll(nullptr, 0, timeout_ms);
+    poll(fds + 1, also_fd >= 0 ? 1 : 0, timeout_ms);
     return -1;
   }
-  struct pollfd input = {input_fd_, POLLIN, 0};
-  const int ready = poll(&input, 1, timeout_ms);
+  const int ready = poll(fds, also_fd >= 0 ? 2 : 1, timeout_ms);
   if (ready <= 0) return 0;  // time-out, or a signal
+  struct pollfd& input = fds[0];
+  if (input.revents == 0) return 0;  // only the other descriptor
   if (input.revents & POLLIN) {
     const ssize_t count = read(input_fd_, buffer, static_cast<size_t>(size));
     if (count > 0) return static_cast<int>(count);

@@ -38,10 +38,11 @@ class Tty {
   bool IsOpen() const { return open_; }
 
   // Waits up to `timeout_ms` for input and reads up to `size` bytes.
-  // Returns the number read; 0 when nothing came in time or a signal
-  // interrupted the wait; -1 when the terminal is gone (closed under the
-  // program), after waiting out the time-out so that callers do not spin.
-  int Read(uint8_t* buffer, int size, int timeout_ms);
+  // Returns the number read; 0 when nothing came in time, a signal
+  // interrupted the wait, or `also_fd` (when not -1) became readable; -1
+  // when the terminal is gone (closed under the program), after waiting out
+  // the time-out so that callers do not spin.
+  int Read(uint8_t* buffer, int size, int timeout_ms, int also_fd = -1);
 
   // Writes all of `bytes`. False when the terminal is gone or refuses them.
   bool Write(std::string_view bytes);

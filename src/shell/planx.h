@@ -50,6 +50,14 @@ struct ShellState {
   std::string UnansweredError;
   // Host milliseconds when the screen was last shown or a key was last taken.
   uint64_t QuietSinceMs = 0;
+  // The frame key that starts the waiting frame again when the print file
+  // changes on disk (--watch), or 0 while the wait is not one that may be
+  // cut short so: set only around a chart's, the notes' or the name
+  // entry's own wait, never during the dispatcher's work inside it.
+  int RestartKey = 0;
+  // The frame being entered is that restart: it keeps its scale and goes
+  // back down to its scroll position.
+  bool Restarting = false;
 };
 
 // Feeds the print file reader from the project's print file. Blocks read in
