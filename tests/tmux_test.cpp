@@ -207,6 +207,14 @@ std::string ThirtyJobs() {
 // automatic scale of these jobs).
 std::string FirstSummaryRow(Tmux& tmux) { return tmux.Row(7).substr(0, 6); }
 
+bool WaitForFirstSummaryRow(Tmux& tmux, const std::string& name) {
+  for (int waited = 0; waited < 5000; waited += 50) {
+    if (FirstSummaryRow(tmux) == name) return true;
+    Tmux::Sleep(50);
+  }
+  return false;
+}
+
 TEST_F(TmuxTest, WheelScrollsAndAClickOnABoxEntersItsFrame) {
   s.WriteFile("DEMO.PRT", ThirtyJobs());
   Tmux tmux(s.directory());
@@ -260,6 +268,71 @@ TEST_F(TmuxTest, MouseReportsGoOffWhenASignalEndsTheProgram) {
   ASSERT_EQ(tmux.Signal("INT"), 0);
   ASSERT_TRUE(tmux.WaitFor("EXIT=")) << tmux.Screen();
   EXPECT_EQ(tmux.Format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00");
+}
+
+// The voluntary context switches of `pid` so far: one for every wait that
+// blocked, so the count of its wake-ups.
+long WakeUps(pid_t pid) {
+  const std::string status = Capture("cat /proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("voluntary_ctxt_switches:");
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 24);
+}
+
+// "OLD" pages replaced by "NEW" ones, once written in place and once by a
+// rename over the file, as schedulers write their reports.
+TEST_F(TmuxTest, WatchShowsTheNewReportWhereverTheChartWas) {
+  std::string old_report = ThirtyJobs(), new_report = ThirtyJobs();
+  for (size_t at = 0; (at = new_report.find("JOB ", at)) != std::string::npos; at += 4)
+    new_report.replace(at, 4, "NEW ");
+  s.WriteFile("DEMO.PRT", old_report);
+  Tmux tmux(s.directory());
+  tmux.Keys("'" PLANX_BINARY " --watch DEMO; echo EXIT=$?' Enter");
+  ASSERT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Screen();
+  tmux.Keys("x");
+  ASSERT_TRUE(tmux.WaitFor("H E L P"));
+  tmux.Keys("F4");
+  ASSERT_TRUE(tmux.WaitFor("SCALE: 3 Days")) << tmux.Screen();
+  tmux.Keys("-l -");  // each key once the one before has been drawn
+  ASSERT_TRUE(tmux.WaitFor("SCALE: 4 Days")) << tmux.Screen();
+  tmux.Keys("Down");
+  ASSERT_TRUE(WaitForFirstSummaryRow(tmux, "JOB 02")) << tmux.Screen();
+  tmux.Keys("Down");
+  ASSERT_TRUE(WaitForFirstSummaryRow(tmux, "JOB 03")) << tmux.Screen();
+  ASSERT_EQ(FirstSummaryRow(tmux), "JOB 03") << tmux.Screen();
+
+  s.WriteFile("DEMO.PRT", new_report);  // in place
+  EXPECT_TRUE(WaitForFirstSummaryRow(tmux, "NEW 03")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("SCALE: 4 Days"), std::string::npos) << "the scale is kept";
+
+  s.WriteFile("NEXT.PRT", old_report);
+  ASSERT_EQ(std::system(("mv " + s.directory() + "/NEXT.PRT " + s.directory() + "/DEMO.PRT").c_str()),
+            0);
+  EXPECT_TRUE(WaitForFirstSummaryRow(tmux, "JOB 03")) << tmux.Screen();
+  tmux.Keys("Escape");
+  EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
+}
+
+TEST_F(TmuxTest, WatchingAnIdleChartWakesNoMoreThanTheClock) {
+  long counts[2];
+  for (int watch = 0; watch < 2; ++watch) {
+    Tmux tmux(s.directory());
+    tmux.Keys(std::string("'") + PLANX_BINARY + (watch ? " --watch" : "") +
+              " DEMO; echo EXIT=$?' Enter");
+    ASSERT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Screen();
+    tmux.Keys("x F4");
+    ASSERT_TRUE(tmux.WaitFor("SCALE:")) << tmux.Screen();
+    const pid_t pid = tmux.ProgramPid();
+    ASSERT_NE(pid, 0);
+    Tmux::Sleep(300);
+    const long before = WakeUps(pid);
+    Tmux::Sleep(2000);
+    counts[watch] = WakeUps(pid) - before;
+    tmux.Keys("Escape");
+    EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
+  }
+  EXPECT_GT(counts[0], 0) << "the clock wakes the program";
+  EXPECT_LE(counts[1], counts[0] + counts[0] / 5 + 2)
+      << "watched " << counts[1] << ", unwatched " << counts[0];
 }
 
 }  // namespace
