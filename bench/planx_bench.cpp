@@ -445,6 +445,72 @@ void MeasureCharts(const Config& config, std::vector<TableRow>* table) {
   }
 }
 
+// Whole-process runs on the 100 MB file: `planx --batch --keys KEYS`,
+// spawned, wall time, median of `reps`, with the command file removed
+// before each run (the program creates an empty one, whose replay would
+// come into the time).
+double BatchRunTime(const Config& config, const std::string& keys, int reps,
+                    const std::vector<std::string>& options = {}) {
+  const std::string project = config.files + "/S100";
+  std::vector<double> times;
+  for (int i = 0; i < reps; ++i) {
+    std::remove((project + ".GKB").c_str());
+    std::vector<std::string> args{config.planx, "--batch"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"--keys", keys, project});
+    ChildRun run = Spawn(args, false);
+    if (!run.started || run.exit_code != 0) return -1;
+    times.push_back(run.seconds);
+  }
+  std::remove((project + ".GKB").c_str());
+  return Median(times);
+}
+
+constexpr double kEntryBound = 1.5;    // entering a chart, whole process, x wc -l
+constexpr double kReentryBound = 0.1;  // entering it again on the unchanged file
+constexpr double kPrintoutBound = 3.0; // the whole summary printed to a file
+
+// 2a: entering each chart in a whole batch run (start-up, the scan, the first
+// drawing, the exit), entering it again, and the summary printed to a file.
+void MeasureWholeProcess(const Config& config, std::vector<TableRow>* table) {
+  const std::string path = PathOf(config, "S100");
+  const double wc = MedianSpawnTime({"wc", "-l", path}, config.reps);
+  const std::string job = JobToChart(path);
+  table->push_back({"wc -l, 100 MB (baseline of the whole-process runs)", Duration(wc), "-", "-",
+                    ""});
+  struct Entry {
+    std::string name;
+    std::string keys;  // written as in a command file: "\0>" is F4
+  };
+  const Entry kEntries[] = {{"F4 summary", "\\0>"},
+                            {"F5 allocation", "\\0?"},
+                            {"F6 level", "\\0@"},
+                            {"F7 job, search for " + job, "\\0A" + job + "\r"}};
+  for (const Entry& entry : kEntries) {
+    Progress(entry.name + ": whole process");
+    const std::string once = "x" + entry.keys;
+    const std::string twice = once + entry.keys;
+    const double enter = BatchRunTime(config, once, config.reps);
+    const double again = BatchRunTime(config, twice, config.reps);
+    const double reentry = enter >= 0 && again >= 0 ? std::max(again - enter, 0.0) : -1;
+    table->push_back({entry.name + ", 100 MB: enter, whole process (batch run)",
+                      Duration(enter), Duration(wc), Ratio(enter, wc),
+                      Verdict(enter >= 0 && enter <= kEntryBound * wc) + " (1.5 x)"});
+    table->push_back({entry.name + ", 100 MB: enter again (second batch run less the first)",
+                      Duration(reentry), Duration(wc), Ratio(reentry, wc),
+                      Verdict(reentry >= 0 && reentry <= kReentryBound * wc) + " (0.1 x)"});
+  }
+  Progress("summary printout to a file");
+  const std::string printed = config.files + "/PRINTED.TXT";
+  std::remove(printed.c_str());
+  const double printout =
+      BatchRunTime(config, "x\\0>\\0<", config.reps, {"--printer", "0=" + printed});
+  std::remove(printed.c_str());
+  table->push_back({"F4 summary, 100 MB: whole summary printed to a file (F4, F2), whole process",
+                    Duration(printout), Duration(wc), Ratio(printout, wc),
+                    Verdict(printout >= 0 && printout <= kPrintoutBound * wc) + " (3 x)"});
+}
+
 // 3: the level sweep on one large resource page.
 void MeasureLevel(const Config& config, std::vector<TableRow>* table) {
   const Chart& level = ChartOf(planx::key::kF6);
@@ -649,6 +715,7 @@ int main(int argc, char** argv) {
   std::vector<TableRow> table;
   PrintMachine();
   MeasureCharts(config, &table);
+  MeasureWholeProcess(config, &table);
   MeasureLevel(config, &table);
   MeasureStartUp(config, &table);
   MeasureMemory(config, &table);

@@ -33,10 +33,11 @@ max_len() {
     fuzz_status_file) echo 256 ;;
     fuzz_key_decoder) echo 1024 ;;
     fuzz_printer) echo 4096 ;;
+    fuzz_piece_scans) echo 16384 ;;
   esac
 }
 
-targets="fuzz_charts fuzz_command_file fuzz_status_file fuzz_key_decoder fuzz_printer"
+targets="fuzz_charts fuzz_command_file fuzz_status_file fuzz_key_decoder fuzz_printer fuzz_piece_scans"
 for target in $targets; do
   mkdir -p "$work/$target" "$findings/$target"
   cp "$here/corpus/$target/"* "$work/$target/"

@@ -1,6 +1,5 @@
 // planx: charts the schedule report of one project on the terminal, or in a
 // batch run without one.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,20 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "console/command_file.h"
 #include "host/batch_host.h"
 #include "host/options.h"
+#include "host/posix_files.h"
+#include "host/process.h"
 #include "host/terminal_host.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
-
-namespace {
-
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace planx;
@@ -61,12 +54,13 @@ int main(int argc, char** argv) {
     return 6;
   }
 
+  IgnoreBrokenPipes();
   // What ended a run that did not end normally goes to standard error: in a
   // terminal the screen is gone once the terminal is given back, and a
   // script reads it there.
   std::string note;
   if (options.batch) {
-    BatchHost host(options.system, options.keys, options.mono);
+    BatchHost host(options.system, DecodeKeyText(options.keys), options.mono);
     int code;
     {
       Planx program(host);

@@ -1,7 +1,9 @@
 // The real binary in batch mode: no terminal, keys from --keys, the final
 // screen on standard output.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +79,40 @@ TEST(BatchTest, AProjectNameThatBeginsWithADashFollowsDoubleDash) {
   EXPECT_TRUE(s.Exists("-X.GPT"));
 }
 
+// The header line of the summary chart typed in a loop, one Z a lap, until
+// column 30 shows a Z: 29 laps. A batch run replays it as a terminal does,
+// and the keys of --keys come after it.
+TEST(BatchTest, ReplaysALoopToItsEndAsATerminalDoes) {
+  const struct {
+    const char* keys;
+    const char* row_2;  // the start of row 2 at the end
+  } cases[] = {
+      {"", "GRAPH START:"},
+      {"--keys '\\0D'", "  P=PLOT CHA"},  // then F10
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    s.WriteFile("DEMO.PRT", kReport);
+    s.WriteFile("DEMO.GKB", "x\\0>H\\nAZ\\l0030\\uZ\\bA\r\n\\0P");
+    Result r = RunBinary(s.directory(), std::string("--batch ") + c.keys + " DEMO");
+    EXPECT_EQ(r.code, 0) << c.keys;
+    EXPECT_EQ(r.output.substr(0, 32), " " + std::string(30, 'Z') + "T") << c.keys;  // of VELDT
+    EXPECT_NE(r.output.find(std::string("\n") + c.row_2), std::string::npos) << c.keys << r.output;
+  }
+}
+
+TEST(BatchTest, AReplayWithoutEndStopsTheRunWithAMessage) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kReport);
+  s.WriteFile("DEMO.GKB", "x\\nA\\bA");
+  Result r = RunBinary(s.directory(), "--batch --keys '\\0D' DEMO 2>errors");
+  EXPECT_EQ(r.code, 16);
+  EXPECT_EQ(CountLines(r.output), 25);  // the screen as it stood
+  EXPECT_EQ(s.ReadFile("errors"),
+            "planx: the command file was stopped after 100000 laps of its loops (or 256 KiB "
+            "read without a jump): nothing ends its replay in a batch run\n");
+}
+
 TEST(BatchTest, ProjectInAnotherDirectoryUsesThatDirectory) {
   Scenario s;
   std::string plans = s.MakeDirectory("plans");
@@ -90,6 +126,33 @@ TEST(BatchTest, ProjectInAnotherDirectoryUsesThatDirectory) {
   EXPECT_NE(r.output.find("Project \"HOUSE   \""), std::string::npos);
   EXPECT_TRUE(s.Exists("plans/HOUSE.GPT"));
   EXPECT_EQ(RunBinary(s.directory(), "--batch nowhere/HOUSE").code, 6);
+}
+
+// A script that stops reading before the screen is written (standard output
+// a pipe without a reader): the write fails, and the run still ends with its
+// own code instead of being killed by SIGPIPE.
+TEST(BatchTest, OutputIntoAPipeWithoutAReaderStillEndsWithTheRunsCode) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kReport);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // As a shell starts it, whatever this test process has set for itself.
+    signal(SIGPIPE, SIG_DFL);
+    dup2(ends[1], STDOUT_FILENO);
+    if (chdir(s.directory().c_str()) == 0) {
+      execl(PLANX_BINARY, "planx", "--batch", "DEMO", static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Under ever smaller limits of the address space a run either works, or ends

@@ -123,20 +123,57 @@ TEST_F(CommandFileScenarioTest, EndlessLoopsCanBeEnded) {
     const char* name;
     const char* file;
     std::string keys;
+    int code;
   } cases[] = {
-      {"no key can come", "\\nA\\bA", ""},
-      {"Esc ends the replay", "x\\nA\\bA", "\x1b"},
-      {"a loop that produces keys", "x\\nAz\\bA", "\x1b"},
-      {"a loop that pauses", "x\\nA\\.\\bA", "\x1b"},
+      {"no key can come: the run stops", "\\nA\\bA", "", kEndlessReplayExitCode},
+      {"Esc ends the replay", "x\\nA\\bA", "\x1b", 0},
+      {"a loop that produces keys", "x\\nAz\\bA", "\x1b", 0},
+      {"a loop that pauses", "x\\nA\\.\\bA", "\x1b", 0},
   };
   for (const auto& c : cases) {
     Scenario fresh;
     fresh.WriteFile("DEMO.PRT", kReport);
     fresh.WriteFile("DEMO.GKB", c.file);
     fresh.host().Type(c.keys);
+    EXPECT_EQ(fresh.Run("DEMO"), c.code) << c.name;
+    // A stopped run leaves the replay where it stood.
+    EXPECT_EQ(fresh.program().command.ReplayActive, c.code != 0) << c.name;
+    EXPECT_EQ(fresh.host().KeysLeft(), 0u) << c.name;
+  }
+}
+
+// At a terminal an Esc typed while a replay loops goes with the keys that a
+// flush discards: the chart's before each command key, a beep's, "\," and
+// the wait of "\w". It must end the loop all the same, at its next lap.
+TEST_F(CommandFileScenarioTest, EscTypedDuringAReplayEndsItsLoop) {
+  const struct {
+    const char* name;
+    const char* file;
+  } cases[] = {
+      {"a loop of chart keys", "x\\0>\\nA\t\t\\bA"},
+      {"a loop of refused keys", "x\\0D\\nA\\0<\\bA"},  // F2 beeps in the configuration
+      {"a loop that flushes the keyboard", "x\\nA\\,\\bA"},
+      {"a loop that waits for keystrokes", "x\\nA\\w\\bA"},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.WriteFile("DEMO.GKB", c.file);
+    FakeHost& host = fresh.host();
+    host.flush_discards_script = true;
+    host.input_endless = true;  // a terminal: keys may always come
+    // At the tenth use of the keyboard the user presses Esc once; once the
+    // replay is over, Esc ends the program. A run that does not notice the
+    // first Esc is stopped by a signal.
+    int uses = 0;
+    host.before_keyboard_use = [&](int use) {
+      uses = use;
+      if (use == 10 || (use > 10 && !fresh.program().command.ReplayActive)) host.Type("\x1b");
+      if (use == 20000) host.termination_signal = 15;
+    };
     EXPECT_EQ(fresh.Run("DEMO"), 0) << c.name;
     EXPECT_FALSE(fresh.program().command.ReplayActive) << c.name;
-    EXPECT_EQ(fresh.host().KeysLeft(), 0u) << c.name;
+    EXPECT_LT(uses, 20) << c.name;
   }
 }
 

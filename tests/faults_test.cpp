@@ -367,16 +367,19 @@ TEST_F(FaultsTest, EndlessReplayEndsOnASignalOrAClosedTerminal) {
   if (ProcessAlive(pid)) kill(pid, SIGKILL);
 }
 
-// A batch run has no Esc to give: the replay of a device ends by itself, and
-// so does the run.
-TEST_F(FaultsTest, BatchRunOnAnEndlessCommandFileEnds) {
+// A batch run has no Esc to give: the replay of a device is taken for one
+// without end, and the run stops with a message and its own return code.
+TEST_F(FaultsTest, BatchRunOnAnEndlessCommandFileStops) {
   for (const char* device : {"/dev/full", "/dev/zero"}) {
     Scenario fresh;
     fresh.WriteFile("DEMO.PRT", Source("examples/DEMO.PRT"));
     ASSERT_TRUE(Link(fresh.directory() + "/DEMO.GKB", device));
-    BatchResult r = RunBatch(fresh.directory(), "DEMO");
-    EXPECT_EQ(r.code, 0) << device;
+    BatchResult r = RunBatch(fresh.directory(), "DEMO 2>errors");
+    EXPECT_EQ(r.code, 16) << device;
     EXPECT_NE(r.output.find(kSignOn), std::string::npos) << device << r.output;
+    EXPECT_NE(fresh.ReadFile("errors").find("planx: the command file was stopped"),
+              std::string::npos)
+        << device;
   }
 }
 

@@ -2,18 +2,23 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <vector>
 
+#include "charts/span_scan.h"
 #include "host/fake_host.h"
 #include "host/host.h"
+#include "report/piece_scan.h"
 #include "host/key_decoder.h"
 #include "shell/keys.h"
 #include "shell/planx.h"
+#include "test_helpers.h"
 
 namespace planx::fuzz {
 
@@ -39,10 +44,13 @@ struct RunResult {
   std::vector<Cell> screen;  // the last screen shown, rows 0 to 24
 };
 
-RunResult RunProgram(Workspace& workspace, const std::string& keys) {
+// `prepare`, when given, sets up the host for the program before the run.
+RunResult RunProgram(Workspace& workspace, const std::string& keys,
+                     const std::function<void(FakeHost&, const Planx&)>& prepare = nullptr) {
   LastScreenHost host(workspace.directory() + "/");
   host.Type(keys);
   auto program = std::make_unique<Planx>(host);
+  if (prepare) prepare(host, *program);
   RunResult result;
   result.exit_code = program->Run("DEMO");
   host.CloseAll();
@@ -82,9 +90,6 @@ std::string CheckScriptRun(const RunResult& run) {
   if (!run.input_ended) return "ended before the keys ran out";
   return CheckRun(run);
 }
-
-// Key bytes of an extended key.
-std::string Ext(int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
 
 std::string Keys(std::initializer_list<std::string> parts) {
   std::string keys;
@@ -366,28 +371,14 @@ std::string Decode(const uint8_t* data, size_t size, bool fresh_at_rest,
 
 }  // namespace
 
-Workspace::Workspace() {
-  const char* temp = getenv("TMPDIR");
-  std::string pattern = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") +
-                        "/planx-fuzz-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) != nullptr) directory_ = buffer.data();
-}
-
-Workspace::~Workspace() {
-  std::error_code ignored;
-  if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
-}
-
 void Workspace::Clear() {
   std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(directory_, ignored))
+  for (const auto& entry : std::filesystem::directory_iterator(directory(), ignored))
     std::filesystem::remove_all(entry.path(), ignored);
 }
 
 void Workspace::WriteFile(const std::string& name, const uint8_t* data, size_t size) {
-  std::ofstream out(directory_ + "/" + name, std::ios::binary);
+  std::ofstream out(directory_ / name, std::ios::binary);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
@@ -435,7 +426,18 @@ std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t s
   workspace.Clear();
   workspace.WriteFile("DEMO.PRT", SmallPrintFile());
   workspace.WriteFile("DEMO.GKB", data, size);
-  return CheckRun(RunProgram(workspace, ""));
+  // A terminal, where a flush discards what was typed, and a user who
+  // presses Esc at every kEscEvery-th use of the keyboard while the replay
+  // runs, and types nothing once it is over. (An Esc then would run an exit
+  // part, which may lead back into the start part and its "\x" for ever.)
+  return CheckRun(RunProgram(workspace, "", [](FakeHost& host, const Planx& program) {
+    host.flush_discards_script = true;
+    host.input_endless = true;
+    host.before_keyboard_use = [&host, &program](int use) {
+      host.input_endless = program.command.ReplayActive;
+      if (host.input_endless && use % kEscEvery == 0) host.Type("\x1b");
+    };
+  }));
 }
 
 std::string CheckStatusFile(Workspace& workspace, const uint8_t* data, size_t size) {
@@ -488,6 +490,101 @@ std::string CheckKeyDecoder(const uint8_t* data, size_t size) {
   if (error.empty()) error = Decode(data, size, true, &fresh);
   if (!error.empty()) return error;
   if (whole != fresh) return "a decoder with nothing pending gave other keys than a new one";
+  return "";
+}
+
+}  // namespace planx::fuzz
+
+namespace planx::fuzz {
+
+namespace {
+
+// A print file in memory, as a reader's source and as a shared file.
+class MemoryFile : public PrintFileSource, public SharedPrintFile {
+ public:
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  size_t ReadBlock(uint32_t number, uint8_t* buffer) override {
+    size_t got = 0;
+    ReadAt(uint64_t{number} * kBlockSize, buffer, kBlockSize, &got);
+    return got;
+  }
+  void PageSkipped() override {}
+  bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) override {
+    *got = offset >= bytes_.size() ? 0 : std::min<size_t>(count, bytes_.size() - offset);
+    if (*got > 0) std::memcpy(buffer, bytes_.data() + offset, *got);
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+};
+
+struct ScanOutcome {
+  Span span;
+  ReaderPlace place;
+  std::string line;  // the report line at the end
+  bool operator==(const ScanOutcome& other) const {
+    return span.found == other.span.found && span.lines == other.span.lines &&
+           place == other.place && line == other.line &&
+           (!span.found || (std::memcmp(span.earliest, other.span.earliest, 14) == 0 &&
+                            std::memcmp(span.latest, other.span.latest, 14) == 0));
+  }
+};
+
+// Puts the reader at the start with LastLineEnd a form feed or not, the way
+// a reading of a page before would leave it.
+void StartReader(PrintFileReader& reader, bool after_form_feed) {
+  reader.MoveTo(ReaderPlace{0, ReadMark{}, after_form_feed ? PrintFileReader::kFormFeed
+                                                           : PrintFileReader::kCarriageReturn});
+}
+
+ScanOutcome Outcome(const PrintFileReader& reader, const Span& span) {
+  return ScanOutcome{span, reader.Place(),
+                     std::string(reinterpret_cast<const char*>(reader.ReportLine()),
+                                 kReportLineLength)};
+}
+
+}  // namespace
+
+std::string CheckPieceScans(const uint8_t* data, size_t size) {
+  MemoryFile file(std::string(reinterpret_cast<const char*>(data), size));
+  for (const bool by_pages : {false, true}) {
+    auto scan = [by_pages](PrintFileReader& reader, uint64_t end, Span* span) {
+      *span = Span{};
+      if (by_pages) {
+        ScanResourceSpan(reader, end, span);
+      } else {
+        ScanLineSpan(reader, end, span);
+      }
+    };
+    for (const bool after_form_feed : {false, true}) {
+      PrintFileReader plain(&file);
+      StartReader(plain, after_form_feed);
+      Span plain_span;
+      scan(plain, kToTheEnd, &plain_span);
+      const ScanOutcome expected = Outcome(plain, plain_span);
+      for (int pieces = 2; pieces <= 9; ++pieces) {
+        PrintFileReader reader(&file);
+        StartReader(reader, after_form_feed);
+        const std::vector<uint64_t> starts = PieceStarts(file, size, pieces);
+        std::vector<Span> spans(starts.size());
+        const size_t scanned = ScanPieces(
+            reader, file, starts, by_pages,
+            [&](PrintFileReader& piece, uint64_t end, size_t index) {
+              scan(piece, end, &spans[index]);
+            });
+        Span span;
+        for (size_t index = 0; index < scanned; ++index) TakeSpan(&span, spans[index]);
+        if (!(Outcome(reader, span) == expected)) {
+          char text[128];
+          std::snprintf(text, sizeof text, "%s scan in %zu pieces (%d asked for)%s differs",
+                        by_pages ? "resource page" : "line", starts.size(), pieces,
+                        after_form_feed ? " after a form feed" : "");
+          return text;
+        }
+      }
+    }
+  }
   return "";
 }
 

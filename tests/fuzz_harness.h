@@ -9,24 +9,21 @@
 #include <cstdint>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace planx::fuzz {
 
 // A temporary folder that holds the project files of one run after another.
 class Workspace {
  public:
-  Workspace();
-  ~Workspace();
-  Workspace(const Workspace&) = delete;
-  Workspace& operator=(const Workspace&) = delete;
-
-  const std::string& directory() const { return directory_; }
+  const std::string& directory() const { return directory_.path(); }
   // Removes every file, so that a run finds only what it writes.
   void Clear();
   void WriteFile(const std::string& name, const uint8_t* data, size_t size);
   void WriteFile(const std::string& name, const std::string& bytes);
 
  private:
-  std::string directory_;
+  TempDir directory_{"planx-fuzz"};
 };
 
 // The number of key scripts of CheckCharts.
@@ -39,9 +36,13 @@ constexpr int kChartScriptCount = 6;
 std::string CheckCharts(Workspace& workspace, const uint8_t* data, size_t size);
 
 // The command file: the input is DEMO.GKB, replayed over a small print file
-// with no key typed. The program must end with return code 0 once the
-// replay is over.
+// at a terminal where the user presses Esc at every kEscEvery-th use of the
+// keyboard (a poll or a flush) while the replay runs. Esc typed during the
+// replay must end its loops, whether a flush, a wait or a poll meets it.
+// Nothing is typed once the replay is over; the program must then end with
+// return code 0.
 std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t size);
+constexpr int kEscEvery = 8;
 
 // The status file: the input is DEMO.STA; a key script draws the frames in
 // its colours, passes through the colour item of the configuration frame
@@ -79,5 +80,17 @@ constexpr uint8_t kPauseByte = 0xFF;
 
 // The print file that CheckCommandFile and CheckStatusFile run over.
 std::string SmallPrintFile();
+
+}  // namespace planx::fuzz
+
+namespace planx::fuzz {
+
+// The span scans of the charts in pieces against one plain reading from the
+// start: the input is the print file; the first line is read once as the
+// first line of the file and once after a form feed. Both scans of the
+// resource pages and of the lines must find the same span and leave the
+// reader at the same place, with the same line, for every cut into 2 to 9
+// pieces.
+std::string CheckPieceScans(const uint8_t* data, size_t size);
 
 }  // namespace planx::fuzz

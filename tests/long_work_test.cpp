@@ -119,6 +119,31 @@ TEST(LongWorkTest, ATerminationSignalEndsTheScanAtOnce) {
   }
 }
 
+// A print file large enough to be scanned in pieces on several threads:
+// the other threads stop reading at the signal too.
+TEST(LongWorkTest, ATerminationSignalEndsTheScanOfEveryThread) {
+  const std::string line = Activity("03/10/87 08:00", "03/10/87 09:00", "  ", ' ', ' ',
+                                    "A long enough description of the work");
+  std::string page = "JOB ONE\r\n";
+  while (page.size() < 4000) page += line;
+  std::string report;
+  while (report.size() < 24'000'000) report += page + "\f\r\n";
+
+  Scenario before;
+  before.WriteFile("DEMO.PRT", report);
+  before.host().Type("x");
+  before.Run("DEMO");
+  const int signal_read = before.host().reads + 8;
+
+  Scenario s;
+  s.WriteFile("DEMO.PRT", report);
+  s.host().terminate_at_read = signal_read;
+  s.host().Type("x" + Ext(key::kF4));
+  EXPECT_EQ(s.Run("DEMO"), 128 + 15);
+  // At most the reads that were under way on the other threads.
+  EXPECT_LE(s.host().reads - signal_read, 8) << "reads after the signal";
+}
+
 TEST(LongWorkTest, ThePageCallbackNeverLeavesTheProgram) {
   Scenario s;
   s.WriteFile("DEMO.PRT", kSmallReport);

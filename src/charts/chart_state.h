@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "charts/level_sweep.h"
+#include "charts/span_scan.h"
 #include "report/schedule_time.h"
 
 namespace planx {
@@ -28,6 +29,10 @@ struct ChartState {
   CellValues RunningTotals{};
   bool ResourceFileEnded = false;
   IntervalTable Intervals;
+
+  // What the last span scan of each kind found (SpanScan), for as long as
+  // the print file stays that version.
+  SpanScanResult SpanScans[2];
 
   ChartState();
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "charts/span_scan.h"
 #include "console/conversions.h"
 #include "console/screen_writer.h"
 #include "shell/planx.h"
@@ -16,7 +17,6 @@ constexpr int kNameLength = 15;
 constexpr int kTextColumn = 30;  // a text page's row: heading columns 30 to 93
 constexpr int kTextLength = 64;
 constexpr int kAmountColumn = 76;
-constexpr int kFinishColumn = 15;
 constexpr int kFirstCellColumn = 16;  // cell k at screen columns 16 + 4k to 19 + 4k
 constexpr int kYearColumn = 6;
 
@@ -43,25 +43,11 @@ const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>
 // False when no resource page holds an activity line.
 bool ScanResourceSpan(Planx& planx) {
   ChartState& chart = planx.chart;
-  PrintFileReader& reader = planx.reader;
   chart.EarliestStart[kYearColumn] = kAfterEveryYear;
   chart.LatestFinish[kYearColumn] = kBeforeEveryYear;
-  reader.Rewind();
-  bool found = false;
-  for (;;) {
-    const int heading_end = reader.ReadLine();
-    if (heading_end == 0) return found;
-    if (ResourcePageOf(reader.ReportLine()) == ResourcePage::kResource) {
-      ForEachActivityLine(reader, heading_end, [&chart, &found](const uint8_t* line) {
-        found = true;
-        if (CompareSpanTexts(line, chart.EarliestStart) <= 0)
-          CopyDateTimeText(line, chart.EarliestStart);
-        if (CompareSpanTexts(line + kFinishColumn, chart.LatestFinish) >= 0)
-          CopyDateTimeText(line + kFinishColumn, chart.LatestFinish);
-      });
-    }
-    if (!reader.SkipPage()) return found;
-  }
+  const Span span = ScanPrintFile(planx, SpanScan::kResourcePages);
+  ApplySpan(span, true, chart.EarliestStart, chart.LatestFinish);
+  return span.found;
 }
 
 // ---- The page loop

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "charts/chart_frame.h"
+#include "charts/span_scan.h"
 #include "console/conversions.h"
 #include "console/screen_writer.h"
 #include "shell/keys.h"
@@ -44,24 +45,16 @@ uint8_t StateBit(PlotIndex state) {
 
 void ScanProjectSpan(Planx& planx) {
   ChartState& chart = planx.chart;
-  PrintFileReader& reader = planx.reader;
   chart.EarliestStart[kYearColumn] = kAfterEveryYear;
   chart.LatestFinish[kYearColumn] = kBeforeEveryYear;
-  do {
-    if (reader.ReadLine() == PrintFileReader::kFormFeed || !reader.IsActivityLine()) continue;
-    const uint8_t* line = reader.ReportLine();
-    if (CompareSpanTexts(line, chart.EarliestStart) <= 0)
-      std::memcpy(chart.EarliestStart, line, kGraphStartLength);
-    if (CompareSpanTexts(line + 15, chart.LatestFinish) >= 0)
-      std::memcpy(chart.LatestFinish, line + 15, kGraphStartLength);
-  } while (reader.SkipLine());
+  ApplySpan(ScanPrintFile(planx, SpanScan::kLines), false, chart.EarliestStart,
+            chart.LatestFinish);
 }
 
 void RestartSummary(Planx& planx, const ChartKind&) {
   planx.screen.CurrentAttribute = planx.DataBaseColour();
   WriteText(planx.screen, planx.shell.project.name, 8, CellNumber(1, 13));
   BeginScan(planx);
-  planx.reader.Rewind();
   ScanProjectSpan(planx);
   CopyDateTimeText(planx.chart.EarliestStart, planx.chart.GraphStart);
 }

@@ -322,6 +322,8 @@ bool KeyboardCopyItem(Planx& planx) {
 bool ResetItem(Planx& planx) {
   if (!CommandFileOffered(planx.command)) return false;
   Message(planx, "Are you sure (Y or N)", 20, 42);
+  // The answer of the previous time stays, and is shown: Tab confirms it.
+  Write(planx.screen, planx.DataBaseColour(), &planx.config.ResetAnswer, 1, 20, 65);
   planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
   planx.entry.StartOffset = 0;
   FieldResult result = FieldEntry(planx, &planx.config.ResetAnswer, 20, 65, 1);

@@ -26,11 +26,91 @@ constexpr uint8_t kBackslash = '\\';
 // there); it is held within this bound so that it cannot overflow.
 constexpr int kPositionLimit = 1 << 16;
 
+// ---- The file format, read the same way by the replay and by DecodeKeyText
+
+// The bytes of a script: the command file under replay, or a text of keys.
+class ScriptBytes {
+ public:
+  // The next byte, or kEndOfFile.
+  virtual int Next() = 0;
+  // Takes the byte that goes with a CR just read: the command file takes
+  // the next byte whatever it is, a text of keys only a line feed.
+  virtual void TakeLineEnd() = 0;
+
+ protected:
+  ~ScriptBytes() = default;
+};
+
+// What NextUnit found besides a key byte (0 to 255) and kEndOfFile.
+constexpr int kEscapeUnit = -3;
+
+// The next unit of the script: a key byte, kEscapeUnit with the escape's
+// selector in `*selector`, or kEndOfFile. Ctrl-Z is skipped wherever it
+// stands; a CR is the key Enter, and takes its line end with it.
+int NextUnit(ScriptBytes& in, int* selector) {
+  for (;;) {
+    int byte = in.Next();
+    if (byte == kEndOfFile) return kEndOfFile;
+    if (byte == kCtrlZ) continue;
+    if (byte == kCarriageReturn) {
+      in.TakeLineEnd();
+      return kCarriageReturn;
+    }
+    if (byte != kBackslash) return byte;
+    *selector = in.Next();
+    if (*selector == kEndOfFile) return kEndOfFile;
+    *selector |= 0x20;  // capitals act as small letters, "[" as "{", "]" as "}"
+    return kEscapeUnit;
+  }
+}
+
+// Reads the argument bytes of an escape: four digits after "\l", one byte
+// after "\n", "\b", "\e" and "\u", none after the others. False when the
+// script ended first.
+bool ReadArgument(ScriptBytes& in, int selector, uint8_t* bytes) {
+  int length = 0;
+  if (selector == 'l') length = 4;
+  if (selector == 'n' || selector == 'b' || selector == 'e' || selector == 'u') length = 1;
+  for (int i = 0; i < length; ++i) {
+    int byte = in.Next();
+    if (byte == kEndOfFile) return false;
+    bytes[i] = static_cast<uint8_t>(byte);
+  }
+  return true;
+}
+
+// Skips the rest of the line up to and including the CR, and its line end.
+// False when the script ended first.
+bool SkipLine(ScriptBytes& in) {
+  for (;;) {
+    int byte = in.Next();
+    if (byte == kEndOfFile) return false;
+    if (byte == kCarriageReturn) break;
+  }
+  in.TakeLineEnd();
+  return true;
+}
+
+// Display text: the bytes up to a backslash, which starts the next escape
+// (true), or up to the end of the script (false). `show` gets each byte.
+template <class Show>
+bool ReadDisplayText(ScriptBytes& in, Show show) {
+  for (;;) {
+    int byte = in.Next();
+    if (byte == kEndOfFile) return false;
+    if (byte == kBackslash) return true;
+    show(static_cast<uint8_t>(byte));
+  }
+}
+
 // Ends the replay.
 int EndReplay(Planx& planx) {
   CommandFileState& command = planx.command;
   command.ReplayActive = false;
   command.ReplayFinished = true;
+  command.EscTyped = false;
+  command.LapsWithoutKeys = 0;
+  command.LapsWithoutKeys = 0;
   planx.screen.OutputSuppressed = false;
   FlushKeyboard(planx);
   HideCursor(planx.screen);
@@ -46,32 +126,46 @@ int EndReplay(Planx& planx) {
 //     a new second of the clock (so that Esc is noticed within a second or
 //     so, however slow a lap is), and at the first lap after a timed pause;
 //   - before it reads a byte at a position of the file that is a multiple
-//     of kBytesPerKeyboardPoll and at least kEndlessPosition. A jump reads
-//     the file again from its first byte, so the position counts the bytes
-//     read since the last jump. No keystroke script runs that far without a
-//     jump; input that does is taken for input without end. Below that
-//     position no byte poll comes, so that keys typed ahead (the keys of a
-//     batch run that follow the command file) stay for after the replay.
-// At a poll Esc ends the replay and any other key is dropped. When no key
-// can ever come again (a batch run has used up its keys), only a screen test
-// could end a loop: the kLapsWithoutKeys-th lap ends the replay; a byte poll
-// ends it too. A poll also
-// notices a termination signal, which the program would otherwise not see
-// while the replay keeps it busy.
+//     of kBytesPerKeyboardPoll and at least kEndlessReplayBytes. A jump
+//     reads the file again from its first byte, so the position counts the
+//     bytes read since the last jump. No keystroke script runs that far
+//     without a jump; input that does is taken for input without end. Below
+//     that position no byte poll comes, so that keys typed ahead stay for
+//     after the replay.
+// At a poll Esc ends the replay and any other key is dropped; so does an Esc
+// that a flush or a "\w" wait took while the replay ran (EscTyped), which
+// every lap looks at: a loop of chart keys flushes the keyboard before each
+// key, and an Esc typed meanwhile would otherwise never reach a poll. A poll
+// also notices a termination signal, which the program would otherwise not
+// see while the replay keeps it busy.
+// Where no key can end the replay (NoKeyCanEndReplay) no key is read: a
+// batch run replays as a terminal does when nobody types, and only the
+// guard against a replay without end stops it (see kLapsWithoutKeys).
 constexpr uint32_t kBytesPerKeyboardPoll = 4096;
-constexpr uint32_t kEndlessPosition = 1u << 18;
-static_assert(kEndlessPosition % kBytesPerKeyboardPoll == 0);
+static_assert(kEndlessReplayBytes % kBytesPerKeyboardPoll == 0);
+
+// The keys of a batch run follow the replay, or no key will ever come.
+bool NoKeyCanEndReplay(Planx& planx) {
+  return planx.host.KeysFollowReplay() || planx.host.InputExhausted();
+}
+
+// The replay is taken for one without end: the run stops through the exit
+// path with its own return code, which a batch run reports.
+[[noreturn]] void StopEndlessReplay(Planx& planx) {
+  planx.shell.ExitCode |= kEndlessReplayExitCode;
+  Leave(planx);
+}
 
 // One poll: true when the replay is to end.
-bool KeyboardEndsReplay(Planx& planx, bool end_when_exhausted) {
+bool KeyboardEndsReplay(Planx& planx) {
   CheckTermination(planx);
+  if (planx.command.EscTyped) return true;
   int key = planx.host.ReadKeyByte();
   if (key == 0) {  // an extended key: its scan code goes with it
     planx.host.ReadKeyByte();
     return false;
   }
-  if (key == key::kEsc) return true;
-  return key < 0 && end_when_exhausted && planx.host.InputExhausted();
+  return key == key::kEsc;
 }
 
 // The next byte of the file, or kEndOfFile; kEndOfFile too once a poll has
@@ -80,10 +174,13 @@ int ReadByte(Planx& planx) {
   if (!planx.command.ReplayActive) return kEndOfFile;
   DosFile& file = planx.files.command;
   uint32_t position = file.current_record;
-  if (position >= kEndlessPosition && position % kBytesPerKeyboardPoll == 0 &&
-      KeyboardEndsReplay(planx, true)) {
-    EndReplay(planx);
-    return kEndOfFile;
+  if (position >= kEndlessReplayBytes && position % kBytesPerKeyboardPoll == 0) {
+    CheckTermination(planx);
+    if (NoKeyCanEndReplay(planx)) StopEndlessReplay(planx);
+    if (KeyboardEndsReplay(planx)) {
+      EndReplay(planx);
+      return kEndOfFile;
+    }
   }
   uint8_t byte = 0;
   if (DosReadNext(planx, &file, &byte) == ReadResult::kEndOfFile) return kEndOfFile;
@@ -91,21 +188,31 @@ int ReadByte(Planx& planx) {
   return byte;
 }
 
-// Skips the rest of the line up to and including the CR, and the byte after it.
-int SkipLine(Planx& planx) {
-  for (;;) {
-    int byte = ReadByte(planx);
-    if (byte == kEndOfFile) return EndReplay(planx);
-    if (byte == kCarriageReturn) break;
-  }
-  ReadByte(planx);
-  return kNoKey;
+// The command file as the bytes of a script.
+class FileBytes final : public ScriptBytes {
+ public:
+  explicit FileBytes(Planx& planx) : planx_(planx) {}
+  int Next() override { return ReadByte(planx_); }
+  void TakeLineEnd() override { ReadByte(planx_); }  // the LF, whatever it is
+
+ private:
+  Planx& planx_;
+};
+
+// "\;", and a screen test that fails: the rest of the line is skipped.
+int SkipLine(Planx& planx, ScriptBytes& in) {
+  return SkipLine(in) ? kNoKey : EndReplay(planx);
 }
 
 // The poll of a lap of a loop (see KeyboardEndsReplay).
 bool KeyboardEndsLoop(Planx& planx) {
   CommandFileState& command = planx.command;
-  if (planx.host.InputExhausted() && command.JumpCount + 1 >= kLapsWithoutKeys) return true;
+  if (command.EscTyped) return true;
+  if (NoKeyCanEndReplay(planx)) {
+    CheckTermination(planx);
+    if (++command.LapsWithoutKeys >= kLapsWithoutKeys) StopEndlessReplay(planx);
+    return false;
+  }
   bool counted = ++command.JumpCount == kJumpsPerKeyboardPoll;
   if (counted) command.JumpCount = 0;
   int second = planx.host.Now().second;
@@ -114,7 +221,7 @@ bool KeyboardEndsLoop(Planx& planx) {
   bool paused = command.PausedSinceJump;
   command.PausedSinceJump = false;
   if (!counted && !new_second && !paused) return false;
-  return KeyboardEndsReplay(planx, counted);
+  return KeyboardEndsReplay(planx);
 }
 
 // "\b": reads the file again from its first byte up to the label, a
@@ -156,43 +263,35 @@ int NextHalfRow(int cell) {
 
 // "\d": shows the following bytes at the display position in the COMMANDS
 // colour until a backslash (kEscapeFollows) or the end of the file.
-int Display(Planx& planx) {
+int Display(Planx& planx, ScriptBytes& in) {
   Screen& screen = planx.screen;
   int& position = planx.command.DisplayPosition;
   uint8_t saved_attribute = screen.CurrentAttribute;
-  int result = kEscapeFollows;
-  for (;;) {
-    int byte = ReadByte(planx);
-    if (byte == kEndOfFile) {
-      result = EndReplay(planx);
-      break;
-    }
-    if (byte == kBackslash) break;
-    if (byte == kLineFeed || byte == kCtrlZ) continue;
+  bool escape_follows = ReadDisplayText(in, [&](uint8_t byte) {
+    if (byte == kLineFeed || byte == kCtrlZ) return;
     if (byte == kCarriageReturn) {
       position = NextHalfRow(position);
-      continue;
+      return;
     }
     if (position >= 0 && position < kBufferCells) {
-      uint8_t character = static_cast<uint8_t>(byte);
       screen.CurrentAttribute = planx.status.CommandsColour();
-      WriteText(screen, &character, 1, position);
+      WriteText(screen, &byte, 1, position);
     }
     if (position < kPositionLimit) ++position;
-  }
+  });
   screen.CurrentAttribute = saved_attribute;
-  return result;
+  return escape_follows ? kEscapeFollows : EndReplay(planx);
 }
 
-// Carries out the escape whose backslash has just been read. Returns the key
-// it produces, kNoKey, or kEscapeFollows when display text ended with the
-// backslash of another escape.
-int Escape(Planx& planx) {
+// Carries out the escape of `selector`. Returns the key it produces, kNoKey,
+// or kEscapeFollows when display text ended with the backslash of another
+// escape.
+int Escape(Planx& planx, ScriptBytes& in, int selector) {
   CommandFileState& command = planx.command;
   Screen& screen = planx.screen;
-  int selector = ReadByte(planx);
-  if (selector == kEndOfFile) return EndReplay(planx);
-  switch (selector | 0x20) {
+  uint8_t argument[4];
+  if (!ReadArgument(in, selector, argument)) return EndReplay(planx);
+  switch (selector) {
     case '0':
       return 0;
     case 'w':
@@ -212,35 +311,22 @@ int Escape(Planx& planx) {
       FlushKeyboard(planx);
       return kNoKey;
     case ';':
-      return SkipLine(planx);
-    case 'l': {
-      uint8_t digits[4];
-      for (uint8_t& digit : digits) {
-        int byte = ReadByte(planx);
-        if (byte == kEndOfFile) return EndReplay(planx);
-        digit = static_cast<uint8_t>(byte);
-      }
-      command.DisplayPosition = FourDigitValue(digits);
+      return SkipLine(planx, in);
+    case 'l':
+      command.DisplayPosition = FourDigitValue(argument);
       return kNoKey;
-    }
-    case 'n':
-      if (ReadByte(planx) == kEndOfFile) return EndReplay(planx);
+    case 'n':  // a label: only a jump looks at it
       return kNoKey;
-    case 'b': {
-      int label = ReadByte(planx);
-      if (label == kEndOfFile) return EndReplay(planx);
-      return Jump(planx, label);
-    }
+    case 'b':
+      return Jump(planx, argument[0]);
     case 'e':
     case 'u': {
-      int expected = ReadByte(planx);
-      if (expected == kEndOfFile) return EndReplay(planx);
-      bool shows = CharacterAtDisplayPosition(planx) == expected;
-      bool go_on = (selector | 0x20) == 'e' ? shows : !shows;
-      return go_on ? kNoKey : SkipLine(planx);
+      bool shows = CharacterAtDisplayPosition(planx) == argument[0];
+      bool go_on = selector == 'e' ? shows : !shows;
+      return go_on ? kNoKey : SkipLine(planx, in);
     }
     case 'd':
-      return Display(planx);
+      return Display(planx, in);
     case 'x':
       command.ExitArmed = false;
       HideCursor(screen);
@@ -259,18 +345,47 @@ int Escape(Planx& planx) {
 // One step of the replay: a key, kNoKey after an escape that produced none,
 // or the end of the replay.
 int ReplayStep(Planx& planx) {
-  for (;;) {
-    int byte = ReadByte(planx);
-    if (byte == kEndOfFile) return EndReplay(planx);
-    if (byte == kCtrlZ) continue;
-    if (byte == kCarriageReturn) {
-      ReadByte(planx);  // the LF, whatever it is
-      return kCarriageReturn;
-    }
-    if (byte != kBackslash) return byte;
-    int result = Escape(planx);
-    while (result == kEscapeFollows) result = Escape(planx);
-    return result;
+  FileBytes in(planx);
+  int selector = 0;
+  int unit = NextUnit(in, &selector);
+  if (unit == kEndOfFile) return EndReplay(planx);
+  if (unit != kEscapeUnit) return unit;
+  int result = Escape(planx, in, selector);
+  while (result == kEscapeFollows) {
+    int next = in.Next();
+    if (next == kEndOfFile) return EndReplay(planx);
+    result = Escape(planx, in, next | 0x20);
+  }
+  return result;
+}
+
+// A text of keys as the bytes of a script.
+class TextBytes final : public ScriptBytes {
+ public:
+  explicit TextBytes(std::string_view text) : text_(text) {}
+  int Next() override { return at_ < text_.size() ? static_cast<uint8_t>(text_[at_++]) : kEndOfFile; }
+  void TakeLineEnd() override {
+    if (at_ < text_.size() && text_[at_] == kLineFeed) ++at_;
+  }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+// An escape in a text of keys: "\0" gives the key 0 and "\;" skips the
+// rest of the line; the others act on the screen or on the replay, which
+// typed keys do not, and are read with their arguments and text.
+// Returns 0, kNoKey or kEscapeFollows; at the end of the text kNoKey, and
+// the next unit is the end.
+int TextEscape(ScriptBytes& in, int selector) {
+  uint8_t argument[4];
+  if (!ReadArgument(in, selector, argument)) return kNoKey;
+  switch (selector) {
+    case '0': return 0;
+    case ';': SkipLine(in); return kNoKey;
+    case 'd': return ReadDisplayText(in, [](uint8_t) {}) ? kEscapeFollows : kNoKey;
+    default: return kNoKey;
   }
 }
 
@@ -319,6 +434,30 @@ int NextReplayKey(Planx& planx) {
   if (key < 0 && scan_code_due && !command.ReplayActive) key = 0;
   if (key >= 0) command.ScanCodePending = key == 0 && !scan_code_due;
   return key;
+}
+
+std::string DecodeKeyText(std::string_view text) {
+  TextBytes in(text);
+  std::string keys;
+  bool scan_code_due = false;  // as after "\0" at the end of a command file
+  for (;;) {
+    int selector = 0;
+    int key = NextUnit(in, &selector);
+    if (key == kEndOfFile) break;
+    while (key == kEscapeUnit) {
+      key = TextEscape(in, selector);
+      if (key != kEscapeFollows) break;
+      int next = in.Next();
+      if (next == kEndOfFile) break;
+      selector = next | 0x20;
+      key = kEscapeUnit;
+    }
+    if (key < 0) continue;
+    keys.push_back(static_cast<char>(key));
+    scan_code_due = key == 0 && !scan_code_due;
+  }
+  if (scan_code_due) keys.push_back('\0');
+  return keys;
 }
 
 void RecordKey(Planx& planx, uint8_t key) {

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace planx {
 
@@ -31,24 +33,43 @@ struct CommandFileState {
   bool RecordMarked = false;  // a "\0" waits for its scan code on this line
   uint8_t TransferByte = 0;   // the last byte read from or written to the file
   // Replay bookkeeping: a "\0" has delivered its 0 and the scan code is
-  // still to come; laps of loops made so far; a timed pause has run since
-  // the last lap; the clock second of the last lap.
+  // still to come; laps of loops made so far (modulo kJumpsPerKeyboardPoll);
+  // a timed pause has run since the last lap; the clock second of the last
+  // lap; laps made while no key could end them.
   bool ScanCodePending = false;
   int JumpCount = 0;
   bool PausedSinceJump = false;
   int LapSecond = -1;
+  int LapsWithoutKeys = 0;
+  // An Esc was typed while the replay ran but went with keys that a flush
+  // or a "\w" wait discarded; the next lap of a loop ends the replay.
+  bool EscTyped = false;
 };
 
 // Laps of a loop after which a replay polls the keyboard once, so that a
 // script that loops for ever can be ended with Esc.
 constexpr int kJumpsPerKeyboardPoll = 1000;
-// Laps that a loop gets when no key can ever come (a batch run whose keys
-// are used up): enough for a loop that a screen test ends.
-constexpr int kLapsWithoutKeys = 16;
+// Where no key can end a loop (a batch run, whose keys follow the replay,
+// or a run whose keys are used up), a loop runs as it would at a terminal,
+// until it ends by itself; after this many laps in one replay, or after
+// kEndlessReplayBytes read without a jump, the replay is taken for one that
+// never ends, and the run stops with kEndlessReplayExitCode.
+constexpr int kLapsWithoutKeys = 100000;
+constexpr uint32_t kEndlessReplayBytes = 1u << 18;
+constexpr uint8_t kEndlessReplayExitCode = 16;
 
 // The next key of the replay, or -1 when this poll yields none. Called while
 // ReplayActive is on and WaitForKey is off.
 int NextReplayKey(Planx& planx);
+
+// The keys of a text written as a command file (the --keys of a batch run),
+// as key bytes: read by the same rules as the file, "\0" and the scan code
+// giving an extended key, "\;" a comment to the end of the line. Escapes
+// that act on the screen or on the replay are read with their arguments and
+// do nothing. The one difference: a CR takes the byte after it only when
+// that is a line feed (in a file it takes any byte), so that a key after
+// the Enter of a command line is not lost.
+std::string DecodeKeyText(std::string_view text);
 
 // Appends a key read by field entry to the file while recording; does
 // nothing while Recording is off.

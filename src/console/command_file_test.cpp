@@ -128,6 +128,43 @@ TEST_F(CommandFileTest, ReplayDeliversTheKeysOfTheFile) {
   }
 }
 
+// The keys of --keys: the command file's rules, but a CR takes only a line
+// feed with it, and the escapes that act on the screen do nothing.
+TEST(DecodeKeyTextTest, ReadsTheTextAsACommandFile) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<int> keys;
+  } cases[] = {
+      {"extended keys", "x\\0;\\0>", {'x', 0, 0x3B, 0, '>'}},
+      {"a comment to the end of the line", "a\\;note \\0;\r\nb", K("ab")},
+      {"unknown escapes and a flush", "a\\qb\\,c", K("abc")},
+      {"escape arguments are not keys", "\\l0990A\\nXB\\bXC\\eXD\\uXE", K("ABCDE")},
+      {"display text up to the next escape", "\\dHELLO\\0;", {0, 0x3B}},
+      {"screen and replay escapes do nothing", "\\c\\w\\.\\x\\{\\}\\[\\]A", K("A")},
+      {"Ctrl-Z is skipped", "A\x1a" "B", K("AB")},
+      {"CR LF is one Enter", "a\r\nb", K("a\rb")},
+      {"a CR keeps the key after it", "roof\r\\0<", {'r', 'o', 'o', 'f', '\r', 0, '<'}},
+      {"\\0 at the end gives scan code 0", "\\0", {0, 0}},
+      {"two \\0 in a row: 0 is the scan code", "\\0\\0A", {0, 0, 'A'}},
+      {"a backslash at the end", "A\\", K("A")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(K(DecodeKeyText(c.text)), c.keys) << c.name;
+}
+
+// Where a file holds only keys, its text gives the keys that its replay
+// gives: the two read it with the same decoder.
+TEST(DecodeKeyTextTest, GivesTheKeysOfTheReplay) {
+  int compared = 0;
+  for (const ReplayCase& c : kReplayCases) {
+    if (c.file.find_first_of("\r") != std::string::npos) continue;  // the one difference
+    if (c.file.find_first_of("cdelunbwx") != std::string::npos) continue;  // screen escapes
+    EXPECT_EQ(K(DecodeKeyText(c.file)), c.keys) << c.name;
+    ++compared;
+  }
+  EXPECT_GE(compared, 8);
+}
+
 TEST_F(CommandFileTest, EndOfReplayRestoresOutputAndHidesTheCursor) {
   Replay("\\{A");
   PlaceCursor(planx.screen, 5, 5);
@@ -285,16 +322,53 @@ TEST_F(CommandFileTest, ScreenTestsSkipTheRestOfTheLine) {
   }
 }
 
-// A script that loops without producing keys must not hang the program.
-TEST_F(CommandFileTest, EndlessLoopEndsWhenNoKeyCanCome) {
+// A script that loops without end where no key can end it (the keys of the
+// run are used up) must not hang the program: the run stops, and its return
+// code says why.
+TEST_F(CommandFileTest, EndlessLoopStopsTheRunWhenNoKeyCanCome) {
   Replay("\\nA\\bA");
   int polls = 0;
-  while (planx.command.ReplayActive && polls < 100000) {
-    NextReplayKey(planx);
-    ++polls;
+  try {
+    for (; polls < 2 * kLapsWithoutKeys; ++polls) NextReplayKey(planx);
+    ADD_FAILURE() << "the run went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, kEndlessReplayExitCode);
   }
-  EXPECT_FALSE(planx.command.ReplayActive);
-  EXPECT_EQ(polls, 1 + kLapsWithoutKeys);  // the label, then the laps
+  EXPECT_EQ(polls, kLapsWithoutKeys);  // the label and the first lap, then the laps
+  EXPECT_FALSE(planx.files.command.IsOpen());  // through the exit path
+}
+
+// Where no key can end a loop, a loop that ends by itself runs to its end,
+// however many laps it takes, as it would at a terminal where nobody types.
+TEST_F(CommandFileTest, LoopsThatNoKeyCanEndRunToTheirEnd) {
+  const struct {
+    const char* name;
+    bool keys_follow_replay;
+    std::string typed;
+  } cases[] = {
+      {"the keys are used up", false, ""},
+      {"the keys of a batch run follow the replay", true, "\x1b"},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    Planx program(fresh.host());
+    fresh.host().keys_follow_replay = c.keys_follow_replay;
+    fresh.host().Type(c.typed);
+    // Each lap shows a "y" one cell further on and pauses (after which a
+    // terminal's loop looks at the keyboard); the loop ends where the
+    // screen shows "M", after 40 laps.
+    WriteText(program.screen, "M", 0, 40);
+    StartReplay(fresh, program, "\\nAx\\uM\\dy\\.\\bA\r\nZ");
+    std::vector<int> keys;
+    for (int i = 0; i < 10000 && program.command.ReplayActive; ++i) {
+      int key = NextReplayKey(program);
+      if (key >= 0) keys.push_back(key);
+      if (program.command.TimedPause) fresh.host().AdvanceSeconds(1);
+    }
+    EXPECT_FALSE(program.command.ReplayActive) << c.name;
+    EXPECT_EQ(keys.size(), 42u) << c.name;  // x on every lap, then Z
+    EXPECT_EQ(fresh.host().KeysLeft(), c.typed.size()) << c.name;
+  }
 }
 
 TEST_F(CommandFileTest, EscEndsAnEndlessLoopAtAKeyboardPoll) {
@@ -342,10 +416,16 @@ TEST_F(EndlessCommandFileTest, EscEndsItAtAByteKeyboardPoll) {
   EXPECT_EQ(s.host().KeysLeft(), 0u);
 }
 
-TEST_F(EndlessCommandFileTest, EndsAtTheFirstPollWhenNoKeyCanCome) {
-  EXPECT_EQ(CountKeys(), kEndlessBytes);
-  EXPECT_FALSE(planx.command.ReplayActive);
-  EXPECT_TRUE(planx.command.ReplayFinished);
+TEST_F(EndlessCommandFileTest, StopsTheRunAtTheFirstPollWhenNoKeyCanCome) {
+  int keys = 0;
+  try {
+    for (int i = 0; i < 2 * kEndlessBytes; ++i)
+      if (NextReplayKey(planx) >= 0) ++keys;
+    ADD_FAILURE() << "the run went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, kEndlessReplayExitCode);
+  }
+  EXPECT_EQ(keys, kEndlessBytes);
 }
 
 TEST_F(EndlessCommandFileTest, ATerminationSignalIsNoticedAtAPoll) {

@@ -250,13 +250,17 @@ FieldResult Entry::Run() {
   }
 
   FieldResult result{};
+  bool scan_code_due = false;  // a wait of the command file dropped a 0
   for (;;) {
     bool from_keyboard = !(planx_.command.ReplayActive && !planx_.command.WaitForKey);
     int key = WaitKey(planx_);
     screen_.CurrentAttribute = planx_.KeyboardColour();
     if (planx_.command.WaitForKey) {
       // A key typed during a wait of the command file is dropped and ends
-      // the wait; the 0 of an extended key waits for its scan code.
+      // the wait; the 0 of an extended key waits for its scan code. An Esc
+      // also ends a loop that the replay runs.
+      if (key == key::kEsc && !scan_code_due) planx_.command.EscTyped = true;
+      scan_code_due = key == 0;
       if (key != 0) planx_.command.WaitForKey = false;
       continue;
     }
@@ -321,7 +325,10 @@ int WaitKey(Planx& planx) {
   }
 }
 
-void FlushKeyboard(Planx& planx) { planx.host.DiscardTypeAhead(); }
+void FlushKeyboard(Planx& planx) {
+  // An Esc typed during a replay is not lost with the rest: it ends a loop.
+  if (planx.host.DiscardTypeAhead() && planx.command.ReplayActive) planx.command.EscTyped = true;
+}
 
 void Beep(Planx& planx) {
   planx.host.Bell();

@@ -1,7 +1,5 @@
 #include "host/batch_host.h"
 
-#include <poll.h>
-
 #include "host/screen_text.h"
 
 namespace planx {
@@ -16,9 +14,7 @@ void OnTermination(int signal_number) { g_termination = signal_number; }
 }  // namespace
 
 BatchHost::BatchHost(SystemHostOptions options, const std::string& keys, bool mono)
-    : SystemHost(std::move(options)), mono_(mono) {
-  std::string bytes = DecodeKeyText(keys);
-  keys_.assign(bytes.begin(), bytes.end());
+    : SystemHost(std::move(options)), mono_(mono), keys_(keys.begin(), keys.end()) {
   g_termination = 0;
   struct sigaction action = {};
   action.sa_handler = OnTermination;
@@ -42,11 +38,6 @@ int BatchHost::ReadKeyByte() {
   int key = keys_.front();
   keys_.pop_front();
   return key;
-}
-
-void BatchHost::WaitForInput(int max_ms) {
-  PrintersIdle();
-  poll(nullptr, 0, max_ms);
 }
 
 void BatchHost::Show(const Cell* cells, const CursorState&) {

@@ -1,5 +1,6 @@
-// The host of a batch run: no terminal. Keys come from --keys; the screen
-// that was shown when they ran out is printed at the end.
+// The host of a batch run: no terminal. Keys come from --keys (decoded by
+// the caller); the screen that was shown when they ran out is printed at
+// the end.
 #pragma once
 
 #include <signal.h>
@@ -19,17 +20,16 @@ namespace planx {
 // ended too) from any wait. Only one BatchHost may exist at a time.
 class BatchHost : public SystemHost {
  public:
+  // `keys`: the key bytes, an extended key as 0 and its scan code.
   // `mono`: the printed screen shows the monochrome adapter's attributes.
   BatchHost(SystemHostOptions options, const std::string& keys, bool mono);
   ~BatchHost() override;
 
   int ReadKeyByte() override;
-  void DiscardTypeAhead() override {}
-  void WaitForInput(int max_ms) override;
   bool InputExhausted() const override { return keys_.empty(); }
+  bool KeysFollowReplay() const override { return true; }
   void InputEnded() override { frozen_ = true; }
   void Show(const Cell* cells, const CursorState& cursor) override;
-  void Bell() override {}
   int TerminationSignal() const override;
 
   // The final screen in the chosen form.

@@ -1,10 +1,11 @@
 #include "host/fake_host.h"
 
 #include <signal.h>
-#include <strings.h>
 
 #include <cstdio>
 #include <fstream>
+
+#include "host/posix_files.h"
 
 namespace planx {
 
@@ -18,26 +19,14 @@ SystemHostOptions FakeOptions(std::string directory, std::map<int, std::string> 
   return options;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-// Advances a time by whole seconds (days of 30 are enough for tests that
-// never run past a month end).
-void AddSeconds(HostTime* time, int seconds) {
-  int total = time->second + seconds;
-  time->second = total % 60;
-  total = time->minute + total / 60;
-  time->minute = total % 60;
-  total = time->hour + total / 60;
-  time->hour = total % 24;
-  time->day += total / 24;
-}
-
 }  // namespace
 
+// The wrapper keeps the address of `files_`, which is built right after it
+// and used only once the fake is whole.
 FakeHost::FakeHost(std::string directory, std::map<int, std::string> drives)
-    : SystemHost(FakeOptions(directory, std::move(drives))), directory_(std::move(directory)) {
+    : FaultInjectionHost(&files_),
+      files_(FakeOptions(directory, std::move(drives))),
+      directory_(std::move(directory)) {
   clock = HostTime{1987, 3, 15, 9, 30, 0};
 }
 
@@ -58,12 +47,12 @@ void FakeHost::ChangeFile(const std::string& name, const std::string& bytes) {
 bool FakeHost::TakeFileChange() {
   if (!file_changed_) return false;
   file_changed_ = false;
-  ReopenFile(watched_);
+  files_.ReopenFile(watched_);
   return true;
 }
 
 void FakeHost::AdvanceSeconds(int seconds) {
-  AddSeconds(&clock, seconds);
+  clock = AddSeconds(clock, seconds);
   milliseconds_ += static_cast<uint64_t>(seconds) * 1000;
 }
 
@@ -71,77 +60,27 @@ void FakeHost::Elapse(int ms) {
   milliseconds_ += static_cast<uint64_t>(ms);
   elapsed_ms_ += ms;
   if (elapsed_ms_ >= 1000) {
-    AddSeconds(&clock, elapsed_ms_ / 1000);
+    clock = AddSeconds(clock, elapsed_ms_ / 1000);
     elapsed_ms_ %= 1000;
   }
 }
 
-void FakeHost::InjectFault(std::string_view name, FileOperation operation, HostStatus status,
-                           int times) {
-  faults_.push_back(Fault{std::string(name), operation, status, times});
-}
-
-bool FakeHost::TakeFault(std::string_view name, FileOperation operation, HostStatus* status) {
-  for (Fault& fault : faults_) {
-    if (fault.times <= 0 || fault.operation != operation) continue;
-    if (!fault.name.empty() && !SameName(fault.name, name)) continue;
-    --fault.times;
-    *status = fault.status;
-    return true;
-  }
-  return false;
-}
-
-std::string FakeHost::NameOf(FileHandle file) const {
-  auto it = names_.find(file);
-  return it == names_.end() ? std::string() : it->second;
-}
-
-HostStatus FakeHost::OpenFile(int drive, std::string_view name, OpenMode mode,
-                              FileHandle* file) {
-  HostStatus status;
-  if (TakeFault(name, FileOperation::kOpen, &status)) return status;
-  status = SystemHost::OpenFile(drive, name, mode, file);
-  if (status == HostStatus::kOk) names_[*file] = std::string(name);
-  return status;
-}
-
-HostStatus FakeHost::CreateFile(int drive, std::string_view name, FileHandle* file) {
-  HostStatus status;
-  if (TakeFault(name, FileOperation::kCreate, &status)) return status;
-  status = SystemHost::CreateFile(drive, name, file);
-  if (status == HostStatus::kOk) names_[*file] = std::string(name);
-  return status;
-}
-
 HostStatus FakeHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                               size_t* got) {
-  ++reads;
-  if (reads == terminate_at_read) termination_signal = SIGTERM;
-  Elapse(read_ms);
-  HostStatus status;
-  if (TakeFault(NameOf(file), FileOperation::kRead, &status)) {
-    *got = 0;
-    return status;
+  {
+    std::lock_guard<std::mutex> lock(reads_mutex_);
+    if (++reads == terminate_at_read) termination_signal = SIGTERM;
+    Elapse(read_ms);
   }
-  return SystemHost::ReadFile(file, offset, buffer, count, got);
+  return FaultInjectionHost::ReadFile(file, offset, buffer, count, got);
 }
 
-HostStatus FakeHost::WriteFile(FileHandle file, uint64_t offset, const void* buffer,
-                               size_t count) {
-  HostStatus status;
-  if (TakeFault(NameOf(file), FileOperation::kWrite, &status)) return status;
-  return SystemHost::WriteFile(file, offset, buffer, count);
-}
-
-HostStatus FakeHost::CloseFile(FileHandle file) {
-  HostStatus status;
-  if (TakeFault(NameOf(file), FileOperation::kClose, &status)) return status;
-  names_.erase(file);
-  return SystemHost::CloseFile(file);
+void FakeHost::UseKeyboard() {
+  if (before_keyboard_use) before_keyboard_use(++keyboard_uses_);
 }
 
 int FakeHost::ReadKeyByte() {
+  UseKeyboard();
   if (keys_.empty()) return -1;
   int key = keys_.front();
   keys_.pop_front();
@@ -157,8 +96,12 @@ int FakeHost::ReadKeyByte() {
   return key;
 }
 
-void FakeHost::DiscardTypeAhead() {
-  if (flush_discards_script) keys_.clear();
+bool FakeHost::DiscardTypeAhead() {
+  UseKeyboard();
+  if (!flush_discards_script) return false;
+  const bool esc = HoldsEsc(keys_.begin(), keys_.end());
+  keys_.clear();
+  return esc;
 }
 
 void FakeHost::WaitForInput(int max_ms) { Elapse(max_ms); }

@@ -19,7 +19,7 @@ const char kUsage[] =
     "  --watch             redraw a chart when the print file changes on disk\n"
     "  --clock \"YYYY-MM-DD HH:MM:SS\"  start the clock at this moment\n"
     "  --batch             run without a terminal; print the final screen\n"
-    "  --keys TEXT         keys for a batch run, written as in a command file\n"
+    "  --keys TEXT         keys for a batch run, read as a command file is\n"
     "                      (\\0> is F4, \\0H cursor up)\n"
     "  --ansi              batch output with colours\n"
     "  --html              batch output as one HTML page\n"
@@ -191,20 +191,6 @@ bool PlaceProject(Options* options, std::string* name, std::string* error) {
   }
   system.default_directory = drive_c->second;
   return true;
-}
-
-std::string DecodeKeyText(const std::string& text) {
-  std::string keys;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 2 < text.size() && text[i + 1] == '0') {
-      keys.push_back('\0');
-      keys.push_back(text[i + 2]);
-      i += 2;
-    } else {
-      keys.push_back(text[i]);
-    }
-  }
-  return keys;
 }
 
 }  // namespace planx

@@ -38,10 +38,6 @@ void SplitProjectPath(const std::string& project, std::string* directory, std::s
 // `*error` set when both give a directory.
 bool PlaceProject(Options* options, std::string* name, std::string* error);
 
-// The keys of --keys as key bytes: "\0" and the byte after it give an
-// extended key (0 and that byte); every other byte is itself.
-std::string DecodeKeyText(const std::string& text);
-
 extern const char kUsage[];
 
 }  // namespace planx

@@ -139,12 +139,5 @@ TEST(OptionsTest, TheDefaultDriveIsTheProjectsDirectory) {
   }
 }
 
-TEST(OptionsTest, KeyTextGivesExtendedKeys) {
-  EXPECT_EQ(DecodeKeyText("x\\0;"), std::string("x\0;", 3));
-  EXPECT_EQ(DecodeKeyText("\\0>\\0H"), std::string("\0>\0H", 4));
-  EXPECT_EQ(DecodeKeyText("a\\b"), "a\\b");
-  EXPECT_EQ(DecodeKeyText("\\0"), "\\0");  // cut short: kept as typed
-}
-
 }  // namespace
 }  // namespace planx

@@ -142,23 +142,27 @@ PrintJobEnd PrinterPort::JobEnd() {
   }
   if (target_.kind != PrinterTarget::Kind::kPipe) return end;
   EndInput();
-  if (child_ >= 0 && !Reap(&end)) end.running = true;
-  if (!end.running) broken_ = false;
+  if (child_ >= 0 && !Reap()) {
+    end.running = true;
+    return end;
+  }
+  // The program may have been reaped by a wait before this call.
+  end = ended_;
+  ended_ = PrintJobEnd{};
+  broken_ = false;
   return end;
 }
 
 void PrinterPort::Idle(Clock::time_point now) {
   if (target_.kind != PrinterTarget::Kind::kPipe || child_ < 0) return;
   if (fd_ >= 0 && pending_ < 0 && now - last_byte_ >= kIdleJobEnd) EndInput();
-  PrintJobEnd ignored;
-  if (fd_ < 0 && Reap(&ignored)) broken_ = false;
+  if (fd_ < 0 && child_ >= 0 && Reap()) broken_ = false;
 }
 
 void PrinterPort::Close() {
   if (target_.kind == PrinterTarget::Kind::kPipe) {
     EndInput();
-    PrintJobEnd ignored;
-    for (int waited = 0; child_ >= 0 && !Reap(&ignored); waited += 10) {
+    for (int waited = 0; child_ >= 0 && !Reap(); waited += 10) {
       if (waited >= kCloseGraceMs) {
         kill(-child_, SIGKILL);
         while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
@@ -245,9 +249,8 @@ uint8_t PrinterPort::PathStatus() {
 
 uint8_t PrinterPort::PipeStatus() {
   if (broken_) return printer_status::kPoweredOff;
-  PrintJobEnd ignored;
   // The program of the job before has its input but has not ended yet.
-  if (child_ >= 0 && fd_ < 0 && !Reap(&ignored)) return printer_status::kSelected;
+  if (child_ >= 0 && fd_ < 0 && !Reap()) return printer_status::kSelected;
   switch (DrainPending()) {
     case Drain::kWaiting: return printer_status::kSelected;
     case Drain::kFailed: broken_ = true; return printer_status::kPoweredOff;
@@ -308,6 +311,7 @@ PrinterPort::Drain PrinterPort::DrainPending() {
 }
 
 bool PrinterPort::StartJob() {
+  ended_ = PrintJobEnd{};
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
   // Only our end: the program reads its input as usual.
@@ -367,14 +371,14 @@ void PrinterPort::EndInput() {
   pending_ = -1;
 }
 
-bool PrinterPort::Reap(PrintJobEnd* end) {
+bool PrinterPort::Reap() {
   int wait_status = 0;
   pid_t got;
   do {
     got = waitpid(child_, &wait_status, WNOHANG);
   } while (got < 0 && errno == EINTR);
   if (got == 0) return false;
-  *end = got > 0 ? EndOf(wait_status) : PrintJobEnd{};
+  ended_ = got > 0 ? EndOf(wait_status) : PrintJobEnd{};
   child_ = -1;
   return true;
 }

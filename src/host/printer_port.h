@@ -108,9 +108,9 @@ class PrinterPort {
   Drain DrainPending();
   bool StartJob();
   void EndInput();
-  // Takes note of the job's program when it has ended: true then, with how
-  // it ended in `*end`.
-  bool Reap(PrintJobEnd* end);
+  // Takes note of the job's program when it has ended: true then, and how
+  // it ended is kept in ended_ until JobEnd hands it on.
+  bool Reap();
 
   // Constant after construction.
   const PrinterTarget target_;
@@ -125,6 +125,7 @@ class PrinterPort {
   // kPipe only.
   pid_t child_ = -1;      // the job's program, until it has ended
   bool broken_ = false;   // the program stopped reading; cleared when the job ends
+  PrintJobEnd ended_;     // how the last reaped program ended, until JobEnd tells it
   Clock::time_point last_byte_;
   int messages_ = -1;     // the programs' standard error, kept in memory
 };

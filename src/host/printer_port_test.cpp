@@ -13,12 +13,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "host/host.h"
+#include "temp_dir.h"
 
 namespace planx {
 namespace {
@@ -110,16 +112,9 @@ class PrinterPortTest : public ::testing::Test {
     // The host ignores SIGPIPE for the whole program; these tests use the
     // port without a host.
     signal(SIGPIPE, SIG_IGN);
-    std::string pattern = (std::filesystem::temp_directory_path() / "planx-lpt-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return temp_ / name; }
 
   static std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -171,7 +166,8 @@ class PrinterPortTest : public ::testing::Test {
     }
   }
 
-  std::string dir_;
+  TempDir temp_{"planx-lpt"};
+  const std::string& dir_ = temp_.path();
 };
 
 TEST_F(PrinterPortTest, PlainFileIsAppendedToAcrossJobs) {
@@ -329,6 +325,31 @@ TEST_F(PrinterPortTest, JobEndTellsHowTheProgramEnded) {
     EXPECT_EQ(end.exit_status, c.exit_status);
     EXPECT_EQ(end.signal, c.signal);
     EXPECT_EQ(end.Failed(), c.exit_status != 0 || c.signal != 0);
+    EXPECT_TRUE(NoChildLeft());
+  }
+}
+
+// The waits between two questions for the job's end look after the ports
+// too (status, idle time); a program they see ending still fails its job.
+TEST_F(PrinterPortTest, AProgramThatEndsDuringTheWaitStillFailsItsJob) {
+  struct Case {
+    const char* what;
+    std::function<void(PrinterPort&)> wait;
+  };
+  const Case cases[] = {
+      {"idle", [](PrinterPort& port) { port.Idle(PrinterPort::Clock::now()); }},
+      {"status", [](PrinterPort& port) { port.Status(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrinterPort port(Command("cat >/dev/null; sleep 0.2; exit 4"));
+    Send(port, "x");
+    ASSERT_TRUE(port.JobEnd().running);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    c.wait(port);
+    const PrintJobEnd end = FinishJob(port);
+    EXPECT_EQ(end.exit_status, 4);
+    EXPECT_TRUE(end.Failed());
     EXPECT_TRUE(NoChildLeft());
   }
 }

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -26,6 +28,41 @@ struct OpenFileEntry {
   bool read_only = false;
   std::string directory;  // where the file was found, and its host name
   std::string name;
+};
+
+// While it lives, a write to a pipe whose reader has gone (a printer program
+// that stopped reading) fails with EPIPE instead of raising SIGPIPE, which
+// would end the process: SIGPIPE is blocked in this thread, and one that the
+// writes raised is taken back before the mask is restored. Nothing
+// process-wide changes.
+class BrokenPipeGuard {
+ public:
+  BrokenPipeGuard() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    // A SIGPIPE already pending (blocked by the caller) is the caller's.
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &saved_mask_);
+  }
+  ~BrokenPipeGuard() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec no_wait{};
+      while (sigtimedwait(&pipe_, nullptr, &no_wait) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
+  }
+  BrokenPipeGuard(const BrokenPipeGuard&) = delete;
+  BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t saved_mask_;
+  bool was_pending_ = false;
 };
 
 }  // namespace
@@ -134,11 +171,7 @@ HostStatus OpenChecked(const std::string& path, OpenMode mode, int* opened) {
 }  // namespace
 
 SystemHost::SystemHost(SystemHostOptions options)
-    : impl_(std::make_unique<Impl>(std::move(options))) {
-  // A spooler or command that stops reading must show as a failing printer,
-  // not end the program.
-  signal(SIGPIPE, SIG_IGN);
-}
+    : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 SystemHost::~SystemHost() { CloseAll(); }
 
@@ -226,6 +259,23 @@ HostStatus SystemHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, 
   return HostStatus::kOk;
 }
 
+bool SystemHost::SettledVersion(FileHandle file, FileVersion* version) {
+  const OpenFileEntry* entry = impl_->Entry(file);
+  struct stat st;
+  if (entry == nullptr || fstat(entry->fd, &st) != 0) return false;
+  auto nanoseconds = [](const struct timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  *version = FileVersion{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                         static_cast<uint64_t>(st.st_size), nanoseconds(st.st_mtim),
+                         nanoseconds(st.st_ctim)};
+  // File times come from the real-time clock, whatever the program's clock says.
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t last_change = std::max(version->modified_ns, version->changed_ns);
+  return nanoseconds(now) - last_change > int64_t{file_settle_ms_} * 1000000;
+}
+
 HostStatus SystemHost::WriteFile(FileHandle file, uint64_t offset, const void* buffer,
                                  size_t count) {
   const OpenFileEntry* entry = impl_->Entry(file);
@@ -281,16 +331,19 @@ uint64_t SystemHost::Milliseconds() {
 
 uint8_t SystemHost::PrinterStatus(int port) {
   PrinterPort* printer = impl_->Printer(port);
+  const BrokenPipeGuard guard;
   return printer ? printer->Status() : printer_status::kPoweredOff;
 }
 
 uint8_t SystemHost::PrinterWrite(int port, uint8_t byte) {
   PrinterPort* printer = impl_->Printer(port);
+  const BrokenPipeGuard guard;
   return printer ? printer->Write(byte) : printer_status::kPoweredOff;
 }
 
 PrintJobEnd SystemHost::PrinterJobEnd(int port) {
   PrinterPort* printer = impl_->Printer(port);
+  const BrokenPipeGuard guard;
   return printer ? printer->JobEnd() : PrintJobEnd{};
 }
 
@@ -313,6 +366,7 @@ void SystemHost::CloseAll() {
     if (entry.fd >= 0) close(entry.fd);
     entry.fd = -1;
   }
+  const BrokenPipeGuard guard;
   for (auto& printer : impl_->printers) printer->Close();
 }
 
@@ -322,6 +376,7 @@ void SystemHost::CopyPrinterMessages(int fd) const {
 
 void SystemHost::PrintersIdle() {
   const auto now = std::chrono::steady_clock::now();
+  const BrokenPipeGuard guard;
   for (auto& printer : impl_->printers) printer->Idle(now);
 }
 

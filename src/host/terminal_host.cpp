@@ -85,13 +85,15 @@ int TerminalHost::ReadKeyByte() {
   return key;
 }
 
-void TerminalHost::DiscardTypeAhead() {
+bool TerminalHost::DiscardTypeAhead() {
   // What the terminal has sent goes through the decoder all the same, so
   // that the rest of a half-read sequence is not taken for keys later.
   ReadAvailable();
   ResolvePause(Clock::now());
+  const bool esc = HoldsEsc(keys_.begin() + static_cast<std::ptrdiff_t>(next_key_), keys_.end());
   keys_.clear();
   next_key_ = 0;
+  return esc;
 }
 
 void TerminalHost::WaitForInput(int max_ms) {

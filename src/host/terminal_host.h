@@ -53,7 +53,7 @@ class TerminalHost : public SystemHost {
   bool TakeFileChange() override;
 
   int ReadKeyByte() override;
-  void DiscardTypeAhead() override;
+  bool DiscardTypeAhead() override;
   void WaitForInput(int max_ms) override;
   // Below 80 x 25 the window shows one line asking for a larger one, and
   // every key typed is dropped unread, since the user cannot see what it

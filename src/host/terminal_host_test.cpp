@@ -136,6 +136,42 @@ TEST_F(TerminalHostTest, DiscardTypeAheadDropsWhatWasTyped) {
   EXPECT_EQ(Keys(3), (std::vector<int>{0, 0x3F, 'd'}));
 }
 
+// A flush says whether an Esc went with the keys, so that a replay loop can
+// still be ended by it.
+TEST_F(TerminalHostTest, DiscardTypeAheadTellsWhetherAnEscWasAmongTheKeys) {
+  const struct {
+    const char* name;
+    std::string typed;
+    bool esc;
+  } cases[] = {
+      {"plain keys", "abc", false},
+      {"an Esc between keys", "a\x1b\x1b" "b", true},
+      {"a lone Esc, once its pause has passed", "a\x1b", true},
+      {"an extended key", "\x1b[A\x1bOP", false},
+  };
+  for (const auto& c : cases) {
+    Type(c.typed);
+    usleep(20000);  // let the bytes reach the host's side
+    // A lone Esc is still pending at the first flush; it is not lost but
+    // reported by the first flush after its pause.
+    bool esc = host_->DiscardTypeAhead();
+    usleep(100000);
+    esc = host_->DiscardTypeAhead() || esc;
+    EXPECT_EQ(esc, c.esc) << c.name;
+    EXPECT_EQ(host_->ReadKeyByte(), -1) << c.name;
+  }
+}
+
+TEST(HoldsEscTest, AnEscScanCodeIsNoEsc) {
+  const struct {
+    std::vector<uint8_t> keys;
+    bool esc;
+  } cases[] = {
+      {{}, false}, {{'a', 0x1B}, true}, {{0, 0x1B}, false}, {{0, 0x48, 0x1B}, true}, {{0}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HoldsEsc(c.keys.begin(), c.keys.end()), c.esc);
+}
+
 TEST_F(TerminalHostTest, ShowWritesTheScreenAndThenOnlyChanges) {
   std::vector<Cell> cells(kVisibleCells);
   const std::string hello = "HELLO WORLD";

@@ -10,6 +10,7 @@
 
 #include "console/screen_writer.h"
 #include "scenario.h"
+#include "test_helpers.h"
 #include "shell/dos.h"
 #include "shell/planx.h"
 
@@ -17,7 +18,6 @@ namespace planx {
 namespace {
 
 // An 80-character row: `text` padded with blanks.
-std::string Row80(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
 // The printed stream as words: each line (which must be 80 characters and
 // CR LF) becomes its text without trailing blanks, a form feed "FF", the

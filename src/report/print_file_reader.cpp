@@ -28,15 +28,15 @@ constexpr std::array<int16_t, 256> MakeCharMap() {
 }
 constexpr std::array<int16_t, 256> kCharMap = MakeCharMap();
 
-// The bytes that map to a form feed, plus CR when `with_cr`.
-constexpr std::array<bool, 256> MakeStops(bool with_cr) {
-  std::array<bool, 256> stops{};
-  for (int b = 0; b < 256; ++b) stops[b] = kCharMap[b] == PrintFileReader::kFormFeed;
-  if (with_cr) stops[PrintFileReader::kCarriageReturn] = true;
-  return stops;
+// FindStop below looks for exactly these three bytes as page ends.
+constexpr bool OnlyThreeBytesEndAPage() {
+  for (int b = 0; b < 256; ++b) {
+    const bool page_end = b == PrintFileReader::kFormFeed || b == kBackslash || b == kPageBreak;
+    if ((kCharMap[b] == PrintFileReader::kFormFeed) != page_end) return false;
+  }
+  return true;
 }
-constexpr std::array<bool, 256> kLineStops = MakeStops(true);
-constexpr std::array<bool, 256> kPageStops = MakeStops(false);
+static_assert(OnlyThreeBytesEndAPage());
 
 // The bytes that ReadLine cannot copy into the line as they are: those the
 // mapping changes or drops, and the CR, form feed and TAB it acts on.
@@ -87,20 +87,46 @@ constexpr bool EveryStopIsBelowBlankOrBackslash(const std::array<bool, 256>& sto
   }
   return true;
 }
-static_assert(EveryStopIsBelowBlankOrBackslash(kRunStops) &&
-              EveryStopIsBelowBlankOrBackslash(kLineStops) &&
-              EveryStopIsBelowBlankOrBackslash(kPageStops));
+static_assert(EveryStopIsBelowBlankOrBackslash(kRunStops));
 
-// Stored after the block so that a scan needs no bound check per byte; it
-// must stop both scans.
+// Stored after the block (and in the slack behind it) so that a scan needs
+// no bound check per byte; a form feed stops both scans.
 constexpr uint8_t kSentinel = PrintFileReader::kFormFeed;
-static_assert(kLineStops[kSentinel] && kPageStops[kSentinel]);
+
+// Sixteen bytes compared at once; a lane of a comparison is FFh where it
+// holds and 00h where not.
+using Lanes = uint8_t __attribute__((vector_size(16)));
+
+// The index (0 to 15) of the first lane of `hits` that holds, or 16.
+int FirstHit(Lanes hits) {
+  uint64_t halves[2];
+  std::memcpy(halves, &hits, sizeof halves);
+  if (halves[0] != 0) return __builtin_ctzll(halves[0]) / 8;
+  if (halves[1] != 0) return 8 + __builtin_ctzll(halves[1]) / 8;
+  return 16;
+}
+
+// The first byte from `p` on that maps to a form feed (backslash, 02h or the
+// form feed itself), and with `with_cr` also a CR. A sentinel must stop the
+// scan, with 15 readable bytes after it.
+template <bool with_cr>
+const uint8_t* FindStop(const uint8_t* p) {
+  for (;; p += 16) {
+    Lanes bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    Lanes hits = (bytes == PrintFileReader::kFormFeed) | (bytes == kBackslash) |
+                 (bytes == kPageBreak);
+    if constexpr (with_cr) hits |= bytes == PrintFileReader::kCarriageReturn;
+    const int first = FirstHit(hits);
+    if (first < 16) return p + first;
+  }
+}
 
 }  // namespace
 
 PrintFileReader::PrintFileReader(PrintFileSource* source) : source_(source) {
-  std::memset(buffer_, 0, sizeof buffer_);
-  buffer_[kBlockSize] = kSentinel;
+  std::memset(buffer_, 0, kBlockSize);
+  std::memset(buffer_ + kBlockSize, kSentinel, kSlack);
   std::memset(report_line_, kBlank, sizeof report_line_);
   report_line_[0] = 0;
 }
@@ -115,7 +141,6 @@ bool PrintFileReader::ReadNextBlock() {
   block_in_buffer_ = next_block_;
   const size_t got = std::min<size_t>(source_->ReadBlock(next_block_, buffer_), kBlockSize);
   ++next_block_;
-  buffer_[kBlockSize] = kSentinel;
   if (got == 0) {
     position_ = kBlockSize;
     return false;
@@ -192,13 +217,12 @@ int PrintFileReader::ReadLine() {
   return end;
 }
 
-int PrintFileReader::ScanFor(const bool* stops) {
+template <bool with_cr>
+int PrintFileReader::ScanFor() {
   for (;;) {
     if (position_ >= kBlockSize && !ReadNextBlock()) return kEndOfFile;
-    // Line and page stops are all below 20h or a backslash; the sentinel
-    // after the block ends every scan.
-    const uint8_t* p = SkipPlainWords(buffer_ + position_, buffer_ + kBlockSize + 1);
-    while (!stops[*p]) ++p;
+    // The sentinel after the block ends every scan.
+    const uint8_t* p = FindStop<with_cr>(buffer_ + position_);
     const int index = static_cast<int>(p - buffer_);
     if (index < kBlockSize) {
       position_ = index + 1;
@@ -209,18 +233,40 @@ int PrintFileReader::ScanFor(const bool* stops) {
 }
 
 bool PrintFileReader::SkipLine() {
-  const int c = ScanFor(kLineStops.data());
+  const int c = ScanFor<true>();
   if (c == kEndOfFile) return false;
   if (c == kFormFeed) last_line_end_ = kFormFeed;
   return true;
 }
 
 bool PrintFileReader::SkipPage() {
-  if (ScanFor(kPageStops.data()) == kEndOfFile) return false;
+  if (ScanFor<false>() == kEndOfFile) return false;
   last_line_end_ = kFormFeed;
   source_->PageSkipped();
   mark_ = ReadMark{block_in_buffer_, static_cast<uint16_t>(position_)};
   return true;
+}
+
+ReadMark MarkBefore(uint64_t offset) {
+  if (offset == 0) return ReadMark{};
+  return ReadMark{static_cast<uint32_t>((offset - 1) / kBlockSize),
+                  static_cast<uint16_t>((offset - 1) % kBlockSize + 1)};
+}
+
+ReaderPlace PrintFileReader::Place() const {
+  const uint64_t offset = position_ < kBlockSize
+                              ? uint64_t{block_in_buffer_} * kBlockSize + position_
+                              : uint64_t{next_block_} * kBlockSize;
+  return ReaderPlace{offset, mark_, last_line_end_};
+}
+
+void PrintFileReader::MoveTo(const ReaderPlace& place) {
+  next_block_ = static_cast<uint32_t>(place.offset / kBlockSize);
+  position_ = kBlockSize;
+  const int position = static_cast<int>(place.offset % kBlockSize);
+  if (position != 0 && ReadNextBlock()) position_ = position;
+  mark_ = place.mark;
+  last_line_end_ = place.last_line_end;
 }
 
 void PrintFileReader::ReturnToMark() {

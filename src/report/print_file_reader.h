@@ -48,6 +48,19 @@ struct ReadMark {
   bool operator==(const ReadMark&) const = default;
 };
 
+// Where a reader stands between two calls, all that its later results
+// depend on: the offset of the next byte, the mark and LastLineEnd.
+struct ReaderPlace {
+  uint64_t offset = 0;
+  ReadMark mark;
+  uint8_t last_line_end = 0;
+  bool operator==(const ReaderPlace&) const = default;
+};
+
+// The mark that SkipPage takes when the form feed it takes is the byte just
+// before `offset` (offset 0: the start of the file, as after Rewind).
+ReadMark MarkBefore(uint64_t offset);
+
 class PrintFileReader {
  public:
   static constexpr int kEndOfFile = -1;  // NextChar at the end of the file
@@ -106,20 +119,27 @@ class PrintFileReader {
 
   ReadMark Mark() const { return mark_; }
 
+  ReaderPlace Place() const;
+  // Goes on from `place` as from the reader that stood there; reads the
+  // block of its offset again.
+  void MoveTo(const ReaderPlace& place);
+
  private:
   // Reads the next block into the buffer and puts the read position at its
   // start. False at the end of the file.
   bool ReadNextBlock();
 
-  // Takes characters until one of the bytes marked in `stops` (all of them
-  // line or page ends) has been taken, and returns its mapped character;
-  // kEndOfFile when the file ends first.
-  int ScanFor(const bool* stops);
+  // Takes characters until a form feed (with `with_cr` also a CR) has been
+  // taken, and returns it; kEndOfFile when the file ends first.
+  template <bool with_cr>
+  int ScanFor();
 
   PrintFileSource* const source_;
 
-  // The block last read, followed by one sentinel byte that stops every scan.
-  uint8_t buffer_[kBlockSize + 1];
+  // The block last read, followed by sentinel bytes that stop every scan
+  // (sixteen bytes are looked at in one go).
+  static constexpr int kSlack = 16;
+  uint8_t buffer_[kBlockSize + kSlack];
   uint32_t block_in_buffer_ = 0;
   uint32_t next_block_ = 0;
   // Index of the next character in buffer_; kBlockSize when the buffer is

@@ -603,6 +603,30 @@ TEST(PrintFileReaderRandom, EveryByteAtEveryPlaceOfARun) {
   }
 }
 
+// Line and page ends are looked for sixteen bytes at a time: every byte
+// value at every place of those sixteen, and next to the end of a block,
+// ends a SkipLine or SkipPage where the plain reader says.
+TEST(PrintFileReaderRandom, EveryByteAtEveryPlaceOfALineOrPageScan) {
+  for (int b = 0; b < 256; ++b) {
+    for (const int at : {0, 1, 7, 8, 15, 16, 17, 31, kBlockSize - 17, kBlockSize - 1, kBlockSize}) {
+      SCOPED_TRACE("byte " + std::to_string(b) + " at " + std::to_string(at));
+      const std::string data = Repeat(at, 'a') + static_cast<char>(b) + Repeat(40, 'b') + "\r\f" +
+                               Repeat(20, 'c') + static_cast<char>(b) + "\f";
+      for (const bool pages : {false, true}) {
+        Harness h(data);
+        PlainReader plain(data);
+        for (int step = 0; step < 6; ++step) {
+          const bool found = pages ? h.reader.SkipPage() : h.reader.SkipLine();
+          ASSERT_EQ(found, pages ? plain.SkipPage() : plain.SkipLine()) << "step " << step;
+          ASSERT_EQ(h.reader.NextChar(), plain.NextChar()) << "step " << step;
+          ASSERT_EQ(h.reader.LastLineEnd(), plain.LastLineEnd()) << "step " << step;
+          ASSERT_EQ(h.reader.Mark(), AsReadMark(plain.Mark())) << "step " << step;
+        }
+      }
+    }
+  }
+}
+
 TEST(PrintFileReaderRandom, ReadsEveryFileExactlyAsThePlainReader) {
   std::mt19937 rng(1987);
   for (int file = 0; file < 2000; ++file) {

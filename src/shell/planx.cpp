@@ -67,4 +67,20 @@ size_t DosPrintSource::ReadBlock(uint32_t number, uint8_t* buffer) {
 
 void DosPrintSource::PageSkipped() { UpdateClock(planx_); }
 
+bool DosPrintSource::ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) {
+  *got = 0;
+  // A termination signal ends the pieces of other threads as it ends the
+  // reader's own blocks, so that the scan returns at once.
+  if (planx_.host.TerminationSignal() != 0) return true;
+  const DosFile& file = planx_.files.print;
+  return file.IsOpen() &&
+         planx_.host.ReadFile(file.handle, offset, buffer, count, got) == HostStatus::kOk;
+}
+
+bool DosPrintSource::Version(FileVersion* version) {
+  *version = FileVersion{};
+  const DosFile& file = planx_.files.print;
+  return file.IsOpen() && planx_.host.SettledVersion(file.handle, version);
+}
+
 }  // namespace planx

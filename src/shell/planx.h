@@ -17,6 +17,7 @@
 #include "output/output_unit.h"
 #include "output/print_command.h"
 #include "report/clock.h"
+#include "report/piece_scan.h"
 #include "report/print_file_reader.h"
 #include "shell/dos.h"
 
@@ -69,11 +70,20 @@ struct ShellState {
 // program goes on to its next key wait, which takes the exit path. Nothing
 // here leaves the program by itself, so no exception of the exit path passes
 // through the reader.
-class DosPrintSource : public PrintFileSource {
+//
+// Other threads may read the file at the same time through ReadAt, which
+// goes to the host directly: a read error there is only reported, and the
+// reading is done again through ReadBlock, which takes it to the
+// critical-error handler.
+class DosPrintSource : public PrintFileSource, public SharedPrintFile {
  public:
   explicit DosPrintSource(Planx& planx) : planx_(planx) {}
   size_t ReadBlock(uint32_t number, uint8_t* buffer) override;
   void PageSkipped() override;
+  bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) override;
+  // The version of the print file as it is now (see Host::SettledVersion);
+  // true when it is settled.
+  bool Version(FileVersion* version);
 
  private:
   static constexpr uint32_t kWindowBlocks = 16;

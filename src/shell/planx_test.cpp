@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/fake_host.h"
+#include "temp_dir.h"
 
 namespace planx {
 namespace {
@@ -13,19 +14,11 @@ namespace {
 class PrintSourceTest : public ::testing::Test {
  protected:
   PrintSourceTest() {
-    char pattern[] = "/tmp/planx-source-XXXXXX";
-    directory_ = mkdtemp(pattern);
-    host_ = std::make_unique<FakeHost>(directory_ + "/");
+    host_ = std::make_unique<FakeHost>(directory_.path() + "/");
     planx_ = std::make_unique<Planx>(*host_);
   }
-  ~PrintSourceTest() override {
-    planx_.reset();
-    host_.reset();
-    std::remove((directory_ + "/DEMO.PRT").c_str());
-    std::remove(directory_.c_str());
-  }
   void WriteReport(const std::string& bytes) {
-    std::ofstream(directory_ + "/DEMO.PRT", std::ios::binary) << bytes;
+    std::ofstream(directory_ / "DEMO.PRT", std::ios::binary) << bytes;
   }
   void Open() {
     planx_->files.print.name = "DEMO.PRT";
@@ -36,7 +29,7 @@ class PrintSourceTest : public ::testing::Test {
     return planx_->print_source.ReadBlock(number, buffer);
   }
 
-  std::string directory_;
+  TempDir directory_{"planx-source"};
   std::unique_ptr<FakeHost> host_;
   std::unique_ptr<Planx> planx_;
 };

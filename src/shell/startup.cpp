@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "console/command_file.h"
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
 #include "shell/planx.h"
@@ -227,6 +228,11 @@ std::string EndNote(const Planx& planx, std::string_view directory) {
   }
   if (!shell.UnansweredError.empty()) {
     return "planx: " + shell.UnansweredError + "; no key was left to answer Retry or End\n";
+  }
+  if (shell.ExitCode & kEndlessReplayExitCode) {
+    return "planx: the command file was stopped after " + std::to_string(kLapsWithoutKeys) +
+           " laps of its loops (or " + std::to_string(kEndlessReplayBytes / 1024) +
+           " KiB read without a jump): nothing ends its replay in a batch run\n";
   }
   if (shell.ExitCode & 8) return "planx: there is not enough main storage to run PLANX\n";
   if ((shell.ExitCode & 6) == 6) {

@@ -1,0 +1,15 @@
+// The span scans in pieces on several threads against one plain reading of
+// the same print file: the input is the print file.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string error = planx::fuzz::CheckPieceScans(data, size);
+  if (!error.empty()) {
+    std::fprintf(stderr, "fuzz_piece_scans: %s\n", error.c_str());
+    std::abort();
+  }
+  return 0;
+}

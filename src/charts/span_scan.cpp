@@ -1,0 +1,108 @@
+#include "charts/span_scan.h"
+
+#include <cstring>
+#include <vector>
+
+#include "charts/chart_frame.h"
+#include "charts/resource_chart.h"
+#include "report/piece_scan.h"
+#include "shell/planx.h"
+
+namespace planx {
+
+namespace {
+
+constexpr int kFinishColumn = 15;
+constexpr int kMarkerColumn = 8;
+
+void CopyText(const uint8_t* from, bool blank_marker, uint8_t* to) {
+  std::memcpy(to, from, kGraphStartLength);
+  if (blank_marker) to[kMarkerColumn] = ' ';
+}
+
+}  // namespace
+
+void TakeActivity(Span* span, const uint8_t* line) {
+  if (!span->found || CompareSpanTexts(line, span->earliest) <= 0)
+    CopyText(line, false, span->earliest);
+  if (!span->found || CompareSpanTexts(line + kFinishColumn, span->latest) >= 0)
+    CopyText(line + kFinishColumn, false, span->latest);
+  span->found = true;
+  ++span->lines;
+}
+
+void TakeSpan(Span* span, const Span& later) {
+  if (!later.found) return;
+  if (!span->found || CompareSpanTexts(later.earliest, span->earliest) <= 0)
+    CopyText(later.earliest, false, span->earliest);
+  if (!span->found || CompareSpanTexts(later.latest, span->latest) >= 0)
+    CopyText(later.latest, false, span->latest);
+  span->found = true;
+  span->lines += later.lines;
+}
+
+void ApplySpan(const Span& span, bool blank_markers, uint8_t* earliest, uint8_t* latest) {
+  if (!span.found) return;
+  if (CompareSpanTexts(span.earliest, earliest) <= 0)
+    CopyText(span.earliest, blank_markers, earliest);
+  if (CompareSpanTexts(span.latest, latest) >= 0) CopyText(span.latest, blank_markers, latest);
+}
+
+void ScanLineSpan(PrintFileReader& reader, uint64_t end, Span* span) {
+  do {
+    if (reader.ReadLine() == PrintFileReader::kFormFeed || !reader.IsActivityLine()) continue;
+    TakeActivity(span, reader.ReportLine());
+  } while (reader.SkipLine() && reader.Place().offset < end);
+}
+
+void ScanResourceSpan(PrintFileReader& reader, uint64_t end, Span* span) {
+  for (;;) {
+    const int heading_end = reader.ReadLine();
+    if (heading_end == 0) return;
+    if (ResourcePageOf(reader.ReportLine()) == ResourcePage::kResource) {
+      ForEachActivityLine(reader, heading_end,
+                          [span](const uint8_t* line) { TakeActivity(span, line); });
+    }
+    if (!reader.SkipPage() || reader.Place().offset >= end) return;
+  }
+}
+
+Span ScanPrintFile(Planx& planx, SpanScan kind) {
+  PrintFileReader& reader = planx.reader;
+  reader.Rewind();
+  const bool by_pages = kind == SpanScan::kResourcePages;
+  auto scan = [by_pages](PrintFileReader& piece, uint64_t end, Span* span) {
+    *span = Span{};
+    if (by_pages) {
+      ScanResourceSpan(piece, end, span);
+    } else {
+      ScanLineSpan(piece, end, span);
+    }
+  };
+  SpanScanResult& kept = planx.chart.SpanScans[static_cast<int>(kind)];
+  FileVersion version;
+  const bool settled = planx.print_source.Version(&version);
+  if (settled && kept.valid && kept.version == version) {
+    Span span;
+    scan(reader, kept.rest_start, &span);
+    TakeSpan(&span, kept.rest);
+    reader.MoveTo(kept.end);
+    return span;
+  }
+
+  const std::vector<uint64_t> starts =
+      PieceStarts(planx.print_source, version.size, PieceCount(version.size));
+  std::vector<Span> spans(starts.size());
+  const size_t scanned = ScanPieces(
+      reader, planx.print_source, starts, by_pages,
+      [&](PrintFileReader& piece, uint64_t end, size_t index) { scan(piece, end, &spans[index]); });
+  Span rest;
+  for (size_t index = 1; index < scanned; ++index) TakeSpan(&rest, spans[index]);
+  kept = SpanScanResult{settled && scanned > 1, version, scanned > 1 ? starts[1] : 0, rest,
+                        reader.Place()};
+  Span span = spans[0];
+  TakeSpan(&span, rest);
+  return span;
+}
+
+}  // namespace planx

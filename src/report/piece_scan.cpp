@@ -1,0 +1,74 @@
+#include "report/piece_scan.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace planx {
+
+namespace {
+
+constexpr size_t kLookAhead = 64 * 1024;
+
+bool IsPageEndByte(uint8_t b) { return b == 0x0C || b == 0x5C || b == 0x02; }
+bool IsLineEndByte(uint8_t b) { return b == 0x0D || IsPageEndByte(b); }
+
+// The first place in [from, from + kLookAhead) where a piece can begin, or
+// 0 when there is none (or the file cannot be read there).
+uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t from) {
+  // The bytes from kShortLine before `from` on, so that the line before a
+  // form feed at `from` can be measured too.
+  const uint64_t first = from >= kShortLine ? from - kShortLine : 0;
+  std::vector<uint8_t> bytes(kLookAhead + kShortLine);
+  size_t got = 0;
+  if (!file.ReadAt(first, bytes.data(), bytes.size(), &got)) return 0;
+  // `line_start` is the index just after the last line end seen, or -1 when
+  // none was seen in the bytes read (the line is longer than they show).
+  long line_start = first == 0 ? 0 : -1;
+  for (size_t i = 0; i < got; ++i) {
+    const uint8_t b = bytes[i];
+    if (!IsLineEndByte(b)) continue;
+    const bool short_line = line_start >= 0 && static_cast<long>(i) - line_start < kShortLine;
+    if (IsPageEndByte(b) && short_line && first + i >= from) return first + i + 1;
+    line_start = static_cast<long>(i) + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int PieceCount(uint64_t size) {
+  constexpr uint64_t kPieceBytes = 4 << 20;
+  constexpr uint64_t kMostPieces = 8;
+  const uint64_t processors = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<int>(std::clamp<uint64_t>(size / kPieceBytes, 1, std::min(kMostPieces, processors)));
+}
+
+std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces) {
+  std::vector<uint64_t> starts{0};
+  for (int k = 0; k < pieces; ++k) {
+    const uint64_t at = PieceStartAfter(file, k == 0 ? 1 : size / pieces * k);
+    // A place at the very end of the file would begin an empty piece.
+    if (at > starts.back() && at < size) starts.push_back(at);
+  }
+  return starts;
+}
+
+size_t PieceSource::ReadBlock(uint32_t number, uint8_t* buffer) {
+  if (failed_) return 0;
+  if (!window_valid_ || number < window_first_ || number >= window_first_ + kWindowBlocks) {
+    window_first_ = number;
+    window_valid_ = file_->ReadAt(uint64_t{number} * kBlockSize, window_.get(),
+                                  kWindowBlocks * kBlockSize, &window_bytes_);
+    if (!window_valid_) {
+      failed_ = true;
+      return 0;
+    }
+  }
+  const size_t start = size_t{number - window_first_} * kBlockSize;
+  if (start >= window_bytes_) return 0;
+  const size_t got = std::min<size_t>(kBlockSize, window_bytes_ - start);
+  std::memcpy(buffer, window_.get() + start, got);
+  return got;
+}
+
+}  // namespace planx

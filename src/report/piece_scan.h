@@ -1,0 +1,127 @@
+// Reading one print file with several readers at once, each on its own
+// thread and its own piece of the file, for the scans that read the whole
+// file line by line or page by page (the span scans of the charts).
+//
+// A piece begins just after a form feed byte (form feed, backslash or 02h)
+// that ends a short line: fewer than kShortLine bytes since the CR or form
+// feed before it. Even with every byte a TAB such a line cannot fill the
+// 159 or 160 columns of the report line, so every ReadLine that reads it
+// stops at that form feed and returns it, and every scan takes it as the end
+// of a page: the next byte begins a page with LastLineEnd a form feed,
+// however the reading arrived there. A reader put there reads on exactly as
+// the one that came from the start of the file. Lines never cross such a
+// place, since a form feed ends every line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "report/print_file_reader.h"
+
+namespace planx {
+
+// A print file that several threads may read at the same time.
+class SharedPrintFile {
+ public:
+  virtual ~SharedPrintFile() = default;
+  // Reads up to `count` bytes at `offset` into `buffer`; `*got` receives the
+  // number read (0 at the end of the file). False on a read error.
+  virtual bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) = 0;
+};
+
+// Lines of fewer bytes than this cannot fill a report line (8 columns a byte).
+constexpr int kShortLine = 20;
+
+// The end of a piece that runs to the end of the file.
+constexpr uint64_t kToTheEnd = std::numeric_limits<uint64_t>::max();
+
+// How many pieces a scan of `size` bytes goes in: one per 4 MB, at most
+// one per processor and at most 8.
+int PieceCount(uint64_t size);
+
+// The starts of the pieces of a file of `size` bytes: 0; the first place
+// where a piece can begin (see above), normally the end of the first page,
+// so that the first piece, the only one that depends on how the reader
+// stands at the start, is short; then for each multiple of size / pieces
+// (pieces from 1 up) the first such place at or after it. Each is looked for
+// in the 64 KB that follow; the starts are in order and without repeats.
+// Only 0 when the file cannot be read or has no such place.
+std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces);
+
+// Blocks for a reader on another thread: from a SharedPrintFile, 64 KB at a
+// time. A read error ends the file for that reader and is remembered.
+class PieceSource : public PrintFileSource {
+ public:
+  explicit PieceSource(SharedPrintFile* file) : file_(file) {}
+  size_t ReadBlock(uint32_t number, uint8_t* buffer) override;
+  void PageSkipped() override {}
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr uint32_t kWindowBlocks = 16;
+  SharedPrintFile* const file_;
+  std::unique_ptr<uint8_t[]> window_ = std::make_unique<uint8_t[]>(kWindowBlocks * kBlockSize);
+  uint32_t window_first_ = 0;
+  size_t window_bytes_ = 0;
+  bool window_valid_ = false;
+  bool failed_ = false;
+};
+
+// Runs `scan(reader, end, index)` on every piece: piece `index` begins at
+// starts[index] and ends at the next start (the last at kToTheEnd); the scan
+// reads from where the reader stands up to `end`, the start of the next
+// piece, which it meets exactly. The first and the last piece run on
+// `reader` itself, on this thread, one after the other, so that the reader
+// ends as a scan of the whole file would leave it; the pieces between run at
+// the same time, each on a thread and a reader of its own over `file`. The
+// first piece begins as `reader` stands (rewound); the others with
+// LastLineEnd a form feed and, when `marks_pages` (the scan takes pages with
+// SkipPage), the mark that SkipPage takes there, else the mark that `reader`
+// has.
+//
+// Returns the number of pieces scanned. When a read of another thread
+// failed, the pieces count for nothing: `reader` goes back to where it stood
+// and the whole file is scanned again as piece 0 on this thread (where the
+// reader's own source handles the read errors); 1 is returned.
+template <typename Scan>
+size_t ScanPieces(PrintFileReader& reader, SharedPrintFile& file,
+                  const std::vector<uint64_t>& starts, bool marks_pages, Scan&& scan) {
+  const ReaderPlace start = reader.Place();
+  if (starts.size() <= 1) {
+    scan(reader, kToTheEnd, size_t{0});
+    return 1;
+  }
+  auto place_of = [&](size_t index) {
+    const uint64_t at = starts[index];
+    return ReaderPlace{at, marks_pages ? MarkBefore(at) : start.mark, PrintFileReader::kFormFeed};
+  };
+  const size_t last = starts.size() - 1;
+  std::vector<std::unique_ptr<PieceSource>> sources;
+  std::vector<std::thread> threads;
+  for (size_t index = 1; index < last; ++index) {
+    sources.push_back(std::make_unique<PieceSource>(&file));
+    threads.emplace_back([&scan, &place_of, &starts, source = sources.back().get(), index] {
+      PrintFileReader piece_reader(source);
+      piece_reader.MoveTo(place_of(index));
+      scan(piece_reader, starts[index + 1], index);
+    });
+  }
+  scan(reader, starts[1], size_t{0});
+  reader.MoveTo(place_of(last));
+  scan(reader, kToTheEnd, last);
+  bool failed = false;
+  for (size_t index = 0; index < threads.size(); ++index) {
+    threads[index].join();
+    failed |= sources[index]->failed();
+  }
+  if (!failed) return starts.size();
+  reader.MoveTo(start);
+  scan(reader, kToTheEnd, size_t{0});
+  return 1;
+}
+
+}  // namespace planx

@@ -1,0 +1,115 @@
+// Entering a chart again on an unchanged print file reuses what its span scan
+// found; any change of the file makes the chart read it afresh, also a
+// rewrite that leaves the file's size and modification time as they were.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "report_builder.h"
+#include "scenario.h"
+#include "shell/keys.h"
+
+namespace planx {
+namespace {
+
+using namespace report_builder;
+
+// A title page, then one resource page whose activity line a rewrite changes;
+// both versions have the same size.
+std::string Project(const char* start) {
+  return Pages({Page("TITLE PAGE", {"nothing to chart\r\n"}),
+                Page("ACTIVITIES FOR CRANE", {Activity(start, "03/20/87 17:00")})});
+}
+
+// The fake host that rewrites the print file once, when the keys left come
+// down to `keys_left`.
+class RewritingHost : public FakeHost {
+ public:
+  RewritingHost(std::string directory, size_t keys_left, std::function<void()> rewrite)
+      : FakeHost(std::move(directory)), keys_left_(keys_left), rewrite_(std::move(rewrite)) {}
+  int ReadKeyByte() override {
+    if (rewrite_ && KeysLeft() == keys_left_) {
+      rewrite_();
+      rewrite_ = nullptr;
+    }
+    return FakeHost::ReadKeyByte();
+  }
+
+ private:
+  size_t keys_left_;
+  std::function<void()> rewrite_;
+};
+
+struct Case {
+  const char* name;
+  int chart_key;
+  bool settled;         // the file is old enough when a scan reads it
+  bool rewrite;         // rewritten (same size, same modification time) between the entries
+  const char* expected;  // the GRAPH START shown after the second entry
+};
+
+class ScanCacheTest : public testing::TestWithParam<Case> {};
+
+TEST_P(ScanCacheTest, SecondEntryShowsTheFileAsItIsThen) {
+  const Case& c = GetParam();
+  Scenario scenario;  // only for its temporary folder
+  const std::string path = scenario.directory() + "/DEMO.PRT";
+  scenario.WriteFile("DEMO.PRT", Project("03/10/87 08:00"));
+  const auto modified = std::filesystem::last_write_time(path);
+  constexpr int kSettleMs = 50;
+  if (c.settled) std::this_thread::sleep_for(std::chrono::milliseconds(3 * kSettleMs));
+
+  const std::string second_entry = Ext(c.chart_key);
+  RewritingHost host(scenario.directory() + "/", second_entry.size(), [&] {
+    if (!c.rewrite) return;
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << Project("03/12/87 09:30");
+    std::filesystem::last_write_time(path, modified);
+    // Settled again: only the file's identity can tell the change.
+    if (c.settled) std::this_thread::sleep_for(std::chrono::milliseconds(3 * kSettleMs));
+  });
+  host.SetFileSettleMs(kSettleMs);
+  host.Type("x" + Ext(c.chart_key) + second_entry);
+  Planx program(host);
+  program.Run("DEMO");
+  ASSERT_EQ(std::filesystem::file_size(path), Project("03/10/87 08:00").size());
+  EXPECT_EQ(host.Row(2).substr(0, 27), std::string("GRAPH START: ") + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charts, ScanCacheTest,
+    testing::Values(Case{"SummaryUnchanged", key::kF4, true, false, "03/10/87 08:00"},
+                    Case{"SummaryRewritten", key::kF4, true, true, "03/12/87 09:30"},
+                    Case{"SummaryRewrittenWhileFresh", key::kF4, false, true, "03/12/87 09:30"},
+                    Case{"AllocationUnchanged", key::kF5, true, false, "03/10/87 08:00"},
+                    Case{"AllocationRewritten", key::kF5, true, true, "03/12/87 09:30"},
+                    Case{"LevelRewritten", key::kF6, true, true, "03/12/87 09:30"}),
+    [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// The second entry took the scan of the rest of the file from the first: the
+// kept result belongs to the version that was read.
+TEST(ScanCache, KeepsTheScanOfASettledFileAndNotOfAFreshOne) {
+  for (const bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "settled" : "fresh");
+    Scenario scenario;
+    scenario.WriteFile("DEMO.PRT", Project("03/10/87 08:00"));
+    if (settled) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    scenario.host().SetFileSettleMs(50);
+    scenario.host().Type("x" + Ext(key::kF4));
+    scenario.Run();
+    const SpanScanResult& kept =
+        scenario.program().chart.SpanScans[static_cast<int>(SpanScan::kLines)];
+    EXPECT_EQ(kept.valid, settled);
+    if (settled) {
+      EXPECT_EQ(kept.version.size, Project("03/10/87 08:00").size());
+      EXPECT_TRUE(kept.rest.found);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace planx
