@@ -14,6 +14,7 @@
 #include "host/posix_files.h"
 #include "host/process.h"
 #include "host/terminal_host.h"
+#include "shell/exit_code.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   void* start_heap = std::malloc(kStartHeapBytes);
   if (start_heap == nullptr) {
     std::fputs("planx: there is not enough main storage to run PLANX\n", stderr);
-    return 8;
+    return ReturnCodeOf(ExitFlag::kNoMemory);
   }
   std::free(start_heap);
   Options options;
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
   }
   if (!options.system.default_directory.empty() && !IsDirectory(options.system.default_directory)) {
     std::fprintf(stderr, "planx: no such directory: %s\n", options.system.default_directory.c_str());
-    return 6;
+    return ReturnCodeOf(ExitFlag::kPrintFile);
   }
 
   IgnoreBrokenPipes();

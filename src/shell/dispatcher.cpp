@@ -59,12 +59,7 @@ void Dispatch(Planx& planx, int key);
 [[noreturn]] void Switch(Planx& planx, int key, bool restarting) {
   ShellState& shell = planx.shell;
   shell.FrameEntered = true;
-  ClearMessageArea(planx);
-  if (shell.CurrentFrameKey == key::kF10) {
-    if (planx.config.SelectionLetter == 'C')
-      ClearWindow(planx.screen, 24, 59, 24, 79, planx.DataBaseColour());
-    TakeOverConfiguration(&planx.config, planx.status);
-  }
+  ClearMessageArea(planx.output_unit);
   shell.CurrentFrameKey = 0;
   shell.RestartKey = 0;
   shell.Restarting = restarting;
@@ -90,7 +85,7 @@ namespace {
 
 void Dispatch(Planx& planx, int key) {
   ShellState& shell = planx.shell;
-  shell.ExitCode = 0;
+  shell.ExitCode.Clear();
   if (shell.FixupActive) {
     shell.FixupActive = false;
     HideCursor(planx.screen);
