@@ -43,14 +43,34 @@ int PieceCount(uint64_t size) {
   return static_cast<int>(std::clamp<uint64_t>(size / kPieceBytes, 1, std::min(kMostPieces, processors)));
 }
 
-std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces) {
-  std::vector<uint64_t> starts{0};
+std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces,
+                                  uint64_t from) {
+  std::vector<uint64_t> starts{from};
+  if (from >= size) return starts;
   for (int k = 0; k < pieces; ++k) {
-    const uint64_t at = PieceStartAfter(file, k == 0 ? 1 : size / pieces * k);
+    const uint64_t at = PieceStartAfter(file, from + (k == 0 ? 1 : (size - from) / pieces * k));
     // A place at the very end of the file would begin an empty piece.
     if (at > starts.back() && at < size) starts.push_back(at);
   }
   return starts;
+}
+
+bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start) {
+  std::vector<uint8_t> bytes(kLookAhead);
+  for (uint64_t end = size; end > 0;) {
+    const uint64_t first = end > kLookAhead ? end - kLookAhead : 0;
+    size_t got = 0;
+    if (!file.ReadAt(first, bytes.data(), end - first, &got) || got != end - first) return false;
+    for (size_t i = got; i > 0; --i) {
+      if (IsPageEndByte(bytes[i - 1])) {
+        *start = first + i;
+        return true;
+      }
+    }
+    end = first;
+  }
+  *start = 0;
+  return true;
 }
 
 size_t PieceSource::ReadBlock(uint32_t number, uint8_t* buffer) {
