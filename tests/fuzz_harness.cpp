@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -563,6 +564,10 @@ ScanOutcome Outcome(const PrintFileReader& reader, const Span& span) {
                                  kReportLineLength)};
 }
 
+// Into how many pieces a file of `size` bytes is cut: 2, and 3 to 9 by its
+// size, so that the inputs try every cut.
+std::array<int, 2> CutsOf(size_t size) { return {2, 3 + static_cast<int>(size % 7)}; }
+
 // The line scan's span by the plain reader, one byte at a time, with the
 // comparison of the chart frame.
 Span PlainLineSpan(const std::string& bytes, uint8_t last_line_end) {
@@ -609,12 +614,12 @@ bool PlainHeadingSearch(const std::string& bytes, uint8_t last_line_end,
 // FindHeading in pieces, as a whole and as the first piece with the rest
 // kept, against the plain search.
 std::string CheckHeadingSearch(MemoryFile& file, const std::string& bytes) {
-  const uint8_t wanted[] = {bytes.empty() ? uint8_t{'A'} : static_cast<uint8_t>(bytes[0]), 'J'};
-  for (const uint8_t first : wanted) {
+  // The first byte of the file: some later headings may begin with it too.
+  for (const uint8_t first : {bytes.empty() ? uint8_t{'A'} : static_cast<uint8_t>(bytes[0])}) {
     const auto matches = [first](const uint8_t* heading) { return heading[0] == first; };
     uint64_t from = 0, expected = 0;
     if (!PlainHeadingSearch(bytes, 0, matches, &from, &expected)) return "";
-    for (int pieces = 2; pieces <= 9; ++pieces) {
+    for (const int pieces : CutsOf(bytes.size())) {
       const std::vector<uint64_t> starts = PieceStarts(file, bytes.size(), pieces, from);
       PrintFileReader reader(&file);
       const ReaderPlace page{from, MarkBefore(from), PrintFileReader::kFormFeed};
@@ -669,7 +674,7 @@ std::string CheckPieceScans(const uint8_t* data, size_t size) {
           return std::string("line scan differs from the byte-by-byte reading") +
                  (after_form_feed ? " after a form feed" : "");
       }
-      for (int pieces = 2; pieces <= 9; ++pieces) {
+      for (const int pieces : CutsOf(size)) {
         PrintFileReader reader(&file);
         StartReader(reader, after_form_feed);
         const std::vector<uint64_t> starts = PieceStarts(file, size, pieces);

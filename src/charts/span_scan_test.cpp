@@ -56,7 +56,7 @@ TEST(SpanScanCompare, QuickComparisonOrdersAsCompareSpanTexts) {
 
 TEST(SpanScanPieces, FindWhatOnePlainReadingFinds) {
   std::mt19937 rng(8715);
-  for (int file = 0; file < 300; ++file) {
+  for (int file = 0; file < 1200; ++file) {
     const std::string data = PagedFile(rng);
     SCOPED_TRACE("file " + std::to_string(file) + " of " + std::to_string(data.size()) + " bytes");
     ASSERT_EQ(fuzz::CheckPieceScans(reinterpret_cast<const uint8_t*>(data.data()), data.size()),

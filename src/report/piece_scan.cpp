@@ -12,13 +12,15 @@ constexpr size_t kLookAhead = 64 * 1024;
 bool IsPageEndByte(uint8_t b) { return b == 0x0C || b == 0x5C || b == 0x02; }
 bool IsLineEndByte(uint8_t b) { return b == 0x0D || IsPageEndByte(b); }
 
-// The first place in [from, from + kLookAhead) where a piece can begin, or
-// 0 when there is none (or the file cannot be read there).
-uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t from) {
+// The first place in [from, from + kLookAhead) of a file of `size` bytes
+// where a piece can begin, or 0 when there is none (or the file cannot be
+// read there).
+uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t size, uint64_t from) {
   // The bytes from kShortLine before `from` on, so that the line before a
   // form feed at `from` can be measured too.
   const uint64_t first = from >= kShortLine ? from - kShortLine : 0;
-  std::vector<uint8_t> bytes(kLookAhead + kShortLine);
+  if (first >= size) return 0;
+  std::vector<uint8_t> bytes(std::min<uint64_t>(kLookAhead + kShortLine, size - first));
   size_t got = 0;
   if (!file.ReadAt(first, bytes.data(), bytes.size(), &got)) return 0;
   // `line_start` is the index just after the last line end seen, or -1 when
@@ -48,7 +50,8 @@ std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int piec
   std::vector<uint64_t> starts{from};
   if (from >= size) return starts;
   for (int k = 0; k < pieces; ++k) {
-    const uint64_t at = PieceStartAfter(file, from + (k == 0 ? 1 : (size - from) / pieces * k));
+    const uint64_t at =
+        PieceStartAfter(file, size, from + (k == 0 ? 1 : (size - from) / pieces * k));
     // A place at the very end of the file would begin an empty piece.
     if (at > starts.back() && at < size) starts.push_back(at);
   }
@@ -56,7 +59,7 @@ std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int piec
 }
 
 bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start) {
-  std::vector<uint8_t> bytes(kLookAhead);
+  std::vector<uint8_t> bytes(std::min<uint64_t>(kLookAhead, size));
   for (uint64_t end = size; end > 0;) {
     const uint64_t first = end > kLookAhead ? end - kLookAhead : 0;
     size_t got = 0;
@@ -75,6 +78,7 @@ bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start) {
 
 size_t PieceSource::ReadBlock(uint32_t number, uint8_t* buffer) {
   if (failed_) return 0;
+  if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(kWindowBlocks * kBlockSize);
   if (!window_valid_ || number < window_first_ || number >= window_first_ + kWindowBlocks) {
     window_first_ = number;
     window_valid_ = file_->ReadAt(uint64_t{number} * kBlockSize, window_.get(),

@@ -72,7 +72,7 @@ class PieceSource : public PrintFileSource {
  private:
   static constexpr uint32_t kWindowBlocks = 16;
   SharedPrintFile* const file_;
-  std::unique_ptr<uint8_t[]> window_ = std::make_unique<uint8_t[]>(kWindowBlocks * kBlockSize);
+  std::unique_ptr<uint8_t[]> window_;  // made at the first read
   uint32_t window_first_ = 0;
   size_t window_bytes_ = 0;
   bool window_valid_ = false;
