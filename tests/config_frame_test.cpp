@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "golden_screen.h"
 #include "scenario.h"
 #include "shell/keys.h"
 
@@ -17,13 +18,6 @@ const char kReport[] = "JOB ONE\r\n01/05/87 08:00 01/09/87 17:00  Dig\r\n\f";
 
 // The sign-on key, then F10.
 std::string Open() { return "x" + Ext(key::kF10); }
-
-// An 80-column row with `texts` placed at their columns.
-std::string Row(const std::vector<std::pair<int, std::string>>& texts) {
-  std::string row(80, ' ');
-  for (const auto& [column, text] : texts) row.replace(column, text.size(), text);
-  return row;
-}
 
 class ConfigFrameTest : public ::testing::Test {
  protected:
@@ -60,7 +54,9 @@ TEST_F(ConfigFrameTest, DrawsEverySetting) {
       {{0, "ENTER SELECTION [ ]"}},  // the brackets of the waiting field
       {},
   };
-  for (int row = 0; row < 24; ++row) EXPECT_EQ(s.Row(row), Row(expected[row])) << "row " << row;
+  std::vector<std::string> rows;
+  for (const auto& parts : expected) rows.push_back(ScreenRow(parts));
+  EXPECT_TRUE(ScreenRowsAre(s.host(), 0, rows));
   EXPECT_EQ(program().shell.CurrentFrameKey, key::kF10);
 }
 

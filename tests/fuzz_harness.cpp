@@ -22,6 +22,7 @@
 #include "plain_reader.h"
 #include "shell/keys.h"
 #include "shell/planx.h"
+#include "test_helpers.h"
 
 namespace planx::fuzz {
 
@@ -93,9 +94,6 @@ std::string CheckScriptRun(const RunResult& run) {
   if (!run.input_ended) return "ended before the keys ran out";
   return CheckRun(run);
 }
-
-// Key bytes of an extended key.
-std::string Ext(int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
 
 std::string Keys(std::initializer_list<std::string> parts) {
   std::string keys;
@@ -377,28 +375,14 @@ std::string Decode(const uint8_t* data, size_t size, bool fresh_at_rest,
 
 }  // namespace
 
-Workspace::Workspace() {
-  const char* temp = getenv("TMPDIR");
-  std::string pattern = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") +
-                        "/planx-fuzz-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) != nullptr) directory_ = buffer.data();
-}
-
-Workspace::~Workspace() {
-  std::error_code ignored;
-  if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
-}
-
 void Workspace::Clear() {
   std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(directory_, ignored))
+  for (const auto& entry : std::filesystem::directory_iterator(directory(), ignored))
     std::filesystem::remove_all(entry.path(), ignored);
 }
 
 void Workspace::WriteFile(const std::string& name, const uint8_t* data, size_t size) {
-  std::ofstream out(directory_ + "/" + name, std::ios::binary);
+  std::ofstream out(directory_ / name, std::ios::binary);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 

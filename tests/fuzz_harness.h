@@ -9,24 +9,21 @@
 #include <cstdint>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace planx::fuzz {
 
 // A temporary folder that holds the project files of one run after another.
 class Workspace {
  public:
-  Workspace();
-  ~Workspace();
-  Workspace(const Workspace&) = delete;
-  Workspace& operator=(const Workspace&) = delete;
-
-  const std::string& directory() const { return directory_; }
+  const std::string& directory() const { return directory_.path(); }
   // Removes every file, so that a run finds only what it writes.
   void Clear();
   void WriteFile(const std::string& name, const uint8_t* data, size_t size);
   void WriteFile(const std::string& name, const std::string& bytes);
 
  private:
-  std::string directory_;
+  TempDir directory_{"planx-fuzz"};
 };
 
 // The number of key scripts of CheckCharts.

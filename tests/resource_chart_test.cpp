@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "report_builder.h"
+#include "golden_screen.h"
 #include "scenario.h"
 #include "shell/keys.h"
 
@@ -113,7 +114,6 @@ using report_builder::kHelpColour;
 using report_builder::kTopChar;
 using report_builder::Page;
 using report_builder::Pages;
-using report_builder::ScreenRow;
 constexpr char kBar = report_builder::kRule;
 
 // "HH:MM" on 03/10/87, or a whole "MM/DD/YY HH:MM".
@@ -240,6 +240,11 @@ std::vector<std::string> ScrollRows(int cells) {
   return rows;
 }
 
+// `count` rows of `rows` from `first` on.
+std::vector<std::string> Slice(const std::vector<std::string>& rows, int first, int count) {
+  return std::vector<std::string>(rows.begin() + first, rows.begin() + first + count);
+}
+
 // One run of the program: the sign-on key, the chart's key, then `keys`.
 class ResourceRun {
  public:
@@ -247,14 +252,12 @@ class ResourceRun {
     s.WriteFile("DEMO.PRT", report);
     s.host().Type("x" + Ext(chart_key) + keys);
     s.Run("DEMO");
-    program = &s.program();
   }
   std::string Row(int row) { return s.Row(row); }
   std::string Text(int row, int column, int length) { return s.Text(row, column, length); }
   int Attribute(int row, int column) { return s.host().Attribute(row, column); }
 
   Scenario s;
-  Planx* program = nullptr;
 };
 
 
@@ -287,9 +290,9 @@ TEST_F(AllocationChartTest, DrawsHeadingsAxisSpanLineAndRows) {
       CellRow("NO LINES", {}),
       CellRow("LAST", {{0, "   1"}}),
   };
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(Row(7 + i), rows[i]) << 7 + i;
-  for (int row = 18; row <= 23; ++row) EXPECT_EQ(Row(row), kBlankRow) << row;
-  EXPECT_EQ(program->output.HeadingRowCount, 7);
+  std::vector<std::string> data(std::begin(rows), std::end(rows));
+  data.resize(17, kBlankRow);
+  EXPECT_TRUE(ScreenRowsAre(s.host(), 7, data));
 }
 
 TEST_F(AllocationChartTest, Colours) {
@@ -348,12 +351,19 @@ TEST_F(AllocationChartTest, ScrollingKeepsSubtotalsAndTotals) {
       {Ext(key::kPgDn) + Ext(key::kHome), 0},
       {Ext(key::kPgDn) + "+-", 8},  // rescaling keeps the scroll position
   };
+  ResourceRun unscrolled;
+  unscrolled.RunOn(ScrollReport(), key::kF5, "");
+  std::vector<std::string> heading = ScreenRows(unscrolled.s.host());
+  heading.resize(7);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys.size());
     ResourceRun r;
     r.RunOn(ScrollReport(), key::kF5, c.keys);
-    EXPECT_EQ(r.program->chart.ScrollOffset, c.offset);
-    for (int row = 7; row <= 22; ++row) EXPECT_EQ(r.Row(row), rows[c.offset + row - 7]) << row;
+    // The heading rows stay, the data rows show the rows from `offset` on.
+    if (c.keys.find('+') == std::string::npos) {
+      EXPECT_TRUE(ScreenRowsAre(r.s.host(), 0, heading));
+    }
+    EXPECT_TRUE(ScreenRowsAre(r.s.host(), 7, Slice(rows, c.offset, 16)));
   }
 }
 
@@ -364,25 +374,20 @@ TEST_F(AllocationChartTest, DownPastAFinalFormFeedLeavesRow22Empty) {
   for (int i = 0; i < 8; ++i) keys += down;
   ResourceRun r;
   r.RunOn(ScrollReport() + "\f", key::kF5, keys + down + down);
-  EXPECT_EQ(r.program->chart.ScrollOffset, 9);
-  EXPECT_EQ(r.Row(21), rows.back());
-  EXPECT_EQ(r.Row(22), kBlankRow);
-}
-
-// The rows that went to printer port 0, without their line ends.
-std::vector<std::string> PrintedRows(const std::string& printed) {
-  std::vector<std::string> rows;
-  size_t at = 0;
-  for (size_t end; (end = printed.find("\r\n", at)) != std::string::npos; at = end + 2)
-    rows.push_back(printed.substr(at, end - at));
-  return rows;
+  std::vector<std::string> shown = Slice(rows, 9, 15);
+  shown.push_back(kBlankRow);
+  EXPECT_TRUE(ScreenRowsAre(r.s.host(), 7, shown));
 }
 
 TEST_F(AllocationChartTest, PrintContinuationRunsToTheEndOfTheFile) {
   RunOn(ScrollReport(), key::kF5, Ext(key::kF2));
-  EXPECT_FALSE(program->print.PrintDone);
-  EXPECT_EQ(program->chart.ScrollOffset, 8);
+  EXPECT_TRUE(ScreenRowsAre(s.host(), 7, Slice(ScrollRows(1), 8, 16)));
   EXPECT_EQ(s.host().printer_jobs_ended[0], 1);
+  // The continuation is over: a key after it prints nothing more.
+  ResourceRun more;
+  more.RunOn(ScrollReport(), key::kF5, Ext(key::kF2) + Ext(key::kUp));
+  EXPECT_EQ(more.s.host().printed[0], s.host().printed[0]);
+  EXPECT_EQ(more.s.host().printer_jobs_ended[0], 1);
   std::vector<std::string> printed;
   for (const std::string& row : PrintedRows(s.host().printed[0]))
     if (row.size() > 15 && row[15] == kBar && row.compare(0, 15, std::string(15, ' ')) != 0)
@@ -509,12 +514,15 @@ TEST_F(LevelChartTest, AFinishBeforeTheStartAddsNothing) {
 TEST_F(LevelChartTest, ScrollingKeepsSubtotalsAndTotals) {
   // Each activity runs from 08:00 to 20:00: cells 0 to 12.
   const std::vector<std::string> rows = ScrollRows(13);
-  for (const std::string& keys : {std::string(), Ext(key::kPgDn), Ext(key::kPgDn) + Ext(key::kUp)}) {
-    SCOPED_TRACE(keys.size());
+  const struct {
+    std::string keys;
+    int offset;
+  } cases[] = {{"", 0}, {Ext(key::kPgDn), 8}, {Ext(key::kPgDn) + Ext(key::kUp), 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys.size());
     ResourceRun r;
-    r.RunOn(ScrollReport(), key::kF6, keys);
-    const int offset = r.program->chart.ScrollOffset;
-    for (int row = 7; row <= 22; ++row) EXPECT_EQ(r.Row(row), rows[offset + row - 7]) << row;
+    r.RunOn(ScrollReport(), key::kF6, c.keys);
+    EXPECT_TRUE(ScreenRowsAre(r.s.host(), 7, Slice(rows, c.offset, 16)));
   }
 }
 

@@ -16,38 +16,34 @@
 
 namespace planx {
 
-Scenario::Scenario() {
-  char pattern[] = "/tmp/planx-test-XXXXXX";
-  directory_ = mkdtemp(pattern);
-}
+Scenario::Scenario() = default;
 
+// The program and the host go before the folder that holds their files.
 Scenario::~Scenario() {
   program_.reset();
   host_.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
 }
 
 std::string Scenario::MakeDirectory(const std::string& name) {
-  std::string path = directory_ + "/" + name;
+  std::string path = directory() + "/" + name;
   mkdir(path.c_str(), 0755);
   return path;
 }
 
 void Scenario::WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(directory_ + "/" + name, std::ios::binary);
+  std::ofstream out(directory() + "/" + name, std::ios::binary);
   out << bytes;
 }
 
 std::string Scenario::ReadFile(const std::string& name) const {
-  std::ifstream in(directory_ + "/" + name, std::ios::binary);
+  std::ifstream in(directory() + "/" + name, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
 bool Scenario::Exists(const std::string& name) const {
-  return std::filesystem::exists(directory_ + "/" + name);
+  return std::filesystem::exists(directory() + "/" + name);
 }
 
 void Scenario::MapDrive(char letter, const std::string& directory) {
@@ -55,7 +51,7 @@ void Scenario::MapDrive(char letter, const std::string& directory) {
 }
 
 FakeHost& Scenario::host() {
-  if (!host_) host_ = std::make_unique<FakeHost>(directory_ + "/", drives_);
+  if (!host_) host_ = std::make_unique<FakeHost>(directory() + "/", drives_);
   return *host_;
 }
 
@@ -67,8 +63,6 @@ int Scenario::Run(const std::string& project, const std::function<void(Planx&)>&
   fake.CloseAll();
   return code;
 }
-
-std::string Ext(int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
 
 CommandResult RunCommand(const std::string& command) {
   CommandResult result{-1, ""};

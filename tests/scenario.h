@@ -9,6 +9,8 @@
 
 #include "host/fake_host.h"
 #include "shell/planx.h"
+#include "temp_dir.h"
+#include "test_helpers.h"
 
 namespace planx {
 
@@ -17,7 +19,7 @@ class Scenario {
   Scenario();
   ~Scenario();
 
-  const std::string& directory() const { return directory_; }
+  const std::string& directory() const { return directory_.path(); }
   // A directory beside the default drive's, for another drive letter.
   std::string MakeDirectory(const std::string& name);
 
@@ -43,14 +45,11 @@ class Scenario {
   }
 
  private:
-  std::string directory_;
+  TempDir directory_;
   std::map<int, std::string> drives_;
   std::unique_ptr<FakeHost> host_;
   std::unique_ptr<Planx> program_;
 };
-
-// Key bytes for Scenario::host().Type: an extended key.
-std::string Ext(int scan_code);
 
 // A shell command run to its end: its exit code (-1 when it did not exit)
 // and its standard output.

@@ -1,11 +1,13 @@
 // The project summary chart (F4) on small hand-made print files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "golden_screen.h"
 #include "scenario.h"
 #include "report_builder.h"
 #include "shell/keys.h"
@@ -38,6 +40,14 @@ std::string TwentyPages() {
   return Pages(pages);
 }
 
+// The names of TwentyPages shown from page `first` on, blank below page 20.
+std::vector<std::string> PagesFrom(int first) {
+  std::vector<std::string> names;
+  for (int page = first; page < first + 16; ++page)
+    names.push_back(page <= 20 ? PageName(page) : std::string(7, ' '));
+  return names;
+}
+
 // 49 bar columns with the dot grid, and bars laid over it.
 std::string Grid() {
   std::string bars(49, ' ');
@@ -49,11 +59,6 @@ std::string& Fill(std::string& bars, int first, int end, char c) {
   return bars;
 }
 
-std::string ScreenRow(const std::vector<std::pair<int, std::string>>& parts) {
-  std::string row(80, ' ');
-  for (const auto& [column, text] : parts) row.replace(column, text.size(), text);
-  return row;
-}
 std::string PageRow(int name_column, const std::string& name, const std::string& bars) {
   return ScreenRow({{name_column, name}, {30, std::string(1, kBar) + bars}});
 }
@@ -77,6 +82,14 @@ class ChartRun {
   char BarAt(int row, int column) { return Row(row)[31 + column]; }
   // The bar columns of `row`.
   std::string Bars(int row) { return Row(row).substr(31, 49); }
+  // The names in the first seven columns of the data rows 7 to 22.
+  std::vector<std::string> NamesShown() {
+    std::vector<std::string> names;
+    for (int row = 7; row <= 22; ++row) names.push_back(Text(row, 0, 7));
+    return names;
+  }
+  // What printer port 0 received.
+  const std::string& Printed() { return s.host().printed[0]; }
 
   Scenario s;
   Planx* program = nullptr;
@@ -86,33 +99,34 @@ class SummaryChartTest : public ::testing::Test, public ChartRun {};
 
 TEST_F(SummaryChartTest, DrawsHeadingsAxisTopLineAndOneRowPerPage) {
   RunOn(Project(), "");
-  const std::string header(reinterpret_cast<const char*>(program->status.HeaderLine()), 78);
-  EXPECT_EQ(Row(0), " " + header + " ");
-  EXPECT_EQ(Row(1), ScreenRow({{0, "PROJECT    : DEMO"}, {61, "03/15/87 09:30"}}));
-  EXPECT_EQ(Row(2), ScreenRow({{0, "GRAPH START: 03/10/87 08:00"}, {61, "SCALE: 1 Hour  "}}));
-  EXPECT_EQ(Row(3), std::string(80, ' '));
-  EXPECT_EQ(Row(4), ScreenRow({{23, "DAY    10  10  10  10  10  10  10  10  10  10  10  10  10"}}));
-  EXPECT_EQ(Row(5), ScreenRow({{23, "HOUR   08  09  10  11  12  13  14  15  16  17  18  19  20"}}));
-  EXPECT_EQ(Row(6), ScreenRow({{30, std::string(1, kBar) + std::string(48, kTopChar)}}));
+  const std::string header = std::string(26, ' ') + "VELDT Schedule Systems" + std::string(30, ' ');
+  std::vector<std::string> screen = {
+      " " + header + " ",
+      ScreenRow({{0, "PROJECT    : DEMO"}, {61, "03/15/87 09:30"}}),
+      ScreenRow({{0, "GRAPH START: 03/10/87 08:00"}, {61, "SCALE: 1 Hour  "}}),
+      std::string(80, ' '),
+      ScreenRow({{23, "DAY    10  10  10  10  10  10  10  10  10  10  10  10  10"}}),
+      ScreenRow({{23, "HOUR   08  09  10  11  12  13  14  15  16  17  18  19  20"}}),
+      ScreenRow({{30, std::string(1, kBar) + std::string(48, kTopChar)}}),
+  };
 
   std::string job_one = Grid();
   Fill(job_one, 0, 8, kPlannedChar);
   Fill(job_one, 8, 16, kFinishedChar);  // finished work shows where nothing else is
-  EXPECT_EQ(Row(7), PageRow(0, "JOB ONE", job_one));
+  screen.push_back(PageRow(0, "JOB ONE", job_one));
 
   std::string crane = Grid();
   Fill(crane, 8, 10, kInProcessChar);
   Fill(crane, 10, 14, kSpecialChar);
   Fill(crane, 16, 48, kPlannedChar);
-  EXPECT_EQ(Row(8), PageRow(15, "CRANE", crane));  // the name from column 15
+  screen.push_back(PageRow(15, "CRANE", crane));  // the name from column 15
 
   std::string heading_only = Grid();
   Fill(heading_only, 0, 2, kPlannedChar);  // the next page's activity
-  EXPECT_EQ(Row(9), PageRow(0, "HEADING ONLY", heading_only));
-  EXPECT_EQ(Row(10), PageRow(0, "ACTIVITIESLIST PAGE 5", Grid()));
-  for (int row = 11; row <= 23; ++row) EXPECT_EQ(Row(row), std::string(80, ' ')) << row;
-
-  EXPECT_EQ(program->output.HeadingRowCount, 7);
+  screen.push_back(PageRow(0, "HEADING ONLY", heading_only));
+  screen.push_back(PageRow(0, "ACTIVITIESLIST PAGE 5", Grid()));
+  while (screen.size() < 24) screen.push_back(std::string(80, ' '));
+  EXPECT_TRUE(ScreenRowsAre(s.host(), 0, screen));
 }
 
 TEST_F(SummaryChartTest, HeadingColours) {
@@ -218,8 +232,22 @@ TEST_F(SummaryChartTest, ScaleKeysRedrawFinerOrCoarser) {
     r.RunOn(Project(), c.keys);
     EXPECT_EQ(r.Text(2, 68, 8), c.label);
     EXPECT_EQ(r.Attribute(2, 68), kKeyboardColour);  // drawn after a key
-    EXPECT_EQ(r.program->output.HeadingRowCount, c.heading_rows);
     EXPECT_EQ(r.Text(c.heading_rows, 0, 7), "JOB ONE");
+    EXPECT_EQ(r.Text(c.heading_rows - 1, 30, 2), std::string(1, kBar) + kTopChar);
+
+    // The heading rows stay where they are when the data rows scroll.
+    ChartRun before, after;
+    before.RunOn(TwentyPages(), c.keys);
+    after.RunOn(TwentyPages(), c.keys + Ext(key::kDown));
+    std::vector<std::string> heading = ScreenRows(before.s.host());
+    const auto first_page = std::find_if(heading.begin(), heading.end(), [](const std::string& row) {
+      return row.compare(0, 7, "PAGE 01") == 0;
+    });
+    ASSERT_NE(first_page, heading.end());
+    const int heading_rows = static_cast<int>(first_page - heading.begin());
+    heading.resize(heading_rows);
+    EXPECT_TRUE(ScreenRowsAre(after.s.host(), 0, heading));
+    EXPECT_EQ(after.Text(heading_rows, 0, 7), "PAGE 02");
   }
 }
 
@@ -259,8 +287,7 @@ TEST_F(SummaryChartTest, WindowMovesAlongTheAxis) {
 
 TEST_F(SummaryChartTest, WindowMoveKeepsTheScrollOffset) {
   RunOn(TwentyPages(), Ext(key::kDown) + Ext(key::kDown) + Ext(key::kRight));
-  EXPECT_EQ(program->chart.ScrollOffset, 2);
-  EXPECT_EQ(Text(7, 0, 7), "PAGE 03");
+  EXPECT_TRUE(RowsAre(NamesShown(), PagesFrom(3), 7));
 }
 
 TEST_F(SummaryChartTest, TypedMIsNotTheRightArrow) {
@@ -300,8 +327,7 @@ TEST_F(SummaryChartTest, GraphStartEdit) {
 
 TEST_F(SummaryChartTest, ValidGraphStartEditStartsAtTheTop) {
   RunOn(TwentyPages(), Ext(key::kDown) + Ext(key::kDown) + "G0310870830");
-  EXPECT_EQ(program->chart.ScrollOffset, 0);
-  EXPECT_EQ(Text(7, 0, 7), "PAGE 01");
+  EXPECT_TRUE(RowsAre(NamesShown(), PagesFrom(1), 7));
   // 08:30 is the graph start; the bars from 08:00 begin at bar column 0.
   EXPECT_EQ(BarAt(7, 0), kPlannedChar);
 }
@@ -350,10 +376,10 @@ TEST_F(SummaryChartTest, ScrollingKeepsTheHeadingRows) {
     SCOPED_TRACE(c.keys.size());
     ChartRun r;
     r.RunOn(TwentyPages(), c.keys);
-    EXPECT_EQ(r.program->chart.ScrollOffset, c.offset);
+    EXPECT_TRUE(RowsAre(r.NamesShown(), PagesFrom(c.offset + 1), 7));
     EXPECT_EQ(r.Text(7, 0, 7), c.first);
     EXPECT_EQ(r.Text(22, 0, 7), c.last);
-    for (int row = 0; row < 7; ++row) EXPECT_EQ(r.Row(row), heading[row]) << row;
+    EXPECT_TRUE(ScreenRowsAre(r.s.host(), 0, heading));
   }
 }
 
@@ -369,8 +395,8 @@ TEST_F(SummaryChartTest, DownDrawsTheRowThatARedrawWouldShow) {
   for (int row = 7; row <= 22; ++row) scrolled.push_back(Row(row));
   ChartRun r;
   r.RunOn(TwentyPages(), down + down + down + down + Ext(key::kUp));
-  EXPECT_EQ(r.program->chart.ScrollOffset, 3);
-  for (int row = 7; row <= 22; ++row) EXPECT_EQ(r.Row(row), scrolled[row - 7]) << row;
+  EXPECT_TRUE(RowsAre(r.NamesShown(), PagesFrom(4), 7));
+  EXPECT_TRUE(ScreenRowsAre(r.s.host(), 7, scrolled));
 }
 
 TEST_F(SummaryChartTest, HeaderLineEditKeepsTheChart) {
@@ -385,20 +411,9 @@ TEST_F(SummaryChartTest, HeaderLineEditKeepsTheChart) {
   EXPECT_EQ(r.Attribute(0, 1), kFormatColour);
 }
 
-// The rows that went to printer port 0, without their line ends.
-std::vector<std::string> PrintedRows(const std::string& printed) {
-  std::vector<std::string> rows;
-  size_t at = 0;
-  for (size_t end; (end = printed.find("\r\n", at)) != std::string::npos; at = end + 2)
-    rows.push_back(printed.substr(at, end - at));
-  return rows;
-}
-
 TEST_F(SummaryChartTest, PrintContinuationRunsToTheLastPage) {
   RunOn(TwentyPages(), Ext(key::kF2));
-  EXPECT_FALSE(program->print.PrintDone);
-  EXPECT_EQ(program->chart.ScrollOffset, 4);
-  EXPECT_EQ(Text(22, 0, 7), "PAGE 20");
+  EXPECT_TRUE(RowsAre(NamesShown(), PagesFrom(5), 7));
   EXPECT_EQ(s.host().printer_jobs_ended[0], 1);
   // Rows 0 to 22 of the screen, then each page that scrolled in, once.
   std::vector<std::string> names;
@@ -406,22 +421,35 @@ TEST_F(SummaryChartTest, PrintContinuationRunsToTheLastPage) {
     if (row.compare(0, 5, "PAGE ") == 0) names.push_back(row.substr(0, 7));
   ASSERT_EQ(names.size(), 20u);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(names[i], PageName(i + 1));
+
+  // The continuation is over: a key after it prints nothing more.
+  ChartRun more;
+  more.RunOn(TwentyPages(), Ext(key::kF2) + Ext(key::kUp));
+  EXPECT_EQ(more.Printed(), Printed());
+  EXPECT_EQ(more.s.host().printer_jobs_ended[0], 1);
+  EXPECT_EQ(more.Text(7, 0, 7), "PAGE 04");
 }
 
 TEST_F(SummaryChartTest, PrintContinuationEndsAtOnceWhenAllRowsAreShown) {
   RunOn(Project(), Ext(key::kF2));
-  EXPECT_FALSE(program->print.PrintDone);
-  EXPECT_EQ(program->chart.ScrollOffset, 0);
+  EXPECT_EQ(Text(7, 0, 7), "JOB ONE");
   EXPECT_EQ(s.host().printer_jobs_ended[0], 1);
   const std::vector<std::string> rows = PrintedRows(s.host().printed[0]);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back().substr(0, 20), std::string(20, ' '));  // row 22, empty
   EXPECT_EQ(Text(10, 0, 10), "ACTIVITIES");
+
+  // The continuation is over: a key after it prints nothing more.
+  ChartRun more;
+  more.RunOn(Project(), Ext(key::kF2) + Ext(key::kDown));
+  EXPECT_EQ(more.Printed(), Printed());
+  EXPECT_EQ(more.s.host().printer_jobs_ended[0], 1);
 }
 
 TEST_F(SummaryChartTest, DownAtTheEndEndsNoPrintJob) {
   RunOn(Project(), Ext(key::kDown));
-  EXPECT_EQ(program->chart.ScrollOffset, 0);
+  EXPECT_EQ(Text(7, 0, 7), "JOB ONE");
+  EXPECT_EQ(Printed(), "");
   EXPECT_EQ(s.host().printer_jobs_ended[0], 0);
 }
 

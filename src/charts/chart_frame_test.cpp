@@ -9,6 +9,7 @@
 #include "console/screen_writer.h"
 #include "host/fake_host.h"
 #include "shell/planx.h"
+#include "temp_dir.h"
 
 namespace planx {
 namespace {
@@ -161,16 +162,9 @@ void NoDraw(Planx&, const ChartKind&, int) {}
 
 class ChartFrameRedraw : public ::testing::Test {
  protected:
-  ChartFrameRedraw() : host(Directory()), planx(host) {
+  ChartFrameRedraw() : host(directory_.path() + "/"), planx(host) {
     std::memcpy(planx.chart.GraphStart, "03/30/87 00:00", 14);
     std::memcpy(planx.chart.LatestFinish, "05/15/87 00:00", 14);
-  }
-  ~ChartFrameRedraw() override { std::system(("rm -rf " + directory_).c_str()); }
-
-  std::string Directory() {
-    char pattern[] = "/tmp/planx-chart-XXXXXX";
-    directory_ = mkdtemp(pattern);
-    return directory_ + "/";
   }
   std::string Text(int row, int column, int length) const {
     std::string text;
@@ -183,7 +177,7 @@ class ChartFrameRedraw : public ::testing::Test {
                      false, NoRestart, OneFixedRow, MarkDataRows, NoRow, NoDraw, nullptr};
   }
 
-  std::string directory_;
+  TempDir directory_{"planx-chart"};
   FakeHost host;
   Planx planx;
 };

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "host/host.h"
+#include "temp_dir.h"
 
 namespace planx {
 namespace {
@@ -111,16 +112,9 @@ class PrinterPortTest : public ::testing::Test {
     // The host ignores SIGPIPE for the whole program; these tests use the
     // port without a host.
     signal(SIGPIPE, SIG_IGN);
-    std::string pattern = (std::filesystem::temp_directory_path() / "planx-lpt-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return temp_ / name; }
 
   static std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -172,7 +166,8 @@ class PrinterPortTest : public ::testing::Test {
     }
   }
 
-  std::string dir_;
+  TempDir temp_{"planx-lpt"};
+  const std::string& dir_ = temp_.path();
 };
 
 TEST_F(PrinterPortTest, PlainFileIsAppendedToAcrossJobs) {

@@ -10,6 +10,7 @@
 #include "console/screen_writer.h"
 #include "output/output_unit.h"
 #include "scenario.h"
+#include "test_helpers.h"
 #include "shell/dispatcher.h"
 #include "shell/dos.h"
 #include "shell/keys.h"
@@ -18,7 +19,6 @@
 namespace planx {
 namespace {
 
-std::string Row80(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
 class PrintCommandTest : public ::testing::Test {
  protected:
@@ -45,7 +45,7 @@ class PrintCommandTest : public ::testing::Test {
   bool UseDisk() {
     planx.output.UnitLetter = 'D';
     planx.files.printer.name = "DEMO.GPT";
-    return DosOpen(planx, &planx.files.printer, OpenMode::kReadWrite) == HostStatus::kOk;
+    return planx.dos.Open(&planx.files.printer, OpenMode::kReadWrite) == DosResult::kOk;
   }
 
   Scenario scenario;

@@ -295,44 +295,81 @@ TEST(ScheduleTimeClock, CompareToNowUsesLastTwoYearDigitsAndIgnoresSeconds) {
   }
 }
 
-TEST(Scale, TableHoldsTheThirtyFiveScalesCoarsestFirst) {
-  constexpr uint8_t Y = kLabelYear, M = kLabelMonth, D = kLabelDay,
-                    H = kLabelHour, N = kLabelMinute;
+// The label rows a scale draws, by name.
+std::string LabelRows(uint8_t flags) {
+  std::string rows;
+  const struct {
+    uint8_t flag;
+    const char* name;
+  } names[] = {{kLabelYear, "YEAR"}, {kLabelMonth, "MONTH"}, {kLabelDay, "DAY"},
+               {kLabelHour, "HOUR"}, {kLabelMinute, "MINUTE"}};
+  for (const auto& n : names)
+    if (flags & n.flag) rows += rows.empty() ? n.name : std::string(" ") + n.name;
+  return rows;
+}
+
+// A scale's name gives the time between two labels, four columns apart.
+// Each row steps four columns from 01/01/85 00:00 (1985 has 365 days, 1988
+// is a leap year) and gives where that lands, worked out by hand: "1 Year"
+// is 365 days and 6 hours, "3 Weeks" 21 days and 8 hours, "6 Months" 182
+// days and 15 hours, "3 Months" 91 days, 7 hours and 28 minutes.
+TEST(Scale, FourColumnsSpanTheTimeThatTheScaleIsNamedFor) {
   struct Row {
     const char* label;
-    TimeStep per_column;
-    uint8_t flags;
+    const char* four_columns_later;
+    const char* label_rows;
   } const rows[kScaleCount] = {
-      {"4 Years ", {8766, 0}, Y},       {"3 Years ", {6574, 30}, Y},
-      {"2 Years ", {4383, 0}, Y},       {"1 Year  ", {2191, 30}, Y},
-      {"6 Months", {1095, 45}, Y | M},  {"3 Months", {547, 52}, Y | M | D},
-      {"8 Weeks ", {336, 0}, Y | M | D}, {"6 Weeks ", {252, 0}, Y | M | D},
-      {"5 Weeks ", {210, 0}, Y | M | D}, {"4 Weeks ", {168, 0}, Y | M | D},
-      {"3 Weeks ", {128, 0}, M | D},    {"2 Weeks ", {84, 0}, M | D},
-      {"1 Week  ", {42, 0}, M | D},     {"4 Days  ", {24, 0}, M | D},
-      {"3 Days  ", {18, 0}, M | D},     {"2 Days  ", {12, 0}, M | D},
-      {"1.5 Days", {9, 0}, M | D | H},  {"1 Day   ", {6, 0}, M | D},
-      {"16 Hrs  ", {4, 0}, D | H},      {"12 Hrs  ", {3, 0}, D | H},
-      {"8 Hours ", {2, 0}, D | H},      {"6 Hours ", {1, 30}, D | H},
-      {"4 Hours ", {1, 0}, D | H},      {"3 Hours ", {0, 45}, D | H},
-      {"2 Hours ", {0, 30}, D | H},     {"80 Mins ", {0, 20}, D | H | N},
-      {"1 Hour  ", {0, 15}, D | H},     {"48 Mins ", {0, 12}, H | N},
-      {"40 Mins ", {0, 10}, H | N},     {"32 Mins ", {0, 8}, H | N},
-      {"24 Mins ", {0, 6}, H | N},      {"16 Mins ", {0, 4}, H | N},
-      {"12 Mins ", {0, 3}, H | N},      {"8 Mins  ", {0, 2}, H | N},
-      {"4 Mins  ", {0, 1}, N},
+      {"4 Years ", "01/01/89 00:00", "YEAR"},
+      {"3 Years ", "01/01/88 18:00", "YEAR"},
+      {"2 Years ", "01/01/87 12:00", "YEAR"},
+      {"1 Year  ", "01/01/86 06:00", "YEAR"},
+      {"6 Months", "07/02/85 15:00", "YEAR MONTH"},
+      {"3 Months", "04/02/85 07:28", "YEAR MONTH DAY"},
+      {"8 Weeks ", "02/26/85 00:00", "YEAR MONTH DAY"},
+      {"6 Weeks ", "02/12/85 00:00", "YEAR MONTH DAY"},
+      {"5 Weeks ", "02/05/85 00:00", "YEAR MONTH DAY"},
+      {"4 Weeks ", "01/29/85 00:00", "YEAR MONTH DAY"},
+      {"3 Weeks ", "01/22/85 08:00", "MONTH DAY"},
+      {"2 Weeks ", "01/15/85 00:00", "MONTH DAY"},
+      {"1 Week  ", "01/08/85 00:00", "MONTH DAY"},
+      {"4 Days  ", "01/05/85 00:00", "MONTH DAY"},
+      {"3 Days  ", "01/04/85 00:00", "MONTH DAY"},
+      {"2 Days  ", "01/03/85 00:00", "MONTH DAY"},
+      {"1.5 Days", "01/02/85 12:00", "MONTH DAY HOUR"},
+      {"1 Day   ", "01/02/85 00:00", "MONTH DAY"},
+      {"16 Hrs  ", "01/01/85 16:00", "DAY HOUR"},
+      {"12 Hrs  ", "01/01/85 12:00", "DAY HOUR"},
+      {"8 Hours ", "01/01/85 08:00", "DAY HOUR"},
+      {"6 Hours ", "01/01/85 06:00", "DAY HOUR"},
+      {"4 Hours ", "01/01/85 04:00", "DAY HOUR"},
+      {"3 Hours ", "01/01/85 03:00", "DAY HOUR"},
+      {"2 Hours ", "01/01/85 02:00", "DAY HOUR"},
+      {"80 Mins ", "01/01/85 01:20", "DAY HOUR MINUTE"},
+      {"1 Hour  ", "01/01/85 01:00", "DAY HOUR"},
+      {"48 Mins ", "01/01/85 00:48", "HOUR MINUTE"},
+      {"40 Mins ", "01/01/85 00:40", "HOUR MINUTE"},
+      {"32 Mins ", "01/01/85 00:32", "HOUR MINUTE"},
+      {"24 Mins ", "01/01/85 00:24", "HOUR MINUTE"},
+      {"16 Mins ", "01/01/85 00:16", "HOUR MINUTE"},
+      {"12 Mins ", "01/01/85 00:12", "HOUR MINUTE"},
+      {"8 Mins  ", "01/01/85 00:08", "HOUR MINUTE"},
+      {"4 Mins  ", "01/01/85 00:04", "MINUTE"},
   };
-  int previous_minutes = 1 << 30;
   for (int i = 0; i < kScaleCount; ++i) {
     const ScaleEntry& entry = Scale(i);
     EXPECT_EQ(std::string(entry.label), rows[i].label) << "scale " << i;
-    EXPECT_EQ(entry.per_column.hours, rows[i].per_column.hours) << "scale " << i;
-    EXPECT_EQ(int{entry.per_column.minutes}, int{rows[i].per_column.minutes})
-        << "scale " << i;
-    EXPECT_EQ(int{entry.label_flags}, int{rows[i].flags}) << "scale " << i;
-    const int minutes = entry.per_column.hours * 60 + entry.per_column.minutes;
-    EXPECT_LT(minutes, previous_minutes) << "scale " << i << " not finer";
-    previous_minutes = minutes;
+    ScheduleTime t = At("01/01/85 00:00");
+    for (int column = 0; column < 4; ++column) AddStep(&t, entry.per_column);
+    EXPECT_EQ(Show(t), rows[i].four_columns_later) << "scale " << i << " " << rows[i].label;
+    EXPECT_EQ(LabelRows(entry.label_flags), rows[i].label_rows) << "scale " << i;
+  }
+}
+
+TEST(Scale, EachScaleIsFinerThanTheOneBefore) {
+  for (int i = 1; i < kScaleCount; ++i) {
+    const TimeStep coarser = Scale(i - 1).per_column, finer = Scale(i).per_column;
+    EXPECT_LT(finer.hours * 60 + finer.minutes, coarser.hours * 60 + coarser.minutes)
+        << "scale " << i << " " << Scale(i).label;
   }
 }
 
