@@ -606,7 +606,8 @@ std::string CheckHeadingSearch(MemoryFile& file, const std::string& bytes) {
     for (const int pieces : CutsOf(bytes.size())) {
       const std::vector<uint64_t> starts = PieceStarts(file, bytes.size(), pieces, from);
       PrintFileReader reader(&file);
-      const ReaderPlace page{from, MarkBefore(from), PrintFileReader::kFormFeed};
+      const ReaderPlace page{from, MarkBefore(from), PrintFileReader::kFormFeed,
+                             UnixLineEndsOf(file)};
       reader.MoveTo(page);
       const HeadingFound found =
           FindHeading(reader, file, starts, kToTheEnd, matches, PieceThreads::kNone);
@@ -633,9 +634,11 @@ std::string CheckHeadingSearch(MemoryFile& file, const std::string& bytes) {
 
 }  // namespace
 
-std::string CheckPieceScans(const uint8_t* data, size_t size) {
-  MemoryFile file(std::string(reinterpret_cast<const char*>(data), size));
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+namespace {
+
+std::string CheckPieceScansOf(const std::string& bytes) {
+  const size_t size = bytes.size();
+  MemoryFile file(bytes);
   for (const bool by_pages : {false, true}) {
     auto scan = [by_pages](PrintFileReader& reader, uint64_t end, Span* span) {
       *span = Span{};
@@ -682,6 +685,18 @@ std::string CheckPieceScans(const uint8_t* data, size_t size) {
     }
   }
   return CheckHeadingSearch(file, bytes);
+}
+
+}  // namespace
+
+std::string CheckPieceScans(const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::string error = CheckPieceScansOf(bytes);
+  if (!error.empty()) return error;
+  // The same file with Unix line ends: every CR an LF.
+  std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+  error = CheckPieceScansOf(bytes);
+  return error.empty() ? "" : error + " with Unix line ends";
 }
 
 }  // namespace planx::fuzz

@@ -95,7 +95,8 @@ namespace planx::fuzz {
 // first page heading that begins with the file's first byte, from the
 // second page on, in pieces and with the part after the first piece kept,
 // cut the same ways, must find the page the plain page-by-page search
-// finds. The pieces run without threads.
+// finds. The pieces run without threads. The same again for the file with
+// Unix line ends (every CR an LF).
 std::string CheckPieceScans(const uint8_t* data, size_t size);
 
 }  // namespace planx::fuzz

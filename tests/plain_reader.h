@@ -12,6 +12,13 @@
 
 namespace planx {
 
+// The rule for Unix line ends, written out: an LF and no CR in the first
+// 4096 bytes.
+inline bool PlainUnixLineEnds(const std::string& data) {
+  const std::string first = data.substr(0, kBlockSize);
+  return first.find('\n') != std::string::npos && first.find('\r') == std::string::npos;
+}
+
 // The file padded with NUL to whole blocks, one position, the mapping table
 // and the line rules of the reader applied one byte at a time. The reader
 // must give exactly the same results.
@@ -19,7 +26,7 @@ class PlainReader {
  public:
   // Starts at the beginning of the file with LastLineEnd `last_line_end`.
   explicit PlainReader(const std::string& file, uint8_t last_line_end = 0)
-      : data_(file), last_line_end_(last_line_end) {
+      : data_(file), unix_(PlainUnixLineEnds(file)), last_line_end_(last_line_end) {
     data_.resize((file.size() + kBlockSize - 1) / kBlockSize * kBlockSize, '\0');
     std::memset(line_, ' ', sizeof line_);
     line_[0] = 0;
@@ -33,6 +40,7 @@ class PlainReader {
       const uint8_t b = static_cast<uint8_t>(data_[position_++]);
       if (b == 0x5C || b == 0x02) return kPlainFF;
       if (b == 0x00) return ' ';
+      if (b == 0x0A && unix_) return kPlainCR;
       if (b != 0x0A && b != 0x1A && b != 0x1B) return b;
     }
     return kPlainEOF;
@@ -102,6 +110,7 @@ class PlainReader {
   static constexpr int kPlainEOF = PrintFileReader::kEndOfFile;
 
   std::string data_;
+  const bool unix_;  // Unix line ends: LF reads as CR
   size_t position_ = 0;
   size_t mark_ = 0;
   uint8_t last_line_end_;

@@ -141,6 +141,7 @@ constexpr ChartKind kJobChart = {
   ScanJobSpan(planx);
   ShowScanResult(planx);
   if (!ValidateAndDraw(planx, kJobChart)) RestartAndDraw(planx, kJobChart);
+  ReturnToKeptRows(planx, kJobChart);
   KeyLoop(planx, kJobChart);
 }
 

@@ -84,6 +84,15 @@ void NotesDown(Planx& planx) {
   if (NextListedLine(planx)) WriteListedLine(planx, kLastNoteRow);
 }
 
+// After a restart for a changed print file: down again to the lines shown
+// before, as far as they still go.
+void ReturnToKeptNotes(Planx& planx) {
+  if (!planx.shell.Restarting) return;
+  planx.shell.Restarting = false;
+  while (planx.chart.ScrollOffset < planx.chart.KeptScrollOffset && !planx.job.JobPageEnded)
+    NotesDown(planx);
+}
+
 // Up and PgUp: `rows` back, stopping at the first line; nothing there.
 void NotesBack(Planx& planx, int rows) {
   int& offset = planx.chart.ScrollOffset;
@@ -148,7 +157,9 @@ void NextCommand(Planx& planx) {
       NotesDown(planx);
     }
     uint8_t field = 0;
+    planx.shell.RestartKey = key::kF9;  // a changed print file lists again
     const FieldResult result = FieldEntry(planx, &field, 25, 0, 1);
+    planx.shell.RestartKey = 0;
     if (result.outcome == EntryOutcome::kCompleted && field != 0) {
       if (planx.print.PrintDone) PrintJobFinished(planx);
       if (NotesLetter(planx, field)) return;
@@ -165,6 +176,7 @@ void JobNotes(Planx& planx) {
   EnterNotes(planx);
   FindJob(planx, false);
   ShowNotes(planx);
+  ReturnToKeptNotes(planx);
   for (;;) {
     FlushKeyboard(planx);
     planx.entry.EntryMode = entry_mode::kUpperCase;

@@ -90,9 +90,11 @@ void ShowNotFound(Planx& planx) {
 // ---- The search past the list page
 
 // The reader as SkipPage leaves it when the form feed it takes is the byte
-// just before `offset`: at the start of the page that follows.
-ReaderPlace PageStart(uint64_t offset) {
-  return ReaderPlace{offset, MarkBefore(offset), PrintFileReader::kFormFeed};
+// just before `offset`: at the start of the page that follows, reading the
+// file's line ends as `reader` does.
+ReaderPlace PageStart(const PrintFileReader& reader, uint64_t offset) {
+  return ReaderPlace{offset, MarkBefore(offset), PrintFileReader::kFormFeed,
+                     reader.Place().unix_line_ends};
 }
 
 KeptJobSearch SearchKey(const JobState& job, const FileVersion& version, uint64_t rest_start) {
@@ -155,7 +157,7 @@ void GoPastTheList(Planx& planx) {
     planx.print_source.Version(&version);
     if (!LastPageStart(planx.print_source, version.size, &target)) target = 0;
   }
-  reader.MoveTo(PageStart(std::max(target, from)));
+  reader.MoveTo(PageStart(reader, std::max(target, from)));
 }
 
 // Reads every page heading from the start of the file, listing them, until
@@ -208,8 +210,12 @@ bool SearchWanted(const FieldResult& result) {
 void EnterJobName(Planx& planx) {
   for (;;) {
     planx.entry.EntryMode = entry_mode::kPlain | entry_mode::kBracketed;
+    // A changed print file asks again, with the list of its pages.
+    planx.shell.RestartKey =
+        planx.shell.CurrentFrameKey == key::kF9 ? key::kF9 : key::kF7;
     const FieldResult result =
         FieldEntry(planx, planx.job.JobName, kNameRow, kNameColumn, kNameLength);
+    planx.shell.RestartKey = 0;
     planx.entry.PageDownRepeat = 0;
     if (planx.print.PrintDone) {
       // F2 (in the notes frame) printed the screen; the name list has no

@@ -176,6 +176,7 @@ bool StartUp(Planx& planx, std::string_view project) {
     LeaveWithMessage(planx);
   }
   planx.host.FollowNameCaseOf(planx.files.print.drive, planx.files.print.name);
+  planx.host.WatchFile(planx.files.print.handle);
   WriteText(screen, "Press any key to continue", 20, 5);
 
   OpenOrCreate(planx, &planx.files.printer);
