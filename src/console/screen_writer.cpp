@@ -53,9 +53,10 @@ void ClearWindow(Screen& screen, int top, int left, int bottom, int right, uint8
 
 void ScrollWindowUp(Screen& screen, int top, int left, int bottom, int right, uint8_t attribute) {
   if (screen.OutputSuppressed || !InsideRectangle(top, left, bottom, right)) return;
+  const size_t width = static_cast<size_t>(right - left + 1);
   for (int row = top; row < bottom; ++row)
-    for (int column = left; column <= right; ++column)
-      screen.cells[CellNumber(row, column)] = screen.cells[CellNumber(row + 1, column)];
+    std::memcpy(&screen.cells[CellNumber(row, left)], &screen.cells[CellNumber(row + 1, left)],
+                width * sizeof(Cell));
   for (int column = left; column <= right; ++column)
     screen.cells[CellNumber(bottom, column)] = Cell{' ', attribute};
 }

@@ -44,7 +44,16 @@ void PrintScreen(Planx& planx) {
 }
 
 void PrintBottomRow(Planx& planx) {
-  SnapshotScreen(planx);
+  // Of the snapshot only the row printed and the heading rows that a page
+  // eject prints again are read here.
+  const Cell* cells = planx.screen.cells;
+  const auto copy_row = [&](int row) {
+    for (int column = 0; column < 80; ++column)
+      planx.print.ScreenSnapshot[row][column] = cells[CellNumber(row, column)].ch;
+  };
+  for (int row = 0; row < planx.output.HeadingRowCount && row < kLastPrintedRow; ++row)
+    copy_row(row);
+  copy_row(kLastPrintedRow);
   PrintRow(planx.output_unit, planx.print.ScreenSnapshot[kLastPrintedRow]);
 }
 
