@@ -6,6 +6,7 @@
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
 #include "output/print_command.h"
+#include "report/activity_line.h"
 #include "shell/keys.h"
 #include "shell/planx.h"
 
@@ -17,7 +18,6 @@ constexpr int kLabelRowsTop = 4;
 constexpr int kFinestScale = kScaleCount - 1;
 constexpr int kGraphStartRow = 2;
 constexpr int kGraphStartColumn = 13;
-constexpr int kDateSeparator = 8;  // the blank between date and time
 constexpr int kMaxBarWidth = 80;
 
 // Columns that the window moves by.
@@ -97,8 +97,8 @@ int DrawLabelRows(Planx& planx, const ChartKind& kind) {
 // for as long as the edit runs, however it is left.
 class DateSeparatorSkipped {
  public:
-  explicit DateSeparatorSkipped(uint8_t* text) : text_(text) { text_[kDateSeparator] = 0; }
-  ~DateSeparatorSkipped() { text_[kDateSeparator] = ' '; }
+  explicit DateSeparatorSkipped(uint8_t* text) : text_(text) { text_[date_time::kDateSeparator] = 0; }
+  ~DateSeparatorSkipped() { text_[date_time::kDateSeparator] = ' '; }
   DateSeparatorSkipped(const DateSeparatorSkipped&) = delete;
   DateSeparatorSkipped& operator=(const DateSeparatorSkipped&) = delete;
 
@@ -346,7 +346,8 @@ int CompareSpanTexts(const uint8_t* a, const uint8_t* b) {
   struct Part {
     int column, length;
   };
-  constexpr Part kParts[] = {{6, 2}, {0, 5}, {9, 5}};
+  constexpr Part kParts[] = {
+      {date_time::kYear, 2}, {date_time::kMonth, 5}, {date_time::kHour, 5}};
   for (const Part& part : kParts) {
     for (int i = part.column; i < part.column + part.length; ++i)
       if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
@@ -356,7 +357,7 @@ int CompareSpanTexts(const uint8_t* a, const uint8_t* b) {
 
 void CopyDateTimeText(const uint8_t* from, uint8_t* to) {
   std::memcpy(to, from, kGraphStartLength);
-  to[kDateSeparator] = ' ';
+  to[date_time::kDateSeparator] = ' ';
 }
 
 // ---- The column rule
@@ -394,19 +395,32 @@ CoveredSpan CoveredColumns(const ColumnRule& rule, const ScheduleTime& start,
 }
 
 PlotIndex BarStateOf(const uint8_t* line) {
-  const bool started = line[8] == '*';
-  const bool finished = line[23] == '*';
+  const bool started = line[activity_line::kStartMarker] == activity_line::kMarker;
+  const bool finished = line[activity_line::kFinishMarker] == activity_line::kMarker;
   if (started) return finished ? kFinished : kInProcess;
   return finished ? kSpecial : kPlanned;
 }
 
 int BarColourOverride(const uint8_t* line, uint8_t help_colour) {
-  if (line[14] != ' ') return line[14] & 0x0F;
-  if (line[29] == '*') return help_colour;
+  const uint8_t colour = line[activity_line::kColour];
+  if (colour != ' ') return colour & 0x0F;
+  if (line[activity_line::kReferenceFlag] == activity_line::kMarker) return help_colour;
   return -1;
 }
 
 // ---- Drawing a row
+
+int DrawSpanLine(Planx& planx, const ChartKind& kind, int row) {
+  DrawSeparator(planx, kind, row, kSeparatorCharacter);
+  const ChartState& chart = planx.chart;
+  const CoveredSpan span =
+      CoveredColumns(RuleOf(planx, kind), GraphStartToTime(chart.EarliestStart),
+                     GraphStartToTime(chart.LatestFinish), nullptr);
+  const PlotCharacters& plot = planx.config.Plot;
+  DrawBar(planx, kind, row, span.first, span.bar_end, plot.character[kTopLine],
+          plot.colour[kTopLine]);
+  return 1;
+}
 
 void DrawSeparator(Planx& planx, const ChartKind& kind, int row, uint8_t character) {
   planx.screen.CurrentAttribute = planx.FormatColour();

@@ -158,6 +158,11 @@ int BarColourOverride(const uint8_t* line, uint8_t help_colour);
 
 // ---- Drawing a row
 
+// The span line of the summary and the job chart (their fixed row): the
+// separator, and the TOP LINE character over the bar columns that an
+// activity from the EarliestStart to the LatestFinish would cover. Returns 1.
+int DrawSpanLine(Planx& planx, const ChartKind& kind, int row);
+
 // The separator `character` at the axis column in the FORMAT colour.
 void DrawSeparator(Planx& planx, const ChartKind& kind, int row, uint8_t character);
 // The separator and the dot grid (a "." at every fourth bar column from 0)

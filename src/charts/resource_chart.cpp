@@ -5,6 +5,7 @@
 #include "charts/span_scan.h"
 #include "console/conversions.h"
 #include "console/screen_writer.h"
+#include "report/activity_line.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -16,9 +17,7 @@ constexpr int kNameColumn = 15;     // the row's name: heading columns 15 to 29
 constexpr int kNameLength = 15;
 constexpr int kTextColumn = 30;  // a text page's row: heading columns 30 to 93
 constexpr int kTextLength = 64;
-constexpr int kAmountColumn = 76;
 constexpr int kFirstCellColumn = 16;  // cell k at screen columns 16 + 4k to 19 + 4k
-constexpr int kYearColumn = 6;
 
 // The markers that the span starts from, so that the first activity line
 // sets both texts.
@@ -43,8 +42,8 @@ const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>
 // False when no resource page holds an activity line.
 bool ScanResourceSpan(Planx& planx) {
   ChartState& chart = planx.chart;
-  chart.EarliestStart[kYearColumn] = kAfterEveryYear;
-  chart.LatestFinish[kYearColumn] = kBeforeEveryYear;
+  chart.EarliestStart[date_time::kYear] = kAfterEveryYear;
+  chart.LatestFinish[date_time::kYear] = kBeforeEveryYear;
   const Span span = ScanPrintFile(planx, SpanScan::kResourcePages);
   ApplySpan(span, true, chart.EarliestStart, chart.LatestFinish);
   return span.found;
@@ -132,8 +131,8 @@ ResourcePage ResourcePageOf(const uint8_t* heading) {
 }
 
 bool AllocationAmount(const uint8_t* line, uint32_t* amount) {
-  if (line[kAmountColumn] == '-') return false;
-  *amount = static_cast<uint32_t>(FourDigitValue(line + kAmountColumn));
+  if (line[activity_line::kAmount] == '-') return false;
+  *amount = static_cast<uint32_t>(FourDigitValue(line + activity_line::kAmount));
   return true;
 }
 
@@ -191,7 +190,7 @@ void RestartResourceChart(Planx& planx, const ChartKind& kind) {
   }
 }
 
-int DrawSpanLine(Planx& planx, const ChartKind& kind, int row) {
+int DrawResourceSpanLine(Planx& planx, const ChartKind& kind, int row) {
   DrawSeparator(planx, kind, row, kSeparatorCharacter);
   const ChartState& chart = planx.chart;
   if (chart.ResourceSpanEmpty) return 1;

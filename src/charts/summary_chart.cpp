@@ -6,6 +6,7 @@
 #include "charts/span_scan.h"
 #include "console/conversions.h"
 #include "console/screen_writer.h"
+#include "report/activity_line.h"
 #include "shell/keys.h"
 #include "shell/planx.h"
 
@@ -28,7 +29,6 @@ constexpr uint8_t kColourBits = 0x0F;
 
 // The markers that the ProjectSpan starts from, so that the first activity
 // line sets both texts.
-constexpr int kYearColumn = 6;
 constexpr uint8_t kAfterEveryYear = 0xFF;
 constexpr uint8_t kBeforeEveryYear = 0x00;
 
@@ -45,8 +45,8 @@ uint8_t StateBit(PlotIndex state) {
 
 void ScanProjectSpan(Planx& planx) {
   ChartState& chart = planx.chart;
-  chart.EarliestStart[kYearColumn] = kAfterEveryYear;
-  chart.LatestFinish[kYearColumn] = kBeforeEveryYear;
+  chart.EarliestStart[date_time::kYear] = kAfterEveryYear;
+  chart.LatestFinish[date_time::kYear] = kBeforeEveryYear;
   ApplySpan(ScanPrintFile(planx, SpanScan::kLines), false, chart.EarliestStart,
             chart.LatestFinish);
 }
@@ -57,20 +57,6 @@ void RestartSummary(Planx& planx, const ChartKind&) {
   BeginScan(planx);
   ScanProjectSpan(planx);
   CopyDateTimeText(planx.chart.EarliestStart, planx.chart.GraphStart);
-}
-
-// ---- The TOP LINE row
-
-int DrawTopLine(Planx& planx, const ChartKind& kind, int row) {
-  DrawSeparator(planx, kind, row, kSeparatorCharacter);
-  const ChartState& chart = planx.chart;
-  const CoveredSpan span =
-      CoveredColumns(RuleOf(planx, kind), GraphStartToTime(chart.EarliestStart),
-                     GraphStartToTime(chart.LatestFinish), nullptr);
-  const PlotCharacters& plot = planx.config.Plot;
-  DrawBar(planx, kind, row, span.first, span.bar_end, plot.character[kTopLine],
-          plot.colour[kTopLine]);
-  return 1;
 }
 
 // ---- Page rows
@@ -162,7 +148,7 @@ constexpr ChartKind kSummary = {
     48,     // automatic-scale steps
     false,  // not before the span end
     RestartSummary,
-    DrawTopLine,
+    DrawSpanLine,
     DrawPageRows,
     NextPage,
     DrawPageRow,
