@@ -16,7 +16,7 @@
 #include "host/host.h"
 #include "report/piece_scan.h"
 #include "host/key_decoder.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 #include "test_helpers.h"
 

@@ -7,7 +7,7 @@
 #include "console/screen_writer.h"
 #include "output/print_command.h"
 #include "report/activity_line.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -194,10 +194,10 @@ void ActOnBackward(Planx& planx, const ChartKind& kind, int code) {
       planx.chart.ScrollOffset = 0;
       Redraw(planx, kind);
       break;
-    case key::kLeftAtStart:
+    case key::kLeft:
       MoveWindow(planx, kind, -kSmallMove);
       break;
-    case key::kLeft:  // Shift-Tab at the start of the field
+    case key::kShiftTab:
       MoveWindow(planx, kind, -kLargeMove);
       break;
     default:

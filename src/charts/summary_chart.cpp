@@ -7,7 +7,7 @@
 #include "console/conversions.h"
 #include "console/screen_writer.h"
 #include "report/activity_line.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 
 namespace planx {

@@ -8,7 +8,7 @@
 #include "output/output_unit.h"
 #include "shell/dispatcher.h"
 #include "shell/dos.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -139,7 +139,7 @@ bool PlotMove(const FieldResult& result, int* row, bool* on_colour) {
   const bool last_row = *row == kPlotCount - 1;
   // Cursor left or back-tab at the start of the field, rather than cursor up,
   // page up or Home.
-  const bool sideways = result.key >= key::kLeftAtStart;
+  const bool sideways = result.key == key::kLeft || result.key == key::kShiftTab;
   switch (result.outcome) {
     case EntryOutcome::kForward:
       if (result.key == key::kEnter || last_row) return false;

@@ -4,7 +4,7 @@
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
 #include "shell/dispatcher.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
 

@@ -8,7 +8,7 @@
 
 #include "console/screen_writer.h"
 #include "scenario.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 #include "shell/transfers.h"
 

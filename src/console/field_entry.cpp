@@ -3,7 +3,7 @@
 #include "console/command_file.h"
 #include "console/screen_writer.h"
 #include "shell/dispatcher.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
 
@@ -155,7 +155,7 @@ bool Entry::Extended(int scan, FieldResult* result) {
       return true;
     case key::kLeft:
       if (offset_ == 0) {
-        *result = End(key::kLeftAtStart, EntryOutcome::kBackward, 80);
+        *result = End(key::kLeft, EntryOutcome::kBackward, 80);
         return true;
       }
       MoveLeft();
@@ -185,7 +185,7 @@ bool Entry::Extended(int scan, FieldResult* result) {
       break;
     case key::kShiftTab:
       if (offset_ == 0) {
-        *result = End(key::kLeft, EntryOutcome::kBackward, 0);
+        *result = End(key::kShiftTab, EntryOutcome::kBackward, 0);
         return true;
       }
       offset_ = 0;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/fake_host.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 #include "shell/transfers.h"
 
@@ -57,10 +57,10 @@ const EntryCase kCases[] = {
      "ABx", 'x', O::kCompleted, 3, 0},
     {"typing into the last position completes", "ABC", kPlain, 0, "xyz", "xyz", 'z',
      O::kCompleted, 3, 0},
-    {"left at offset 0 ends with 4Ah", "ABC", kPlain, 0, X(key::kLeft), "ABC", 0x4A,
+    {"left at offset 0 ends backward with left", "ABC", kPlain, 0, X(key::kLeft), "ABC", 0x4B,
      O::kBackward, 0, 80},
-    {"shift-tab at offset 0 ends with 4Bh", "ABC", kPlain, 2, X(key::kShiftTab) + X(key::kShiftTab),
-     "ABC", 0x4B, O::kBackward, 0, 0},
+    {"shift-tab at offset 0 ends backward with shift-tab", "ABC", kPlain, 2,
+     X(key::kShiftTab) + X(key::kShiftTab), "ABC", 0x0F, O::kBackward, 0, 0},
     {"tab completes with start offset 0", "ABC", kPlain, 1, "\t", "ABC", 9, O::kCompleted, 1, 0},
     {"enter is forward", "ABC", kPlain, 1, "\r", "ABC", 0x0D, O::kForward, 1, 0},
     {"down keeps the offset for the next field", "ABC", kPlain, 0, "q" + X(key::kDown), "qBC",

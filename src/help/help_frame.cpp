@@ -5,7 +5,7 @@
 
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 
 namespace planx {

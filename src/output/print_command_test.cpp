@@ -13,7 +13,7 @@
 #include "test_helpers.h"
 #include "shell/dispatcher.h"
 #include "shell/dos.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 
 namespace planx {
