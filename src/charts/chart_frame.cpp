@@ -15,6 +15,7 @@ namespace planx {
 namespace {
 
 constexpr int kLabelRowsTop = 4;
+constexpr int kFirstListRow = 3;  // a list's fixed rows: below the title
 constexpr int kFinestScale = kScaleCount - 1;
 constexpr int kGraphStartRow = 2;
 constexpr int kGraphStartColumn = 13;
@@ -159,13 +160,19 @@ void ScrollBack(Planx& planx, const ChartKind& kind, int rows) {
 
 // A typed command letter; true when it was one and has been carried out.
 bool CommandLetter(Planx& planx, const ChartKind& kind, uint8_t letter) {
-  switch (letter) {
-    case 'H': EditHeaderLine(planx); return true;
-    case 'G': case 'S': GraphStartCommand(planx, kind); return true;
-    case '+': case '=': ChangeScale(planx, kind, +1); return true;
-    case '-': case '_': ChangeScale(planx, kind, -1); return true;
-    default: return kind.letter != nullptr && kind.letter(planx, kind, letter);
+  if (letter == 'H') {
+    EditHeaderLine(planx);
+    return true;
   }
+  if (kind.time_axis) {
+    switch (letter) {
+      case 'G': case 'S': GraphStartCommand(planx, kind); return true;
+      case '+': case '=': ChangeScale(planx, kind, +1); return true;
+      case '-': case '_': ChangeScale(planx, kind, -1); return true;
+      default: break;
+    }
+  }
+  return kind.letter != nullptr && kind.letter(planx, kind, letter);
 }
 
 // Waits on the hidden command field. `*letter` becomes the character typed,
@@ -174,7 +181,7 @@ FieldResult WaitForCommand(Planx& planx, const ChartKind& kind, uint8_t* letter)
   uint8_t field = 0;
   planx.shell.CurrentFrameKey = kind.frame_key;
   FieldResult result = FieldEntry(planx, &field, 25, 0, 1);
-  planx.shell.CurrentFrameKey = 0;
+  if (!kind.frame_key_kept) planx.shell.CurrentFrameKey = 0;
   *letter = result.outcome == EntryOutcome::kCompleted ? field : 0;
   return result;
 }
@@ -195,10 +202,10 @@ void ActOnBackward(Planx& planx, const ChartKind& kind, int code) {
       Redraw(planx, kind);
       break;
     case key::kLeft:
-      MoveWindow(planx, kind, -kSmallMove);
+      if (kind.time_axis) MoveWindow(planx, kind, -kSmallMove);
       break;
     case key::kShiftTab:
-      MoveWindow(planx, kind, -kLargeMove);
+      if (kind.time_axis) MoveWindow(planx, kind, -kLargeMove);
       break;
     default:
       break;
@@ -215,6 +222,7 @@ void ActOn(Planx& planx, const ChartKind& kind, const FieldResult& result) {
       ActOnBackward(planx, kind, result.key);
       break;
     case EntryOutcome::kCompleted:
+      if (!kind.time_axis) break;
       if (result.key == key::kRight) MoveWindow(planx, kind, kSmallMove);
       if (result.key == key::kTab) MoveWindow(planx, kind, kLargeMove);
       break;
@@ -239,11 +247,17 @@ void EnterChart(Planx& planx, const ChartKind& kind) {
   screen.CurrentAttribute = planx.FormatColour();
   WriteText(screen, planx.status.HeaderLine(), kHeaderLineLength, CellNumber(0, 1));
   WriteText(screen, kind.title, 1, 0);
+  if (!kind.time_axis) return;
   WriteText(screen, "GRAPH START: ", kGraphStartRow, 0);
   WriteText(screen, "SCALE: ", kGraphStartRow, 61);
 }
 
 void RestartAndDraw(Planx& planx, const ChartKind& kind) {
+  if (!kind.time_axis) {
+    kind.restart(planx, kind);
+    DrawListFromTop(planx, kind);
+    return;
+  }
   do {
     kind.restart(planx, kind);
     ShowScanResult(planx);
@@ -260,7 +274,18 @@ bool ValidateAndDraw(Planx& planx, const ChartKind& kind) {
   return true;
 }
 
+void DrawListFromTop(Planx& planx, const ChartKind& kind) {
+  planx.chart.ScrollOffset = 0;
+  const int row = kFirstListRow + kind.draw_fixed_rows(planx, kind, kFirstListRow);
+  planx.output.HeadingRowCount = row;
+  kind.draw_data_rows(planx, kind, row);
+}
+
 void Redraw(Planx& planx, const ChartKind& kind) {
+  if (!kind.time_axis) {
+    kind.draw_data_rows(planx, kind, planx.output.HeadingRowCount);
+    return;
+  }
   ChartState& chart = planx.chart;
   if (!chart.ScaleChosen) {
     chart.ScaleIndex = ChooseScale(GraphStartToTime(chart.GraphStart),
