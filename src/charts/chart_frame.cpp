@@ -26,12 +26,20 @@ constexpr int kSmallMove = 4;
 constexpr int kLargeMove = 32;
 
 void Write(Planx& planx, const char* text, int row, int column, uint8_t colour) {
-  planx.screen.CurrentAttribute = colour;
-  WriteText(planx.screen, text, row, column);
+  WriteText(planx.screen, colour, text, row, column);
 }
 
-void ShowGraphStart(Planx& planx) {
-  WriteText(planx.screen, planx.chart.GraphStart, kGraphStartLength,
+// The colour of the scale label, and of the graph start when a key moved
+// it: the colour that the output before it was written in, which is DATA
+// BASE on a drawing that follows a scan (ShowScanResult writes the graph
+// start last) and KEYBOARD on one that follows a key (field entry writes
+// in it once it has read a key).
+uint8_t ColourAfter(Planx& planx, DrawnAfter after) {
+  return after == DrawnAfter::kScan ? planx.DataBaseColour() : planx.KeyboardColour();
+}
+
+void ShowGraphStart(Planx& planx, uint8_t colour) {
+  WriteText(planx.screen, colour, planx.chart.GraphStart, kGraphStartLength,
             CellNumber(kGraphStartRow, kGraphStartColumn));
 }
 
@@ -75,7 +83,8 @@ void DrawLabelRow(Planx& planx, const ChartKind& kind, int row, const LabelRow& 
     uint8_t text[4] = {' ', ' ', ' ', ' '};
     TwoDigitText(LabelField(time, label.flag), text);
     const int count = kScreenColumns - column < 4 ? kScreenColumns - column : 4;
-    if (count > 0) WriteText(planx.screen, text, count, CellNumber(row, column));
+    if (count > 0) WriteText(planx.screen, planx.FormatColour(), text, count, CellNumber(row,
+        column));
     for (int i = 0; i < 4; ++i) AddStep(&time, step);
   }
 }
@@ -118,7 +127,8 @@ bool EditGraphStart(Planx& planx) {
 
 // "G" or "S": the edit, then the chart for the new graph start, or a restart.
 void GraphStartCommand(Planx& planx, const ChartKind& kind) {
-  if (EditGraphStart(planx) || !ValidateAndDraw(planx, kind)) RestartAndDraw(planx, kind);
+  if (EditGraphStart(planx) || !ValidateAndDraw(planx, kind, DrawnAfter::kKey))
+    RestartAndDraw(planx, kind);
 }
 
 void EditHeaderLine(Planx& planx) {
@@ -136,7 +146,7 @@ void EndContinuation(Planx& planx) {
 void ChangeScale(Planx& planx, const ChartKind& kind, int delta) {
   const int index = planx.chart.ScaleIndex + delta;
   if (index >= 0 && index <= kFinestScale) planx.chart.ScaleIndex = index;
-  Redraw(planx, kind);
+  Redraw(planx, kind, DrawnAfter::kKey);
 }
 
 // Moves the window by `columns` (negative: earlier) without validating.
@@ -146,8 +156,8 @@ void MoveWindow(Planx& planx, const ChartKind& kind, int columns) {
   for (int i = 0; i < columns; ++i) AddStep(&time, step);
   for (int i = 0; i < -columns; ++i) SubtractStep(&time, step);
   TimeToGraphStart(time, planx.chart.GraphStart);
-  ShowGraphStart(planx);
-  Redraw(planx, kind);
+  ShowGraphStart(planx, ColourAfter(planx, DrawnAfter::kKey));
+  Redraw(planx, kind, DrawnAfter::kKey);
 }
 
 // Up and PgUp: `rows` up, stopping at the top; nothing at the top.
@@ -155,7 +165,7 @@ void ScrollBack(Planx& planx, const ChartKind& kind, int rows) {
   int& offset = planx.chart.ScrollOffset;
   if (offset == 0) return;
   offset = offset > rows ? offset - rows : 0;
-  Redraw(planx, kind);
+  Redraw(planx, kind, DrawnAfter::kKey);
 }
 
 // A typed command letter; true when it was one and has been carried out.
@@ -199,7 +209,7 @@ void ActOnBackward(Planx& planx, const ChartKind& kind, int code) {
     }
     case key::kHome:
       planx.chart.ScrollOffset = 0;
-      Redraw(planx, kind);
+      Redraw(planx, kind, DrawnAfter::kKey);
       break;
     case key::kLeft:
       if (kind.time_axis) MoveWindow(planx, kind, -kSmallMove);
@@ -244,12 +254,12 @@ void EnterChart(Planx& planx, const ChartKind& kind) {
   ClearWindow(screen, 0, 0, 23, 79, planx.DataBaseColour());
   planx.chart.ScaleChosen = false;
   planx.chart.ScrollOffset = 0;
-  screen.CurrentAttribute = planx.FormatColour();
-  WriteText(screen, planx.status.HeaderLine(), kHeaderLineLength, CellNumber(0, 1));
-  WriteText(screen, kind.title, 1, 0);
+  const uint8_t format = planx.FormatColour();
+  WriteText(screen, format, planx.status.HeaderLine(), kHeaderLineLength, CellNumber(0, 1));
+  WriteText(screen, format, kind.title, 1, 0);
   if (!kind.time_axis) return;
-  WriteText(screen, "GRAPH START: ", kGraphStartRow, 0);
-  WriteText(screen, "SCALE: ", kGraphStartRow, 61);
+  WriteText(screen, format, "GRAPH START: ", kGraphStartRow, 0);
+  WriteText(screen, format, "SCALE: ", kGraphStartRow, 61);
 }
 
 void RestartAndDraw(Planx& planx, const ChartKind& kind) {
@@ -261,16 +271,17 @@ void RestartAndDraw(Planx& planx, const ChartKind& kind) {
   do {
     kind.restart(planx, kind);
     ShowScanResult(planx);
-  } while (!ValidateAndDraw(planx, kind));
+  } while (!ValidateAndDraw(planx, kind, DrawnAfter::kScan));
 }
 
-bool ValidateAndDraw(Planx& planx, const ChartKind& kind) {
+bool ValidateAndDraw(Planx& planx, const ChartKind& kind, DrawnAfter after) {
   while (!ValidateGraphStart(planx.chart.GraphStart)) {
     Write(planx, "INVALID", 3, 13, planx.HelpColour());
     if (EditGraphStart(planx)) return false;
+    after = DrawnAfter::kKey;
   }
   planx.chart.ScrollOffset = 0;
-  Redraw(planx, kind);
+  Redraw(planx, kind, after);
   return true;
 }
 
@@ -281,7 +292,7 @@ void DrawListFromTop(Planx& planx, const ChartKind& kind) {
   kind.draw_data_rows(planx, kind, row);
 }
 
-void Redraw(Planx& planx, const ChartKind& kind) {
+void Redraw(Planx& planx, const ChartKind& kind, DrawnAfter after) {
   if (!kind.time_axis) {
     kind.draw_data_rows(planx, kind, planx.output.HeadingRowCount);
     return;
@@ -295,8 +306,8 @@ void Redraw(Planx& planx, const ChartKind& kind) {
   }
   Screen& screen = planx.screen;
   ClearWindow(screen, 3, 0, 23, 79, planx.DataBaseColour());
-  // In the colour that is current: DATA BASE after a scan, KEYBOARD after a key.
-  WriteText(screen, reinterpret_cast<const uint8_t*>(Scale(chart.ScaleIndex).label), 8,
+  WriteText(screen, ColourAfter(planx, after),
+            reinterpret_cast<const uint8_t*>(Scale(chart.ScaleIndex).label), 8,
             CellNumber(kGraphStartRow, 68));
   int row = kLabelRowsTop + DrawLabelRows(planx, kind);
   row += kind.draw_fixed_rows(planx, kind, row);
@@ -361,10 +372,9 @@ void ClockDateTimeText(const Planx& planx, uint8_t* text14) {
 void ShowScanResult(Planx& planx) {
   uint8_t text[kGraphStartLength];
   ClockDateTimeText(planx, text);
-  planx.screen.CurrentAttribute = planx.status.DateTimeColour();
-  WriteText(planx.screen, text, kGraphStartLength, CellNumber(1, 61));
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  ShowGraphStart(planx);
+  WriteText(planx.screen, planx.status.DateTimeColour(), text, kGraphStartLength,
+            CellNumber(1, 61));
+  ShowGraphStart(planx, planx.DataBaseColour());
 }
 
 int CompareSpanTexts(const uint8_t* a, const uint8_t* b) {
@@ -448,15 +458,15 @@ int DrawSpanLine(Planx& planx, const ChartKind& kind, int row) {
 }
 
 void DrawSeparator(Planx& planx, const ChartKind& kind, int row, uint8_t character) {
-  planx.screen.CurrentAttribute = planx.FormatColour();
-  WriteText(planx.screen, &character, 1, CellNumber(row, kind.axis_column));
+  WriteText(planx.screen, planx.FormatColour(), &character, 1, CellNumber(row, kind.axis_column));
 }
 
 void DrawRowFrame(Planx& planx, const ChartKind& kind, int row, uint8_t separator) {
   DrawSeparator(planx, kind, row, separator);
   uint8_t grid[kMaxBarWidth];
   for (int j = 0; j < kind.bar_width; ++j) grid[j] = j % 4 == 0 ? '.' : ' ';
-  WriteText(planx.screen, grid, kind.bar_width, CellNumber(row, kind.axis_column + 1));
+  WriteText(planx.screen, planx.FormatColour(), grid, kind.bar_width,
+            CellNumber(row, kind.axis_column + 1));
 }
 
 void DrawBar(Planx& planx, const ChartKind& kind, int row, int first, int end,
@@ -464,8 +474,7 @@ void DrawBar(Planx& planx, const ChartKind& kind, int row, int first, int end,
   if (end <= first) return;
   uint8_t bar[kMaxBarWidth];
   std::memset(bar, character, static_cast<size_t>(end - first));
-  planx.screen.CurrentAttribute = colour;
-  WriteText(planx.screen, bar, end - first, CellNumber(row, kind.axis_column + 1 + first));
+  WriteText(planx.screen, colour, bar, end - first, CellNumber(row, kind.axis_column + 1 + first));
 }
 
 // ---- The automatic scale

@@ -86,15 +86,19 @@ void RestartAndDraw(Planx& planx, const ChartKind& kind);
 // rows from row 3, HeadingRowCount, then the data rows.
 void DrawListFromTop(Planx& planx, const ChartKind& kind);
 
+// What a drawing follows; it decides the colour of the scale label and of a
+// moved graph start: DATA BASE after a scan, KEYBOARD after a key.
+enum class DrawnAfter { kScan, kKey };
+
 // While the GraphStart is invalid: "INVALID" and the graph start edit. False
 // when that edit ended Backward (the caller restarts). Otherwise
-// ScrollOffset := 0, Redraw, true.
-bool ValidateAndDraw(Planx& planx, const ChartKind& kind);
+// ScrollOffset := 0, Redraw (after a key when an edit ran), true.
+bool ValidateAndDraw(Planx& planx, const ChartKind& kind, DrawnAfter after);
 
 // Chooses a scale if none is chosen, then draws the scale label, the label
 // rows, the fixed rows and the data rows, and sets HeadingRowCount. Without
 // a time axis only the data rows, below the HeadingRowCount rows.
-void Redraw(Planx& planx, const ChartKind& kind);
+void Redraw(Planx& planx, const ChartKind& kind, DrawnAfter after);
 
 // The command loop: scrolling, window moves, scale keys, "H", "G"/"S", the
 // chart's own letters and the print continuation.
@@ -115,8 +119,7 @@ void BeginScan(Planx& planx);
 void ClockDateTimeText(const Planx& planx, uint8_t* text14);
 
 // The date and time MM/DD/YY HH:MM at row 1, column 61 (DATE/TIME colour)
-// and the GraphStart at row 2, column 13 (DATA BASE colour, which stays the
-// current colour).
+// and the GraphStart at row 2, column 13 (DATA BASE colour).
 void ShowScanResult(Planx& planx);
 
 // Orders two date-time texts in the "MM/DD/YY HH:MM" layout (activity-line

@@ -50,8 +50,8 @@ void RestartJob(Planx& planx, const ChartKind&) {
 // (or the rule) as separator, the dot grid and its bar.
 void DrawActivityRow(Planx& planx, const ChartKind& kind, int row) {
   const uint8_t* line = planx.reader.ReportLine();
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, line + activity_line::kName, activity_line::kChartNameLength, CellNumber(row, 0));
+  WriteText(planx.screen, planx.DataBaseColour(), line + activity_line::kName,
+            activity_line::kChartNameLength, CellNumber(row, 0));
   const uint8_t flag = line[activity_line::kReferenceFlag];
   DrawRowFrame(planx, kind, row, flag != ' ' ? flag : kSeparatorCharacter);
 
@@ -118,12 +118,12 @@ constexpr ChartKind kJobChart = {
 [[noreturn]] void RunJobChart(Planx& planx) {
   EnterChart(planx, kJobChart);
   BeginJobSelection(planx);
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, planx.chart.GraphStart, kGraphStartLength, CellNumber(2, 13));
+  WriteText(planx.screen, planx.DataBaseColour(), planx.chart.GraphStart, kGraphStartLength,
+            CellNumber(2, 13));
   FindJob(planx, false);
   ScanJobSpan(planx);
   ShowScanResult(planx);
-  if (!ValidateAndDraw(planx, kJobChart)) RestartAndDraw(planx, kJobChart);
+  if (!ValidateAndDraw(planx, kJobChart, DrawnAfter::kScan)) RestartAndDraw(planx, kJobChart);
   KeyLoop(planx, kJobChart);
 }
 

@@ -34,8 +34,7 @@ void WriteListedLine(Planx& planx, int row) {
   text[0] = line[activity_line::kReferenceFlag];
   text[1] = ' ';
   std::memcpy(text + kNoteScreenColumn, line + activity_line::kName, activity_line::kNoteLength);
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, text, sizeof text, CellNumber(row, 0));
+  WriteText(planx.screen, planx.DataBaseColour(), text, sizeof text, CellNumber(row, 0));
 }
 
 // ---- The chart frame hooks
@@ -44,8 +43,7 @@ void WriteListedLine(Planx& planx, int row) {
 void RestartNotes(Planx& planx, const ChartKind&) { FindJob(planx, true); }
 
 int DrawNotesHeading(Planx& planx, const ChartKind&, int row) {
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, "Notes:", row, 0);
+  WriteText(planx.screen, planx.DataBaseColour(), "Notes:", row, 0);
   return 1;
 }
 

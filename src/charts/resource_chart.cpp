@@ -59,21 +59,21 @@ struct PageLoop {
 };
 
 void WriteRowName(Planx& planx, const ChartKind& kind, int row, const uint8_t* heading) {
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, heading + kNameColumn, kNameLength, CellNumber(row, 0));
+  WriteText(planx.screen, planx.DataBaseColour(), heading + kNameColumn, kNameLength,
+            CellNumber(row, 0));
   DrawSeparator(planx, kind, row, kSeparatorCharacter);
 }
 
 void WriteCells(Planx& planx, int row, const CellValues& values) {
   uint8_t text[4 * kCellCount];
   for (int k = 0; k < kCellCount; ++k) CellText(values[k], text + 4 * k);
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, text, sizeof text, CellNumber(row, kFirstCellColumn));
+  WriteText(planx.screen, planx.DataBaseColour(), text, sizeof text, CellNumber(row,
+            kFirstCellColumn));
 }
 
 void WriteTextRow(Planx& planx, int row, const uint8_t* heading) {
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, heading + kTextColumn, kTextLength, CellNumber(row, kFirstCellColumn));
+  WriteText(planx.screen, planx.DataBaseColour(), heading + kTextColumn, kTextLength,
+            CellNumber(row, kFirstCellColumn));
 }
 
 // Reads pages from where the reader stands until a row page has been
@@ -173,8 +173,7 @@ int CellOf(const CellBoundaries& cells, const ScheduleTime& time) {
 // ---- The chart frame hooks
 
 void RestartResourceChart(Planx& planx, const ChartKind& kind) {
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, planx.shell.project.name, 8,
+  WriteText(planx.screen, planx.DataBaseColour(), planx.shell.project.name, 8,
             CellNumber(1, static_cast<int>(std::strlen(kind.title))));
   BeginScan(planx);
   ChartState& chart = planx.chart;

@@ -52,8 +52,7 @@ void ScanProjectSpan(Planx& planx) {
 }
 
 void RestartSummary(Planx& planx, const ChartKind&) {
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, planx.shell.project.name, 8, CellNumber(1, 13));
+  WriteText(planx.screen, planx.DataBaseColour(), planx.shell.project.name, 8, CellNumber(1, 13));
   BeginScan(planx);
   ScanProjectSpan(planx);
   CopyDateTimeText(planx.chart.EarliestStart, planx.chart.GraphStart);
@@ -90,17 +89,17 @@ void DrawColumnStates(Planx& planx, const ChartKind& kind, int row, const uint8_
     if ((states[c] & kStateBits) == 0) continue;
     const PlotIndex state = ShownState(states[c]);
     const uint8_t colour = states[c] & kColourBits;
-    screen.CurrentAttribute = colour != 0 ? colour : plot.colour[state];
-    WriteText(screen, &plot.character[state], 1, CellNumber(row, kind.axis_column + 1 + c));
+    WriteText(screen, colour != 0 ? colour : plot.colour[state], &plot.character[state], 1,
+              CellNumber(row, kind.axis_column + 1 + c));
   }
 }
 
 void DrawPageName(Planx& planx, int row, const uint8_t* heading) {
   static const uint8_t kActivities[] = "ACTIVITIES ";
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
   int first = 0;
   if (SameTextIgnoringCase(heading, kActivities, 11)) first = kActivitiesNameColumn;
-  WriteText(planx.screen, heading + first, kNameLength - first, CellNumber(row, first));
+  WriteText(planx.screen, planx.DataBaseColour(), heading + first, kNameLength - first,
+            CellNumber(row, first));
 }
 
 // Draws the page whose heading the reader has just read: its name, the

@@ -66,14 +66,12 @@ bool CommandFileOffered(const CommandFileState& command) {
 }
 
 void Write(Screen& screen, uint8_t attribute, const char* text, int row, int column) {
-  screen.CurrentAttribute = attribute;
-  WriteText(screen, text, row, column);
+  WriteText(screen, attribute, text, row, column);
 }
 
 void Write(Screen& screen, uint8_t attribute, const uint8_t* text, int count, int row,
            int column) {
-  screen.CurrentAttribute = attribute;
-  WriteText(screen, text, count, CellNumber(row, column));
+  WriteText(screen, attribute, text, count, CellNumber(row, column));
 }
 
 // A message or an item marker, in the HELP colour.
@@ -314,8 +312,7 @@ bool KeyboardCopyItem(Planx& planx) {
     StopRecording(planx);
     return false;
   }
-  planx.screen.CurrentAttribute = planx.HelpColour();
-  StartRecording(planx, command.ReplayFinished);
+  StartRecording(planx, command.ReplayFinished, planx.HelpColour());
   return RecordingRefused(planx);
 }
 
@@ -327,9 +324,9 @@ bool ResetItem(Planx& planx) {
   planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
   planx.entry.StartOffset = 0;
   FieldResult result = FieldEntry(planx, &planx.config.ResetAnswer, 20, 65, 1);
-  // A failure to create the file is shown in the colour the answer left.
   if (result.outcome != EntryOutcome::kCompleted || planx.config.ResetAnswer != 'Y') return false;
-  StartRecording(planx, false);
+  // A failure to create the file is shown in the colour of the answer typed.
+  StartRecording(planx, false, planx.KeyboardColour());
   return RecordingRefused(planx);
 }
 

@@ -266,7 +266,6 @@ int NextHalfRow(int cell) {
 int Display(Planx& planx, ScriptBytes& in) {
   Screen& screen = planx.screen;
   int& position = planx.command.DisplayPosition;
-  uint8_t saved_attribute = screen.CurrentAttribute;
   bool escape_follows = ReadDisplayText(in, [&](uint8_t byte) {
     if (byte == kLineFeed || byte == kCtrlZ) return;
     if (byte == kCarriageReturn) {
@@ -274,12 +273,10 @@ int Display(Planx& planx, ScriptBytes& in) {
       return;
     }
     if (position >= 0 && position < kBufferCells) {
-      screen.CurrentAttribute = planx.status.CommandsColour();
-      WriteText(screen, &byte, 1, position);
+      WriteText(screen, planx.status.CommandsColour(), &byte, 1, position);
     }
     if (position < kPositionLimit) ++position;
   });
-  screen.CurrentAttribute = saved_attribute;
   return escape_follows ? kEscapeFollows : EndReplay(planx);
 }
 
@@ -394,10 +391,7 @@ bool WriteOne(Planx& planx, uint8_t byte) {
   if (!DosWriteNext(planx, &planx.files.command, &byte)) {
     Screen& screen = planx.screen;
     StopRecording(planx);
-    uint8_t saved_attribute = screen.CurrentAttribute;
-    screen.CurrentAttribute = planx.status.MessageColour();
-    WriteText(screen, "COMMAND FILE FULL", 24, 0);
-    screen.CurrentAttribute = saved_attribute;
+    WriteText(screen, planx.status.MessageColour(), "COMMAND FILE FULL", 24, 0);
     return false;
   }
   planx.command.TransferByte = byte;
@@ -490,13 +484,13 @@ void WriteRecordByte(Planx& planx, uint8_t byte) {
   }
 }
 
-void StartRecording(Planx& planx, bool continue_file) {
+void StartRecording(Planx& planx, bool continue_file, uint8_t message_colour) {
   CommandFileState& command = planx.command;
   DosFile& file = planx.files.command;
   Screen& screen = planx.screen;
   bool ready = continue_file ? ReopenAtPosition(planx) : DosCreate(planx, &file);
   if (!ready) {
-    WriteText(screen, "UNABLE TO CREATE COMMAND FILE", 22, 40);
+    WriteText(screen, message_colour, "UNABLE TO CREATE COMMAND FILE", 22, 40);
     return;
   }
   if (!continue_file) {
@@ -508,8 +502,7 @@ void StartRecording(Planx& planx, bool continue_file) {
   command.ReplayFinished = true;
   command.RecordColumn = 100;  // the first key recorded starts a fresh line
   command.RecordMarked = false;
-  screen.CurrentAttribute = planx.HelpColour();
-  WriteText(screen, "KEYBOARD COPY", 24, 34);
+  WriteText(screen, planx.HelpColour(), "KEYBOARD COPY", 24, 34);
   SwitchTo(planx, key::kF1);
 }
 

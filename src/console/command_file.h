@@ -83,8 +83,8 @@ void WriteRecordByte(Planx& planx, uint8_t byte);
 // last replay or recording left it. On success shows "KEYBOARD COPY" and
 // enters the help frame (does not return). When the file cannot be created
 // (or reopened) it shows "UNABLE TO CREATE COMMAND FILE" at row 22, column 40
-// in the CurrentAttribute (the caller picks the colour) and returns.
-void StartRecording(Planx& planx, bool continue_file);
+// in `message_colour` and returns.
+void StartRecording(Planx& planx, bool continue_file, uint8_t message_colour);
 // Ends the recording: closes the file and clears the "KEYBOARD COPY" notice.
 void StopRecording(Planx& planx);
 

@@ -48,7 +48,7 @@ class CommandFileTest : public ::testing::Test {
   // Starts recording on an emptied T.GKB as the K item does; the start
   // enters the help frame.
   void Record() {
-    EXPECT_THROW(StartRecording(planx, false), FrameSwitch);
+    EXPECT_THROW(StartRecording(planx, false, planx.HelpColour()), FrameSwitch);
     ASSERT_TRUE(planx.command.Recording);
   }
 
@@ -244,8 +244,7 @@ TEST_F(CommandFileTest, TwoPausesLastTwoSecondChanges) {
 }
 
 TEST_F(CommandFileTest, ClearEscapeBlanksTheWholeScreenWithAttributeZero) {
-  planx.screen.CurrentAttribute = 0x1E;
-  for (int row = 0; row < 25; ++row) WriteText(planx.screen, "QQQQ", row, 76);
+  for (int row = 0; row < 25; ++row) WriteText(planx.screen, 0x1E, "QQQQ", row, 76);
   Replay("\\l0500\\c\\dX");
   Keys();
   EXPECT_EQ(At(0, 0), 'X');  // the display position went back to 0
@@ -312,7 +311,7 @@ TEST_F(CommandFileTest, ScreenTestsSkipTheRestOfTheLine) {
     Scenario fresh;
     Planx program(fresh.host());
     StartReplay(fresh, program, c.file);
-    if (c.shows_x) WriteText(program.screen, "X", 12, 30);
+    if (c.shows_x) WriteText(program.screen, 0x07, "X", 12, 30);
     std::vector<int> keys;
     while (program.command.ReplayActive) {
       int key = NextReplayKey(program);
@@ -357,7 +356,7 @@ TEST_F(CommandFileTest, LoopsThatNoKeyCanEndRunToTheirEnd) {
     // Each lap shows a "y" one cell further on and pauses (after which a
     // terminal's loop looks at the keyboard); the loop ends where the
     // screen shows "M", after 40 laps.
-    WriteText(program.screen, "M", 0, 40);
+    WriteText(program.screen, 0x07, "M", 0, 40);
     StartReplay(fresh, program, "\\nAx\\uM\\dy\\.\\bA\r\nZ");
     std::vector<int> keys;
     for (int i = 0; i < 10000 && program.command.ReplayActive; ++i) {
@@ -539,7 +538,7 @@ TEST_F(CommandFileTest, RecorderWritesKeysLineEndsAndEscapes) {
     Scenario fresh;
     Planx program(fresh.host());
     program.files.command.name = "T.GKB";
-    EXPECT_THROW(StartRecording(program, false), FrameSwitch);
+    EXPECT_THROW(StartRecording(program, false, program.HelpColour()), FrameSwitch);
     for (char k : c.keys) RecordKey(program, static_cast<uint8_t>(k));
     StopRecording(program);
     EXPECT_EQ(fresh.ReadFile("T.GKB"), c.file) << c.name;
@@ -568,7 +567,7 @@ TEST_F(CommandFileTest, StartOnANewFileEmptiesItAndShowsTheNotice) {
   s.WriteFile("T.GKB", "old contents");
   ASSERT_EQ(DosOpen(planx, &planx.files.command, OpenMode::kReadWrite), HostStatus::kOk);
   try {
-    StartRecording(planx, false);
+    StartRecording(planx, false, planx.HelpColour());
     ADD_FAILURE() << "the help frame was not entered";
   } catch (const FrameSwitch& to) {
     EXPECT_EQ(to.key, key::kF1);
@@ -598,7 +597,8 @@ TEST_F(CommandFileTest, ContinuingAfterAReplayOverwritesTheFinalCtrlZ) {
     Planx program(fresh.host());
     StartReplay(fresh, program, c.file);
     while (program.command.ReplayActive) NextReplayKey(program);
-    EXPECT_THROW(StartRecording(program, program.command.ReplayFinished), FrameSwitch);
+    EXPECT_THROW(StartRecording(program, program.command.ReplayFinished, program.HelpColour()),
+                 FrameSwitch);
     RecordKey(program, 'x');
     StopRecording(program);
     EXPECT_EQ(fresh.ReadFile("T.GKB"), c.after) << c.file;
@@ -610,7 +610,8 @@ TEST_F(CommandFileTest, ARecordingStoppedAndStartedAgainContinuesTheFile) {
   RecordKeys("AB");
   StopRecording(planx);
   EXPECT_FALSE(planx.files.command.IsOpen());
-  EXPECT_THROW(StartRecording(planx, planx.command.ReplayFinished), FrameSwitch);
+  EXPECT_THROW(StartRecording(planx, planx.command.ReplayFinished, planx.HelpColour()),
+               FrameSwitch);
   RecordKeys("C");
   StopRecording(planx);
   EXPECT_EQ(File(), "\\;\r\nAB\\;\r\nC");
@@ -628,8 +629,7 @@ TEST_F(CommandFileTest, StopClosesTheFileAndClearsTheNotice) {
 
 TEST_F(CommandFileTest, UnableToCreateTheFile) {
   s.host().InjectFault("T.GKB", FileOperation::kCreate, HostStatus::kDiskFull);
-  planx.screen.CurrentAttribute = 0x0C;
-  StartRecording(planx, false);  // returns: no help frame
+  StartRecording(planx, false, 0x0C);  // returns: no help frame
   EXPECT_FALSE(planx.command.Recording);
   EXPECT_EQ(Text(22, 40, 29), "UNABLE TO CREATE COMMAND FILE");
   EXPECT_EQ(ReadCell(planx.screen, CellNumber(22, 40)).attr, 0x0C);
@@ -642,14 +642,12 @@ TEST_F(CommandFileTest, FullDiskStopsTheRecording) {
   Record();
   RecordKeys("AB");
   s.host().InjectFault("T.GKB", FileOperation::kWrite, HostStatus::kDiskFull);
-  planx.screen.CurrentAttribute = 0x0F;
   planx.status.MessageColour() = 0x4E;
   RecordKey(planx, 0);
   EXPECT_FALSE(planx.command.Recording);
   EXPECT_FALSE(planx.files.command.IsOpen());
   EXPECT_EQ(Text(24, 0, 17), "COMMAND FILE FULL");
   EXPECT_EQ(ReadCell(planx.screen, CellNumber(24, 0)).attr, 0x4E);
-  EXPECT_EQ(planx.screen.CurrentAttribute, 0x0F);  // the typed key's colour stays
   EXPECT_EQ(Text(24, 34, 13), std::string(13, ' '));
   RecordKeys("C");
   EXPECT_EQ(File(), "\\;\r\nAB");

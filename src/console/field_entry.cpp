@@ -55,7 +55,7 @@ class Entry {
     PlaceCursor(screen_, cell / kScreenColumns, cell % kScreenColumns);
   }
   void Show(int from) {
-    WriteText(screen_, text_ + from, length_ - from, first_cell_ + from);
+    WriteText(screen_, planx_.KeyboardColour(), text_ + from, length_ - from, first_cell_ + from);
   }
   FieldResult End(int key, EntryOutcome outcome, int start_offset);
   void Backspace();
@@ -85,12 +85,8 @@ FieldResult Entry::End(int key, EntryOutcome outcome, int start_offset) {
   state_.StartOffset = start_offset;
   state_.FieldTouched = true;
   if (bracketed_) {
-    uint8_t saved_attribute = screen_.CurrentAttribute;
-    screen_.CurrentAttribute = saved_after_.attr;
-    WriteText(screen_, &saved_after_.ch, 1, first_cell_ + length_);
-    screen_.CurrentAttribute = saved_before_.attr;
-    WriteText(screen_, &saved_before_.ch, 1, first_cell_ - 1);
-    screen_.CurrentAttribute = saved_attribute;
+    WriteText(screen_, saved_after_.attr, &saved_after_.ch, 1, first_cell_ + length_);
+    WriteText(screen_, saved_before_.attr, &saved_before_.ch, 1, first_cell_ - 1);
   }
   return FieldResult{key, outcome, offset_};
 }
@@ -103,7 +99,7 @@ void Entry::Backspace() {
   --offset_;
   if (numeric_ && offset_ > 0 && IsSeparator(offset_)) --offset_;
   text_[offset_] = ' ';
-  WriteText(screen_, text_ + offset_, 1, first_cell_ + offset_);
+  WriteText(screen_, planx_.KeyboardColour(), text_ + offset_, 1, first_cell_ + offset_);
   state_.FieldTouched = true;
   Place();
 }
@@ -117,7 +113,7 @@ bool Entry::Store(uint8_t c) {
   if (state_.InsertMode)
     Show(offset_);
   else
-    WriteText(screen_, text_ + offset_, 1, first_cell_ + offset_);
+    WriteText(screen_, planx_.KeyboardColour(), text_ + offset_, 1, first_cell_ + offset_);
   ++offset_;
   if (numeric_ && offset_ < length_ && IsSeparator(offset_)) ++offset_;
   if (offset_ >= length_) return true;
@@ -224,14 +220,13 @@ bool Entry::AfterDispatch(FieldResult* result) {
 }
 
 FieldResult Entry::Run() {
-  screen_.CurrentAttribute = planx_.DataBaseColour();
   if (bracketed_) {
     saved_after_ = ReadCell(screen_, first_cell_ + length_);
     saved_before_ = ReadCell(screen_, first_cell_ - 1);
     uint8_t open = numeric_ ? '{' : '[';
     uint8_t close = numeric_ ? '}' : ']';
-    WriteText(screen_, &close, 1, first_cell_ + length_);
-    WriteText(screen_, &open, 1, first_cell_ - 1);
+    WriteText(screen_, planx_.DataBaseColour(), &close, 1, first_cell_ + length_);
+    WriteText(screen_, planx_.DataBaseColour(), &open, 1, first_cell_ - 1);
   }
   offset_ = state_.StartOffset < length_ ? state_.StartOffset : length_ - 1;
   if (numeric_ && offset_ > 0 && IsSeparator(offset_)) --offset_;
@@ -254,7 +249,6 @@ FieldResult Entry::Run() {
   for (;;) {
     bool from_keyboard = !(planx_.command.ReplayActive && !planx_.command.WaitForKey);
     int key = WaitKey(planx_);
-    screen_.CurrentAttribute = planx_.KeyboardColour();
     if (planx_.command.WaitForKey) {
       // A key typed during a wait of the command file is dropped and ends
       // the wait; the 0 of an extended key waits for its scan code. An Esc

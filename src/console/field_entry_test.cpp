@@ -38,7 +38,7 @@ class FieldEntryTest : public ::testing::Test {
     planx_.entry.StartOffset = c.start_offset;
     host_.Type(c.keys);
     auto* bytes = reinterpret_cast<uint8_t*>(text->data());
-    WriteText(planx_.screen, bytes, static_cast<int>(text->size()), CellNumber(5, 10));
+    WriteText(planx_.screen, 0x07, bytes, static_cast<int>(text->size()), CellNumber(5, 10));
     return FieldEntry(planx_, bytes, 5, 10, static_cast<int>(text->size()));
   }
 
@@ -109,7 +109,8 @@ TEST_F(FieldEntryTest, KeysAgainstFieldOutcomeAndOffsets) {
 
 TEST_F(FieldEntryTest, PageUpRepeatsElevenTimesWithoutReadingKeys) {
   std::string text;
-  FieldResult first = Enter({"", "AB", kPlain, 0, X(key::kPgUp), "AB", 0, O::kBackward, 0, 0}, &text);
+  FieldResult first = Enter({"", "AB", kPlain, 0, X(key::kPgUp), "AB", 0, O::kBackward, 0, 0},
+                            &text);
   EXPECT_EQ(first.key, key::kPgUp);
   for (int i = 0; i < 11; ++i) {
     FieldResult again = FieldEntry(planx_, reinterpret_cast<uint8_t*>(text.data()), 5, 10, 2);
@@ -122,9 +123,8 @@ TEST_F(FieldEntryTest, PageUpRepeatsElevenTimesWithoutReadingKeys) {
 }
 
 TEST_F(FieldEntryTest, BracketsShowDuringEntryAndAreRestoredAfter) {
-  planx_.screen.CurrentAttribute = 0x21;
-  WriteText(planx_.screen, "<", 5, 9);
-  WriteText(planx_.screen, ">", 5, 12);
+  WriteText(planx_.screen, 0x21, "<", 5, 9);
+  WriteText(planx_.screen, 0x21, ">", 5, 12);
   std::string text;
   planx_.entry.EntryMode = entry_mode::kBracketed;
   planx_.entry.StartOffset = 0;

@@ -47,11 +47,8 @@ SendResult PrinterFailed(Planx& planx, uint8_t status) {
   Screen& screen = planx.screen;
   ClearWindow(screen, 24, 20, 24, 33, planx.DataBaseColour());
   planx.output.PrintAborted = true;
-  uint8_t saved = screen.CurrentAttribute;
-  screen.CurrentAttribute = planx.status.MessageColour();
-  WriteText(screen, "PRINTER ", 24, 0);
-  WriteText(screen, Reason(status), 24, 8);
-  screen.CurrentAttribute = saved;
+  WriteText(screen, planx.status.MessageColour(), "PRINTER ", 24, 0);
+  WriteText(screen, planx.status.MessageColour(), Reason(status), 24, 8);
   SendResult result;
   result.failed = true;
   result.out_of_paper = (status & bits::kOutOfPaper) != 0;
@@ -71,11 +68,8 @@ void JobFailed(Planx& planx, const PrintJobEnd& end) {
   Screen& screen = planx.screen;
   ClearWindow(screen, 24, 8, 24, 33, planx.DataBaseColour());
   planx.output.PrintAborted = true;
-  uint8_t saved = screen.CurrentAttribute;
-  screen.CurrentAttribute = planx.status.MessageColour();
-  WriteText(screen, "PRINTER ", 24, 0);
-  WriteText(screen, reason, 24, 8);
-  screen.CurrentAttribute = saved;
+  WriteText(screen, planx.status.MessageColour(), "PRINTER ", 24, 0);
+  WriteText(screen, planx.status.MessageColour(), reason, 24, 8);
 }
 
 // Shows the screen with its clock and sleeps a little: the turn of a
@@ -105,7 +99,9 @@ SendResult SendToFile(Planx& planx, uint8_t byte) {
   uint8_t transfer = byte;
   if (DosWriteNext(planx, &planx.files.printer, &transfer)) return SendResult{};
   planx.output.PrintAborted = true;
-  WriteText(planx.screen, "PRINT FILE FULL", 24, 0);
+  // In the KEYBOARD colour: a print starts from a key (F2), and that is the
+  // colour the screen output before it was written in.
+  WriteText(planx.screen, planx.KeyboardColour(), "PRINT FILE FULL", 24, 0);
   SendResult result;
   result.failed = true;
   return result;

@@ -23,10 +23,7 @@ void UpdateClock(Planx& planx) {
   uint8_t colour = planx.status.DateTimeColour();
   if ((colour & 0x0F) == 0) return;
   Screen& screen = planx.screen;
-  uint8_t saved = screen.CurrentAttribute;
-  screen.CurrentAttribute = colour;
-  WriteText(screen, clock.text, 21, CellNumber(24, 59));
-  screen.CurrentAttribute = saved;
+  WriteText(screen, colour, clock.text, 21, CellNumber(24, 59));
 }
 
 }  // namespace planx

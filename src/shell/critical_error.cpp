@@ -89,15 +89,16 @@ std::string CriticalErrorSummary(const CriticalError& error) {
 
 void CriticalErrorHandler(Planx& planx, const CriticalError& error) {
   Screen& screen = planx.screen;
-  screen.CurrentAttribute = planx.status.MessageColour();
   uint8_t row[80];
   CriticalErrorText(error, planx.shell.Terminating, row);
-  WriteTextAlways(screen, row, 80, CellNumber(23, 0));
+  const uint8_t colour = planx.status.MessageColour();
+  WriteTextAlways(screen, colour, row, 80, CellNumber(23, 0));
   if (planx.shell.Terminating) {
     planx.shell.ExitCode |= 5;
     Leave(planx);
   }
   if (WaitRetryOrEnd(planx, error) == 'E') Leave(planx);
+  planx.shell.RetriedErrorColour = colour;
   bool suppressed = screen.OutputSuppressed;
   screen.OutputSuppressed = false;
   ClearWindow(screen, 23, 0, 23, 79, 7);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,9 @@ struct ShellState {
   bool FixupActive = false;
   FieldEntryState SavedEntry;  // the field entry that received F3
   int ExitSignal = 0;          // the termination signal that ended the run
+  // The colour of the prompt of the last critical error answered with Retry;
+  // start-up writes its messages in it (see StartUpMessageColour).
+  std::optional<uint8_t> RetriedErrorColour;
   // How the print file opened at start-up: kOk, or why the run ended there.
   HostStatus PrintFileStatus = HostStatus::kOk;
   // The critical error that ended a batch run because no key was left to
