@@ -1,6 +1,5 @@
 // planx: charts the schedule report of one project on the terminal, or in a
 // batch run without one.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,18 +11,12 @@
 #include "console/command_file.h"
 #include "host/batch_host.h"
 #include "host/options.h"
+#include "host/posix_files.h"
+#include "host/process.h"
 #include "host/terminal_host.h"
+#include "shell/exit_code.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
-
-namespace {
-
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace planx;
@@ -35,7 +28,7 @@ int main(int argc, char** argv) {
   void* start_heap = std::malloc(kStartHeapBytes);
   if (start_heap == nullptr) {
     std::fputs("planx: there is not enough main storage to run PLANX\n", stderr);
-    return 8;
+    return ReturnCodeOf(ExitFlag::kNoMemory);
   }
   std::free(start_heap);
   Options options;
@@ -59,9 +52,10 @@ int main(int argc, char** argv) {
   }
   if (!options.system.default_directory.empty() && !IsDirectory(options.system.default_directory)) {
     std::fprintf(stderr, "planx: no such directory: %s\n", options.system.default_directory.c_str());
-    return 6;
+    return ReturnCodeOf(ExitFlag::kPrintFile);
   }
 
+  IgnoreBrokenPipes();
   // What ended a run that did not end normally goes to standard error: in a
   // terminal the screen is gone once the terminal is given back, and a
   // script reads it there.

@@ -1,7 +1,9 @@
 // The real binary in batch mode: no terminal, keys from --keys, the final
 // screen on standard output.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +126,33 @@ TEST(BatchTest, ProjectInAnotherDirectoryUsesThatDirectory) {
   EXPECT_NE(r.output.find("Project \"HOUSE   \""), std::string::npos);
   EXPECT_TRUE(s.Exists("plans/HOUSE.GPT"));
   EXPECT_EQ(RunBinary(s.directory(), "--batch nowhere/HOUSE").code, 6);
+}
+
+// A script that stops reading before the screen is written (standard output
+// a pipe without a reader): the write fails, and the run still ends with its
+// own code instead of being killed by SIGPIPE.
+TEST(BatchTest, OutputIntoAPipeWithoutAReaderStillEndsWithTheRunsCode) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kReport);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // As a shell starts it, whatever this test process has set for itself.
+    signal(SIGPIPE, SIG_DFL);
+    dup2(ends[1], STDOUT_FILENO);
+    if (chdir(s.directory().c_str()) == 0) {
+      execl(PLANX_BINARY, "planx", "--batch", "DEMO", static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Under ever smaller limits of the address space a run either works, or ends

@@ -125,7 +125,7 @@ TEST_F(CommandFileScenarioTest, EndlessLoopsCanBeEnded) {
     std::string keys;
     int code;
   } cases[] = {
-      {"no key can come: the run stops", "\\nA\\bA", "", kEndlessReplayExitCode},
+      {"no key can come: the run stops", "\\nA\\bA", "", ReturnCodeOf(ExitFlag::kEndlessReplay)},
       {"Esc ends the replay", "x\\nA\\bA", "\x1b", 0},
       {"a loop that produces keys", "x\\nAz\\bA", "\x1b", 0},
       {"a loop that pauses", "x\\nA\\.\\bA", "\x1b", 0},

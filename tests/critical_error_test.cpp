@@ -235,10 +235,10 @@ TEST(CriticalErrorBatchTest, NoKeyLeftToAnswerFailsTheRun) {
     s.WriteFile("DEMO.PRT", kReport);
     if (c.status != HostStatus::kOk) s.host().InjectFault(c.fault_file, c.operation, c.status, 99);
     s.host().Type(c.keys);
-    EXPECT_EQ(s.Run(c.project), kUnansweredErrorFlag) << c.name;
+    EXPECT_EQ(s.Run(c.project), ReturnCodeOf(ExitFlag::kCriticalError)) << c.name;
     EXPECT_EQ(s.Row(23), c.row23) << c.name;
     EXPECT_EQ(s.host().Attribute(23, 0), 15) << c.name << ": in the message colour";
-    EXPECT_EQ(s.program().shell.UnansweredError, c.summary) << c.name;
+    EXPECT_EQ(s.program().ends.unanswered_error(), c.summary) << c.name;
     EXPECT_EQ(EndNote(s.program(), ""),
               "planx: " + c.summary + "; no key was left to answer Retry or End\n")
         << c.name;
@@ -250,7 +250,7 @@ TEST(CriticalErrorBatchTest, AKeyLeftAnswersAsUsual) {
   Scenario s;
   s.host().Type("E");
   EXPECT_EQ(s.Run("B:DEMO"), 0);
-  EXPECT_EQ(s.program().shell.UnansweredError, "");
+  EXPECT_EQ(s.program().ends.unanswered_error(), "");
   EXPECT_EQ(EndNote(s.program(), ""), "");
 }
 

@@ -280,7 +280,10 @@ TEST_F(FaultsTest, SignalEndsABatchRunWaitingForABusyPrinter) {
         "</dev/null & p=$!; sleep 0.5; c=$(pgrep -P $p); kill -" + std::string(signal) +
         " $p; wait $p; echo $?; ps -o stat= -p \"$c\" | grep -q '^[^Z]' && echo LEFT; }");
     EXPECT_EQ(r.output, std::to_string(code) + "\n") << signal;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << signal;
+    // Half a second before the signal, the grace time of the command after
+    // it, and room for a loaded machine; a command left running would take
+    // twenty minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << signal;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "shell/dos.h"
 #include "host/keys.h"
 #include "shell/planx.h"
+#include "shell/transfers.h"
 
 namespace planx {
 
@@ -218,24 +219,28 @@ void HeaderItem(Planx& planx) {
   FieldEntry(planx, planx.status.HeaderLine(), 0, 1, kHeaderLineLength);
 }
 
+// How an item ends: the frame is drawn again, or a message of the item
+// stays on the screen and the selection is asked for at once.
+enum class ItemEnd { kRedraw, kKeepMessage };
+
 // A page eject or a page-length command is a print job of its own, ended
-// at once so that a failing printer or printer command is told. True when
-// it failed: the message must stay on the screen.
-bool SendPrinterCommand(Planx& planx, const uint8_t* bytes, int count) {
+// at once so that a failing printer or printer command is told: its message
+// stays on the screen.
+ItemEnd SendPrinterCommand(Planx& planx, const uint8_t* bytes, int count) {
   OutputState& output = planx.output;
   const bool aborted_before = output.PrintAborted;
   bool failed = false;
   if (count == 1) {
-    failed = SendByte(planx, bytes[0]).failed;  // whatever PrintAborted says
+    failed = SendByte(planx.output_unit, bytes[0]).failed;  // whatever PrintAborted says
   } else {
-    SendBytes(planx, bytes, count);
+    SendBytes(planx.output_unit, bytes, count);
     failed = output.PrintAborted && !aborted_before;
   }
-  return EndPrintJob(planx) || failed;
+  const bool job_failed = EndPrintJob(planx.output_unit);
+  return job_failed || failed ? ItemEnd::kKeepMessage : ItemEnd::kRedraw;
 }
 
-// True when the page-length command failed.
-bool LinesItem(Planx& planx, PrintTexts* texts) {
+ItemEnd LinesItem(Planx& planx, PrintTexts* texts) {
   Message(planx, "=>", 20, 0);
   planx.entry.StartOffset = 0;
   OutputState& output = planx.output;
@@ -245,7 +250,7 @@ bool LinesItem(Planx& planx, PrintTexts* texts) {
     int value = TwoDigitValue(texts->lines);
     if (value == 0) {
       output.LinesPerPage() = 0;  // continuous paper
-      return false;
+      return ItemEnd::kRedraw;
     }
     if (value >= 16) {
       output.LinesPerPage() = static_cast<uint8_t>(value);
@@ -278,12 +283,12 @@ void OutputItem(Planx& planx, PrintTexts* texts) {
     }
     // The printer file of a disk unit is closed only now that another unit
     // is accepted: a field left with a function key keeps the unit working.
-    if (output.UnitLetter == 'D') DosClose(planx, &printer);
+    if (output.UnitLetter == 'D') planx.dos.Close(&printer);
     output.UnitLetter = texts->unit[0];
     output.UnitNumber = texts->unit[1] & 0x0F;
     if (output.UnitLetter == 'P') return;
     printer.drive = output.UnitNumber;  // 1 to 4, drives A to D
-    if (DosCreate(planx, &printer)) return;
+    if (planx.dos.Create(&printer) == DosResult::kOk) return;
     // The typed text stays in the field, so that the drive letter can be
     // corrected; the unit meanwhile is printer port 1.
     Message(planx, "UNABLE TO CREATE PRINTER FILE", 22, 40);
@@ -293,45 +298,45 @@ void OutputItem(Planx& planx, PrintTexts* texts) {
   }
 }
 
-// StartRecording returns only when the command file could not be created:
-// the message it showed stays on the screen (the frame is not drawn again)
-// and the selection is asked for once more.
-bool RecordingRefused(Planx& planx) {
+// Starts a recording, which enters the help frame. When the command file
+// could not be created, the message StartRecording showed (in
+// `message_colour`) stays on the screen (the frame is not drawn again) and
+// the selection is asked for once more.
+ItemEnd Record(Planx& planx, bool continue_file, uint8_t message_colour) {
+  if (StartRecording(planx.command_file, continue_file, message_colour))
+    SwitchTo(planx, key::kF1);
   Beep(planx);
-  return true;
+  return ItemEnd::kKeepMessage;
 }
 
-// True when the item failed and its message must stay visible.
-bool KeyboardCopyItem(Planx& planx) {
+ItemEnd KeyboardCopyItem(Planx& planx) {
   CommandFileState& command = planx.command;
   // On replay, the K that ended a recording leaves for the help frame, as
   // it did when the recording began.
   if (command.ReplayActive) SwitchTo(planx, key::kF1);
-  if (!CommandFileOffered(command)) return false;
+  if (!CommandFileOffered(command)) return ItemEnd::kRedraw;
   if (command.Recording) {
-    StopRecording(planx);
-    return false;
+    StopRecording(planx.command_file);
+    return ItemEnd::kRedraw;
   }
-  StartRecording(planx, command.ReplayFinished, planx.HelpColour());
-  return RecordingRefused(planx);
+  return Record(planx, command.ReplayFinished, planx.HelpColour());
 }
 
-bool ResetItem(Planx& planx) {
-  if (!CommandFileOffered(planx.command)) return false;
+ItemEnd ResetItem(Planx& planx) {
+  if (!CommandFileOffered(planx.command)) return ItemEnd::kRedraw;
   Message(planx, "Are you sure (Y or N)", 20, 42);
   // The answer of the previous time stays, and is shown: Tab confirms it.
   Write(planx.screen, planx.DataBaseColour(), &planx.config.ResetAnswer, 1, 20, 65);
   planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
   planx.entry.StartOffset = 0;
   FieldResult result = FieldEntry(planx, &planx.config.ResetAnswer, 20, 65, 1);
-  if (result.outcome != EntryOutcome::kCompleted || planx.config.ResetAnswer != 'Y') return false;
+  if (result.outcome != EntryOutcome::kCompleted || planx.config.ResetAnswer != 'Y')
+    return ItemEnd::kRedraw;
   // A failure to create the file is shown in the colour of the answer typed.
-  StartRecording(planx, false, planx.KeyboardColour());
-  return RecordingRefused(planx);
+  return Record(planx, false, planx.KeyboardColour());
 }
 
-// Runs the item of `letter`. True when its message must stay on the screen.
-bool RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
+ItemEnd RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
   ConfigState& config = planx.config;
   switch (letter) {
     case 'P': PlotItem(planx); break;
@@ -347,19 +352,32 @@ bool RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
     case 'R': return ResetItem(planx);
     default: break;  // the frame is drawn again, nothing changes
   }
-  return false;
+  return ItemEnd::kRedraw;
+}
+
+// The frame is left for another: the values typed into its texts take
+// effect, and the colour field's notice on row 24 goes.
+void TakeOverOnLeaving(Planx& planx) {
+  if (planx.config.SelectionLetter == 'C')
+    ClearWindow(planx.screen, 24, 59, 24, 79, planx.DataBaseColour());
+  TakeOverConfiguration(&planx.config, planx.status);
 }
 
 }  // namespace
 
 void ConfigFrame(Planx& planx) {
-  PrintTexts texts;
-  BuildUnitText(planx.output, texts.unit);
-  TwoDigitText(planx.output.LinesPerPage(), texts.lines);
-  Draw(planx, texts);
-  while (RunItem(planx, Select(planx), &texts)) {
+  try {
+    PrintTexts texts;
+    BuildUnitText(planx.output, texts.unit);
+    TwoDigitText(planx.output.LinesPerPage(), texts.lines);
+    Draw(planx, texts);
+    while (RunItem(planx, Select(planx), &texts) == ItemEnd::kKeepMessage) {
+    }
+    SwitchTo(planx, key::kF10);
+  } catch (const FrameSwitch&) {
+    TakeOverOnLeaving(planx);
+    throw;
   }
-  SwitchTo(planx, key::kF10);
 }
 
 }  // namespace planx

@@ -1,12 +1,7 @@
 #include "console/command_file.h"
 
 #include "console/conversions.h"
-#include "console/field_entry.h"
-#include "console/screen_writer.h"
-#include "shell/dispatcher.h"
 #include "host/keys.h"
-#include "shell/planx.h"
-#include "shell/startup.h"
 
 namespace planx {
 
@@ -103,17 +98,18 @@ bool ReadDisplayText(ScriptBytes& in, Show show) {
   }
 }
 
-// Ends the replay.
-int EndReplay(Planx& planx) {
-  CommandFileState& command = planx.command;
+// Ends the replay. When the program is to end, the replay stays as it
+// stood: the exit path follows.
+int EndReplay(CommandFile& cf) {
+  if (cf.ends.pending()) return kNoKey;
+  CommandFileState& command = cf.state;
   command.ReplayActive = false;
   command.ReplayFinished = true;
   command.EscTyped = false;
   command.LapsWithoutKeys = 0;
-  command.LapsWithoutKeys = 0;
-  planx.screen.OutputSuppressed = false;
-  FlushKeyboard(planx);
-  HideCursor(planx.screen);
+  cf.screen.OutputSuppressed = false;
+  FlushTypeAhead(cf);
+  HideCursor(cf.screen);
   return kNoKey;
 }
 
@@ -145,113 +141,113 @@ constexpr uint32_t kBytesPerKeyboardPoll = 4096;
 static_assert(kEndlessReplayBytes % kBytesPerKeyboardPoll == 0);
 
 // The keys of a batch run follow the replay, or no key will ever come.
-bool NoKeyCanEndReplay(Planx& planx) {
-  return planx.host.KeysFollowReplay() || planx.host.InputExhausted();
+bool NoKeyCanEndReplay(CommandFile& cf) {
+  return cf.keys.FollowReplay() || cf.keys.Exhausted();
 }
 
-// The replay is taken for one without end: the run stops through the exit
-// path with its own return code, which a batch run reports.
-[[noreturn]] void StopEndlessReplay(Planx& planx) {
-  planx.shell.ExitCode |= kEndlessReplayExitCode;
-  Leave(planx);
+// The replay is taken for one without end: the run is to stop through the
+// exit path with its own return code, which a batch run reports.
+void StopEndlessReplay(CommandFile& cf) {
+  cf.ends.Request(cf.screen, ExitFlag::kEndlessReplay);
 }
 
-// One poll: true when the replay is to end.
-bool KeyboardEndsReplay(Planx& planx) {
-  CheckTermination(planx);
-  if (planx.command.EscTyped) return true;
-  int key = planx.host.ReadKeyByte();
-  if (key == 0) {  // an extended key: its scan code goes with it
-    planx.host.ReadKeyByte();
-    return false;
-  }
-  return key == key::kEsc;
+// One poll: true when the replay is to end (and on a termination signal,
+// when the program is).
+bool KeyboardEndsReplay(CommandFile& cf) {
+  if (cf.ends.SignalArrived(cf.screen)) return true;
+  if (cf.state.EscTyped) return true;
+  return cf.keys.PollKey() == key::kEsc;  // an extended key goes whole
 }
 
 // The next byte of the file, or kEndOfFile; kEndOfFile too once a poll has
-// ended the replay, so that whatever was reading stops.
-int ReadByte(Planx& planx) {
-  if (!planx.command.ReplayActive) return kEndOfFile;
-  DosFile& file = planx.files.command;
+// ended the replay or the program is to end, so that whatever was reading
+// stops.
+int ReadByte(CommandFile& cf) {
+  if (!cf.state.ReplayActive || cf.ends.pending()) return kEndOfFile;
+  DosFile& file = cf.file;
   uint32_t position = file.current_record;
   if (position >= kEndlessReplayBytes && position % kBytesPerKeyboardPoll == 0) {
-    CheckTermination(planx);
-    if (NoKeyCanEndReplay(planx)) StopEndlessReplay(planx);
-    if (KeyboardEndsReplay(planx)) {
-      EndReplay(planx);
+    if (cf.ends.SignalArrived(cf.screen)) return kEndOfFile;
+    if (NoKeyCanEndReplay(cf)) {
+      StopEndlessReplay(cf);
+      return kEndOfFile;
+    }
+    if (KeyboardEndsReplay(cf)) {
+      EndReplay(cf);
       return kEndOfFile;
     }
   }
   uint8_t byte = 0;
-  if (DosReadNext(planx, &file, &byte) == ReadResult::kEndOfFile) return kEndOfFile;
-  planx.command.TransferByte = byte;
+  if (cf.dos.ReadNext(&file, &byte) != DosResult::kOk) return kEndOfFile;
+  cf.state.TransferByte = byte;
   return byte;
 }
 
 // The command file as the bytes of a script.
 class FileBytes final : public ScriptBytes {
  public:
-  explicit FileBytes(Planx& planx) : planx_(planx) {}
-  int Next() override { return ReadByte(planx_); }
-  void TakeLineEnd() override { ReadByte(planx_); }  // the LF, whatever it is
+  explicit FileBytes(CommandFile& cf) : cf_(cf) {}
+  int Next() override { return ReadByte(cf_); }
+  void TakeLineEnd() override { ReadByte(cf_); }  // the LF, whatever it is
 
  private:
-  Planx& planx_;
+  CommandFile& cf_;
 };
 
 // "\;", and a screen test that fails: the rest of the line is skipped.
-int SkipLine(Planx& planx, ScriptBytes& in) {
-  return SkipLine(in) ? kNoKey : EndReplay(planx);
+int SkipLine(CommandFile& cf, ScriptBytes& in) {
+  return SkipLine(in) ? kNoKey : EndReplay(cf);
 }
 
 // The poll of a lap of a loop (see KeyboardEndsReplay).
-bool KeyboardEndsLoop(Planx& planx) {
-  CommandFileState& command = planx.command;
+bool KeyboardEndsLoop(CommandFile& cf) {
+  CommandFileState& command = cf.state;
   if (command.EscTyped) return true;
-  if (NoKeyCanEndReplay(planx)) {
-    CheckTermination(planx);
-    if (++command.LapsWithoutKeys >= kLapsWithoutKeys) StopEndlessReplay(planx);
-    return false;
+  if (NoKeyCanEndReplay(cf)) {
+    if (cf.ends.SignalArrived(cf.screen)) return true;
+    if (++command.LapsWithoutKeys < kLapsWithoutKeys) return false;
+    StopEndlessReplay(cf);
+    return true;
   }
   bool counted = ++command.JumpCount == kJumpsPerKeyboardPoll;
   if (counted) command.JumpCount = 0;
-  int second = planx.host.Now().second;
+  int second = cf.host.Now().second;
   bool new_second = second != command.LapSecond;
   command.LapSecond = second;
   bool paused = command.PausedSinceJump;
   command.PausedSinceJump = false;
   if (!counted && !new_second && !paused) return false;
-  return KeyboardEndsReplay(planx);
+  return KeyboardEndsReplay(cf);
 }
 
 // "\b": reads the file again from its first byte up to the label, a
 // backslash, "n" (either case) and the label byte itself. A label at or
 // before the jump makes a loop, whose laps poll the keyboard.
-int Jump(Planx& planx, int label) {
-  DosFile& file = planx.files.command;
+int Jump(CommandFile& cf, int label) {
+  DosFile& file = cf.file;
   const uint32_t from = file.current_record;
   file.current_record = 0;
   for (;;) {
-    int byte = ReadByte(planx);
-    if (byte == kEndOfFile) return EndReplay(planx);
+    int byte = ReadByte(cf);
+    if (byte == kEndOfFile) return EndReplay(cf);
     if (byte != kBackslash) continue;
-    byte = ReadByte(planx);
-    if (byte == kEndOfFile) return EndReplay(planx);
+    byte = ReadByte(cf);
+    if (byte == kEndOfFile) return EndReplay(cf);
     if ((byte | 0x20) != 'n') continue;
-    byte = ReadByte(planx);
-    if (byte == kEndOfFile) return EndReplay(planx);
+    byte = ReadByte(cf);
+    if (byte == kEndOfFile) return EndReplay(cf);
     if (byte != label) continue;
-    if (file.current_record <= from && KeyboardEndsLoop(planx)) return EndReplay(planx);
+    if (file.current_record <= from && KeyboardEndsLoop(cf)) return EndReplay(cf);
     return kNoKey;
   }
 }
 
 // The character of the cell at the display position; a blank outside the
 // screen buffer.
-uint8_t CharacterAtDisplayPosition(Planx& planx) {
-  int cell = planx.command.DisplayPosition;
+uint8_t CharacterAtDisplayPosition(CommandFile& cf) {
+  int cell = cf.state.DisplayPosition;
   if (cell < 0 || cell >= kBufferCells) return ' ';
-  return ReadCell(planx.screen, cell).ch;
+  return ReadCell(cf.screen, cell).ch;
 }
 
 // The next multiple of 40 above `cell`: column 40 of the same row from the
@@ -263,9 +259,9 @@ int NextHalfRow(int cell) {
 
 // "\d": shows the following bytes at the display position in the COMMANDS
 // colour until a backslash (kEscapeFollows) or the end of the file.
-int Display(Planx& planx, ScriptBytes& in) {
-  Screen& screen = planx.screen;
-  int& position = planx.command.DisplayPosition;
+int Display(CommandFile& cf, ScriptBytes& in) {
+  Screen& screen = cf.screen;
+  int& position = cf.state.DisplayPosition;
   bool escape_follows = ReadDisplayText(in, [&](uint8_t byte) {
     if (byte == kLineFeed || byte == kCtrlZ) return;
     if (byte == kCarriageReturn) {
@@ -273,61 +269,61 @@ int Display(Planx& planx, ScriptBytes& in) {
       return;
     }
     if (position >= 0 && position < kBufferCells) {
-      WriteText(screen, planx.status.CommandsColour(), &byte, 1, position);
+      WriteText(screen, cf.status.CommandsColour(), &byte, 1, position);
     }
     if (position < kPositionLimit) ++position;
   });
-  return escape_follows ? kEscapeFollows : EndReplay(planx);
+  return escape_follows ? kEscapeFollows : EndReplay(cf);
 }
 
 // Carries out the escape of `selector`. Returns the key it produces, kNoKey,
 // or kEscapeFollows when display text ended with the backslash of another
 // escape.
-int Escape(Planx& planx, ScriptBytes& in, int selector) {
-  CommandFileState& command = planx.command;
-  Screen& screen = planx.screen;
+int Escape(CommandFile& cf, ScriptBytes& in, int selector) {
+  CommandFileState& command = cf.state;
+  Screen& screen = cf.screen;
   uint8_t argument[4];
-  if (!ReadArgument(in, selector, argument)) return EndReplay(planx);
+  if (!ReadArgument(in, selector, argument)) return EndReplay(cf);
   switch (selector) {
     case '0':
       return 0;
     case 'w':
       HideCursor(screen);
       command.WaitForKey = true;
-      FlushKeyboard(planx);
+      FlushTypeAhead(cf);
       return kNoKey;
     case '.':
       command.TimedPause = true;
-      command.PausedSecond = planx.host.Now().second;
+      command.PausedSecond = cf.host.Now().second;
       return kNoKey;
     case 'c':
       ClearWindow(screen, 0, 0, 24, 79, 0);
       command.DisplayPosition = 0;
       return kNoKey;
     case ',':
-      FlushKeyboard(planx);
+      FlushTypeAhead(cf);
       return kNoKey;
     case ';':
-      return SkipLine(planx, in);
+      return SkipLine(cf, in);
     case 'l':
       command.DisplayPosition = FourDigitValue(argument);
       return kNoKey;
     case 'n':  // a label: only a jump looks at it
       return kNoKey;
     case 'b':
-      return Jump(planx, argument[0]);
+      return Jump(cf, argument[0]);
     case 'e':
     case 'u': {
-      bool shows = CharacterAtDisplayPosition(planx) == argument[0];
+      bool shows = CharacterAtDisplayPosition(cf) == argument[0];
       bool go_on = selector == 'e' ? shows : !shows;
-      return go_on ? kNoKey : SkipLine(planx, in);
+      return go_on ? kNoKey : SkipLine(cf, in);
     }
     case 'd':
-      return Display(planx, in);
+      return Display(cf, in);
     case 'x':
       command.ExitArmed = false;
       HideCursor(screen);
-      return EndReplay(planx);
+      return EndReplay(cf);
     case '{':
       screen.OutputSuppressed = true;
       return kNoKey;
@@ -341,17 +337,17 @@ int Escape(Planx& planx, ScriptBytes& in, int selector) {
 
 // One step of the replay: a key, kNoKey after an escape that produced none,
 // or the end of the replay.
-int ReplayStep(Planx& planx) {
-  FileBytes in(planx);
+int ReplayStep(CommandFile& cf) {
+  FileBytes in(cf);
   int selector = 0;
   int unit = NextUnit(in, &selector);
-  if (unit == kEndOfFile) return EndReplay(planx);
+  if (unit == kEndOfFile) return EndReplay(cf);
   if (unit != kEscapeUnit) return unit;
-  int result = Escape(planx, in, selector);
+  int result = Escape(cf, in, selector);
   while (result == kEscapeFollows) {
     int next = in.Next();
-    if (next == kEndOfFile) return EndReplay(planx);
-    result = Escape(planx, in, next | 0x20);
+    if (next == kEndOfFile) return EndReplay(cf);
+    result = Escape(cf, in, next | 0x20);
   }
   return result;
 }
@@ -387,14 +383,14 @@ int TextEscape(ScriptBytes& in, int selector) {
 }
 
 // Writes one record; a failure stops the recording.
-bool WriteOne(Planx& planx, uint8_t byte) {
-  if (!DosWriteNext(planx, &planx.files.command, &byte)) {
-    Screen& screen = planx.screen;
-    StopRecording(planx);
-    WriteText(screen, planx.status.MessageColour(), "COMMAND FILE FULL", 24, 0);
+bool WriteOne(CommandFile& cf, uint8_t byte) {
+  if (cf.dos.WriteNext(&cf.file, &byte) != DosResult::kOk) {
+    Screen& screen = cf.screen;
+    StopRecording(cf);
+    WriteText(screen, cf.status.MessageColour(), "COMMAND FILE FULL", 24, 0);
     return false;
   }
-  planx.command.TransferByte = byte;
+  cf.state.TransferByte = byte;
   return true;
 }
 
@@ -402,26 +398,31 @@ bool WriteOne(Planx& planx, uint8_t byte) {
 // recording left it: opened again after a recording closed it, or after a
 // replay that could only read it (a file that may not be written, or a
 // symbolic link, which is never written through). False when it cannot be.
-bool ReopenAtPosition(Planx& planx) {
-  DosFile& file = planx.files.command;
+bool ReopenAtPosition(CommandFile& cf) {
+  DosFile& file = cf.file;
   if (file.IsOpen() && file.writable) return true;
   uint32_t position = file.current_record;
-  if (DosOpen(planx, &file, OpenMode::kReadWrite) != HostStatus::kOk) return false;
+  if (cf.dos.Open(&file, OpenMode::kReadWrite) != DosResult::kOk) return false;
   file.current_record = position;
   return true;
 }
 
 }  // namespace
 
-int NextReplayKey(Planx& planx) {
-  CommandFileState& command = planx.command;
+void FlushTypeAhead(CommandFile& cf) {
+  // An Esc typed during a replay is not lost with the rest: it ends a loop.
+  if (cf.keys.DiscardTypeAhead() && cf.state.ReplayActive) cf.state.EscTyped = true;
+}
+
+int NextReplayKey(CommandFile& cf) {
+  CommandFileState& command = cf.state;
   if (command.TimedPause) {
-    if (planx.host.Now().second == command.PausedSecond) return kNoKey;
+    if (cf.host.Now().second == command.PausedSecond) return kNoKey;
     command.TimedPause = false;
     command.PausedSinceJump = true;
   }
   bool scan_code_due = command.ScanCodePending;
-  int key = ReplayStep(planx);
+  int key = ReplayStep(cf);
   // When the replay ends while a "\0" waits for its scan code, field entry
   // waits for that scan code too: it gets 0, which the dispatcher ignores,
   // rather than the next key of the keyboard.
@@ -454,44 +455,44 @@ std::string DecodeKeyText(std::string_view text) {
   return keys;
 }
 
-void RecordKey(Planx& planx, uint8_t key) {
-  CommandFileState& command = planx.command;
+void RecordKey(CommandFile& cf, uint8_t key) {
+  CommandFileState& command = cf.state;
   if (!command.Recording) return;
   bool line_full = command.RecordColumn > 75 && !command.RecordMarked;
   if ((key == kCarriageReturn || line_full) && command.RecordColumn != 0) {
-    WriteRecordByte(planx, kBackslash);
-    WriteRecordByte(planx, ';');
-    WriteRecordByte(planx, kCarriageReturn);
+    WriteRecordByte(cf, kBackslash);
+    WriteRecordByte(cf, ';');
+    WriteRecordByte(cf, kCarriageReturn);
   }
-  WriteRecordByte(planx, key);
+  WriteRecordByte(cf, key);
 }
 
-void WriteRecordByte(Planx& planx, uint8_t byte) {
-  CommandFileState& command = planx.command;
+void WriteRecordByte(CommandFile& cf, uint8_t byte) {
+  CommandFileState& command = cf.state;
   if (!command.Recording) return;  // a failed write has ended the recording
   if (byte == 0) {
-    WriteRecordByte(planx, kBackslash);
-    WriteRecordByte(planx, '0');
+    WriteRecordByte(cf, kBackslash);
+    WriteRecordByte(cf, '0');
     command.RecordMarked = true;
     return;
   }
-  if (!WriteOne(planx, byte)) return;
+  if (!WriteOne(cf, byte)) return;
   command.RecordMarked = false;
   ++command.RecordColumn;
   if (byte == kCarriageReturn) {
-    if (!WriteOne(planx, kLineFeed)) return;
+    if (!WriteOne(cf, kLineFeed)) return;
     command.RecordColumn = 0;
   }
 }
 
-void StartRecording(Planx& planx, bool continue_file, uint8_t message_colour) {
-  CommandFileState& command = planx.command;
-  DosFile& file = planx.files.command;
-  Screen& screen = planx.screen;
-  bool ready = continue_file ? ReopenAtPosition(planx) : DosCreate(planx, &file);
+bool StartRecording(CommandFile& cf, bool continue_file, uint8_t message_colour) {
+  CommandFileState& command = cf.state;
+  DosFile& file = cf.file;
+  Screen& screen = cf.screen;
+  bool ready = continue_file ? ReopenAtPosition(cf) : cf.dos.Create(&file) == DosResult::kOk;
   if (!ready) {
     WriteText(screen, message_colour, "UNABLE TO CREATE COMMAND FILE", 22, 40);
-    return;
+    return false;
   }
   if (!continue_file) {
     command.TransferByte = ' ';
@@ -502,14 +503,14 @@ void StartRecording(Planx& planx, bool continue_file, uint8_t message_colour) {
   command.ReplayFinished = true;
   command.RecordColumn = 100;  // the first key recorded starts a fresh line
   command.RecordMarked = false;
-  WriteText(screen, planx.HelpColour(), "KEYBOARD COPY", 24, 34);
-  SwitchTo(planx, key::kF1);
+  WriteText(screen, cf.status.HelpColour(), "KEYBOARD COPY", 24, 34);
+  return true;
 }
 
-void StopRecording(Planx& planx) {
-  planx.command.Recording = false;
-  DosClose(planx, &planx.files.command);
-  ClearWindow(planx.screen, 24, 34, 24, 46, planx.DataBaseColour());
+void StopRecording(CommandFile& cf) {
+  cf.state.Recording = false;
+  cf.dos.Close(&cf.file);
+  ClearWindow(cf.screen, 24, 34, 24, 46, cf.status.DataBaseColour());
 }
 
 }  // namespace planx

@@ -1,7 +1,7 @@
 // The command file NAME.GKB: a keystroke script replayed at start-up, and the
 // recorder that appends typed keys to it.
 //
-// The file is `planx.files.command`, a record file of one-byte records that
+// The file is the project's NAME.GKB, a record file of one-byte records that
 // start-up opens at its first byte. Replay reads it byte by byte: plain bytes
 // are keys, CR and the byte after it are Enter, Ctrl-Z is skipped, and a
 // backslash starts an escape (the next byte with bit 5 set selects it):
@@ -16,9 +16,13 @@
 #include <string>
 #include <string_view>
 
-namespace planx {
+#include "config/status_file.h"
+#include "console/field_entry.h"
+#include "console/screen_writer.h"
+#include "shell/dos.h"
+#include "shell/end_request.h"
 
-class Planx;
+namespace planx {
 
 struct CommandFileState {
   bool ReplayActive = false;
@@ -53,14 +57,29 @@ constexpr int kJumpsPerKeyboardPoll = 1000;
 // or a run whose keys are used up), a loop runs as it would at a terminal,
 // until it ends by itself; after this many laps in one replay, or after
 // kEndlessReplayBytes read without a jump, the replay is taken for one that
-// never ends, and the run stops with kEndlessReplayExitCode.
+// never ends, and the run stops with ExitFlag::kEndlessReplay.
 constexpr int kLapsWithoutKeys = 100000;
 constexpr uint32_t kEndlessReplayBytes = 1u << 18;
-constexpr uint8_t kEndlessReplayExitCode = 16;
+
+// What the command file works with: its state and file, the screen it acts
+// on, the colours of its texts, the keyboard it polls during a replay, the
+// host for the clock, and the request to end the program that a replay
+// without end or a termination signal makes.
+struct CommandFile {
+  CommandFileState& state;
+  DosFile& file;
+  Dos& dos;
+  Screen& screen;
+  StatusRecord& status;
+  KeySource& keys;
+  Host& host;
+  EndRequest& ends;
+};
 
 // The next key of the replay, or -1 when this poll yields none. Called while
-// ReplayActive is on and WaitForKey is off.
-int NextReplayKey(Planx& planx);
+// ReplayActive is on and WaitForKey is off. A poll that finds the program
+// to end (see EndRequest) ends the replay.
+int NextReplayKey(CommandFile& cf);
 
 // The keys of a text written as a command file (the --keys of a batch run),
 // as key bytes: read by the same rules as the file, "\0" and the scan code
@@ -71,21 +90,25 @@ int NextReplayKey(Planx& planx);
 // the Enter of a command line is not lost.
 std::string DecodeKeyText(std::string_view text);
 
+// Discards the keys typed ahead. An Esc among them during a replay is kept
+// as EscTyped: it ends a loop.
+void FlushTypeAhead(CommandFile& cf);
+
 // Appends a key read by field entry to the file while recording; does
 // nothing while Recording is off.
-void RecordKey(Planx& planx, uint8_t key);
+void RecordKey(CommandFile& cf, uint8_t key);
 // Writes one key byte: 0 becomes backslash and "0", and CR is followed by LF.
 // A failed write (a full disk) shows "COMMAND FILE FULL" in the message area
 // and stops the recording; what was written before stays in the file.
-void WriteRecordByte(Planx& planx, uint8_t byte);
+void WriteRecordByte(CommandFile& cf, uint8_t byte);
 
 // Starts recording on a new (emptied) file, or continuing the file where the
 // last replay or recording left it. On success shows "KEYBOARD COPY" and
-// enters the help frame (does not return). When the file cannot be created
-// (or reopened) it shows "UNABLE TO CREATE COMMAND FILE" at row 22, column 40
-// in `message_colour` and returns.
-void StartRecording(Planx& planx, bool continue_file, uint8_t message_colour);
+// returns true: the caller then enters the help frame. When the file cannot
+// be created (or reopened) it shows "UNABLE TO CREATE COMMAND FILE" at row
+// 22, column 40 in `message_colour` and returns false.
+bool StartRecording(CommandFile& cf, bool continue_file, uint8_t message_colour);
 // Ends the recording: closes the file and clears the "KEYBOARD COPY" notice.
-void StopRecording(Planx& planx);
+void StopRecording(CommandFile& cf);
 
 }  // namespace planx

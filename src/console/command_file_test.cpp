@@ -10,6 +10,7 @@
 #include "scenario.h"
 #include "host/keys.h"
 #include "shell/planx.h"
+#include "shell/startup.h"
 #include "shell/transfers.h"
 
 namespace planx {
@@ -19,7 +20,7 @@ namespace {
 void StartReplay(Scenario& scenario, Planx& program, const std::string& bytes) {
   program.files.command.name = "T.GKB";
   scenario.WriteFile("T.GKB", bytes);
-  ASSERT_EQ(DosOpen(program, &program.files.command, OpenMode::kReadWrite), HostStatus::kOk);
+  ASSERT_EQ(program.dos.Open(&program.files.command, OpenMode::kReadWrite), DosResult::kOk);
   program.command.ReplayActive = true;
 }
 
@@ -39,21 +40,21 @@ class CommandFileTest : public ::testing::Test {
     std::vector<int> keys;
     for (int i = 0; i < max_polls && planx.command.ReplayActive; ++i) {
       if (planx.command.WaitForKey || planx.command.TimedPause) break;
-      int key = NextReplayKey(planx);
+      int key = NextReplayKey(planx.command_file);
       if (key >= 0) keys.push_back(key);
     }
     return keys;
   }
 
   // Starts recording on an emptied T.GKB as the K item does; the start
-  // enters the help frame.
+  // tells the item to enter the help frame.
   void Record() {
-    EXPECT_THROW(StartRecording(planx, false, planx.HelpColour()), FrameSwitch);
+    EXPECT_TRUE(StartRecording(planx.command_file, false, planx.HelpColour()));
     ASSERT_TRUE(planx.command.Recording);
   }
 
   void RecordKeys(const std::string& keys) {
-    for (char c : keys) RecordKey(planx, static_cast<uint8_t>(c));
+    for (char c : keys) RecordKey(planx.command_file, static_cast<uint8_t>(c));
   }
 
   std::string File() { return s.ReadFile("T.GKB"); }
@@ -119,7 +120,7 @@ TEST_F(CommandFileTest, ReplayDeliversTheKeysOfTheFile) {
     StartReplay(fresh, program, c.file);
     std::vector<int> keys;
     for (int i = 0; i < 1000 && program.command.ReplayActive; ++i) {
-      int key = NextReplayKey(program);
+      int key = NextReplayKey(program.command_file);
       if (key >= 0) keys.push_back(key);
     }
     EXPECT_EQ(keys, c.keys) << c.name;
@@ -178,12 +179,12 @@ TEST_F(CommandFileTest, EndOfReplayRestoresOutputAndHidesTheCursor) {
 
 TEST_F(CommandFileTest, SuppressionIsSwitchedByBraces) {
   Replay("\\{A\\}B");
-  EXPECT_EQ(NextReplayKey(planx), -1);
+  EXPECT_EQ(NextReplayKey(planx.command_file), -1);
   EXPECT_TRUE(planx.screen.OutputSuppressed);
-  EXPECT_EQ(NextReplayKey(planx), 'A');
-  EXPECT_EQ(NextReplayKey(planx), -1);
+  EXPECT_EQ(NextReplayKey(planx.command_file), 'A');
+  EXPECT_EQ(NextReplayKey(planx.command_file), -1);
   EXPECT_FALSE(planx.screen.OutputSuppressed);
-  EXPECT_EQ(NextReplayKey(planx), 'B');
+  EXPECT_EQ(NextReplayKey(planx.command_file), 'B');
 }
 
 TEST_F(CommandFileTest, EndOfStartPartDisarmsEscAndTheReplayResumesAfterIt) {
@@ -202,7 +203,7 @@ TEST_F(CommandFileTest, WaitForKeyHidesTheCursorAndStopsTheReplay) {
   PlaceCursor(planx.screen, 5, 5);
   s.host().flush_discards_script = true;
   s.host().Type("typed ahead");
-  EXPECT_EQ(NextReplayKey(planx), -1);
+  EXPECT_EQ(NextReplayKey(planx.command_file), -1);
   EXPECT_TRUE(planx.command.WaitForKey);
   EXPECT_EQ(planx.screen.cursor.row, 25);
   EXPECT_EQ(s.host().KeysLeft(), 0u);
@@ -220,11 +221,11 @@ TEST_F(CommandFileTest, FlushEscapeDiscardsTypeAhead) {
 
 TEST_F(CommandFileTest, TimedPauseWaitsForTheNextSecond) {
   Replay("\\.A");
-  EXPECT_EQ(NextReplayKey(planx), -1);
+  EXPECT_EQ(NextReplayKey(planx.command_file), -1);
   EXPECT_TRUE(planx.command.TimedPause);
-  EXPECT_EQ(NextReplayKey(planx), -1);  // the same second
+  EXPECT_EQ(NextReplayKey(planx.command_file), -1);  // the same second
   s.host().AdvanceSeconds(1);
-  EXPECT_EQ(NextReplayKey(planx), 'A');
+  EXPECT_EQ(NextReplayKey(planx.command_file), 'A');
   EXPECT_FALSE(planx.command.TimedPause);
 }
 
@@ -233,7 +234,7 @@ TEST_F(CommandFileTest, TwoPausesLastTwoSecondChanges) {
   int seconds = 0;
   int key = -1;
   for (int i = 0; i < 100 && key < 0; ++i) {
-    key = NextReplayKey(planx);
+    key = NextReplayKey(planx.command_file);
     if (key < 0 && planx.command.TimedPause) {
       s.host().AdvanceSeconds(1);
       ++seconds;
@@ -282,7 +283,7 @@ TEST_F(CommandFileTest, DisplayOutsideTheScreenBufferWritesNothing) {
     Planx program(fresh.host());
     StartReplay(fresh, program, c.file);
     Screen before = program.screen;
-    while (program.command.ReplayActive) NextReplayKey(program);
+    while (program.command.ReplayActive) NextReplayKey(program.command_file);
     int changed = 0;
     for (int cell = 0; cell < kBufferCells; ++cell)
       if (!(program.screen.cells[cell] == before.cells[cell])) ++changed;
@@ -314,7 +315,7 @@ TEST_F(CommandFileTest, ScreenTestsSkipTheRestOfTheLine) {
     if (c.shows_x) WriteText(program.screen, 0x07, "X", 12, 30);
     std::vector<int> keys;
     while (program.command.ReplayActive) {
-      int key = NextReplayKey(program);
+      int key = NextReplayKey(program.command_file);
       if (key >= 0) keys.push_back(key);
     }
     EXPECT_EQ(keys, c.keys) << c.file << " shows X: " << c.shows_x;
@@ -327,11 +328,16 @@ TEST_F(CommandFileTest, ScreenTestsSkipTheRestOfTheLine) {
 TEST_F(CommandFileTest, EndlessLoopStopsTheRunWhenNoKeyCanCome) {
   Replay("\\nA\\bA");
   int polls = 0;
+  for (; polls < 2 * kLapsWithoutKeys; ++polls) {
+    NextReplayKey(planx.command_file);
+    if (planx.ends.pending()) break;  // this poll asks for the end
+  }
+  // The key wait then takes the exit path.
   try {
-    for (; polls < 2 * kLapsWithoutKeys; ++polls) NextReplayKey(planx);
+    LeaveIfEndRequested(planx);
     ADD_FAILURE() << "the run went on";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, kEndlessReplayExitCode);
+    EXPECT_EQ(end.code, ReturnCodeOf(ExitFlag::kEndlessReplay));
   }
   EXPECT_EQ(polls, kLapsWithoutKeys);  // the label and the first lap, then the laps
   EXPECT_FALSE(planx.files.command.IsOpen());  // through the exit path
@@ -360,7 +366,7 @@ TEST_F(CommandFileTest, LoopsThatNoKeyCanEndRunToTheirEnd) {
     StartReplay(fresh, program, "\\nAx\\uM\\dy\\.\\bA\r\nZ");
     std::vector<int> keys;
     for (int i = 0; i < 10000 && program.command.ReplayActive; ++i) {
-      int key = NextReplayKey(program);
+      int key = NextReplayKey(program.command_file);
       if (key >= 0) keys.push_back(key);
       if (program.command.TimedPause) fresh.host().AdvanceSeconds(1);
     }
@@ -393,13 +399,13 @@ class EndlessCommandFileTest : public CommandFileTest {
   void SetUp() override {
     std::string path = s.directory() + "/T.GKB";
     ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
-    ASSERT_EQ(DosOpen(planx, &planx.files.command, OpenMode::kRead), HostStatus::kOk);
+    ASSERT_EQ(planx.dos.Open(&planx.files.command, OpenMode::kRead), DosResult::kOk);
     planx.command.ReplayActive = true;
   }
   int CountKeys() {
     int keys = 0;
     for (int i = 0; i < 2 * kEndlessBytes && planx.command.ReplayActive; ++i) {
-      if (NextReplayKey(planx) >= 0) ++keys;
+      if (NextReplayKey(planx.command_file) >= 0) ++keys;
     }
     return keys;
   }
@@ -417,20 +423,22 @@ TEST_F(EndlessCommandFileTest, EscEndsItAtAByteKeyboardPoll) {
 
 TEST_F(EndlessCommandFileTest, StopsTheRunAtTheFirstPollWhenNoKeyCanCome) {
   int keys = 0;
+  for (int i = 0; i < 2 * kEndlessBytes && !planx.ends.pending(); ++i)
+    if (NextReplayKey(planx.command_file) >= 0) ++keys;
   try {
-    for (int i = 0; i < 2 * kEndlessBytes; ++i)
-      if (NextReplayKey(planx) >= 0) ++keys;
+    LeaveIfEndRequested(planx);
     ADD_FAILURE() << "the run went on";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, kEndlessReplayExitCode);
+    EXPECT_EQ(end.code, ReturnCodeOf(ExitFlag::kEndlessReplay));
   }
   EXPECT_EQ(keys, kEndlessBytes);
 }
 
 TEST_F(EndlessCommandFileTest, ATerminationSignalIsNoticedAtAPoll) {
   s.host().termination_signal = 15;
-  EXPECT_THROW(CountKeys(), ProgramEnd);
-  EXPECT_EQ(planx.shell.ExitSignal, 15);
+  CountKeys();
+  EXPECT_THROW(LeaveIfEndRequested(planx), ProgramEnd);
+  EXPECT_EQ(planx.ends.signal(), 15);
   EXPECT_EQ(planx.files.command.current_record, static_cast<uint32_t>(kEndlessBytes));
 }
 
@@ -456,7 +464,7 @@ TEST_F(CommandFileTest, ByteKeyboardPollsInLongStretchesOfTheFile) {
     fresh.host().Type("\x1b");
     std::vector<int> keys;
     for (int i = 0; i < 2 * kEndlessBytes && program.command.ReplayActive; ++i) {
-      int key = NextReplayKey(program);
+      int key = NextReplayKey(program.command_file);
       if (key >= 0) keys.push_back(key);
     }
     EXPECT_FALSE(program.command.ReplayActive) << c.name;
@@ -469,7 +477,7 @@ TEST_F(CommandFileTest, EscEndsAPausingLoopAfterItsFirstPause) {
   Replay("\\nA\\.\\bA");
   s.host().Type("\x1b");
   for (int i = 0; i < 50 && planx.command.ReplayActive; ++i) {
-    NextReplayKey(planx);
+    NextReplayKey(planx.command_file);
     if (planx.command.TimedPause) s.host().AdvanceSeconds(1);
   }
   EXPECT_FALSE(planx.command.ReplayActive);
@@ -480,7 +488,7 @@ TEST_F(CommandFileTest, PausingLoopGoesOnWhileNoKeyIsTyped) {
   Replay("\\nAx\\.\\bA");
   int keys = 0;
   for (int i = 0; i < 100; ++i) {
-    if (NextReplayKey(planx) >= 0) ++keys;
+    if (NextReplayKey(planx.command_file) >= 0) ++keys;
     if (planx.command.TimedPause) s.host().AdvanceSeconds(1);
   }
   EXPECT_TRUE(planx.command.ReplayActive);
@@ -507,7 +515,7 @@ TEST_F(CommandFileTest, ArbitraryBytesReplaySafelyAndEnd) {
     StartReplay(fresh, program, file);
     int polls = 0;
     for (; polls < 2000000 && program.command.ReplayActive; ++polls) {
-      NextReplayKey(program);
+      NextReplayKey(program.command_file);
       program.command.WaitForKey = false;  // as if a key had ended the wait
       if (program.command.TimedPause) fresh.host().AdvanceSeconds(1);
     }
@@ -538,9 +546,9 @@ TEST_F(CommandFileTest, RecorderWritesKeysLineEndsAndEscapes) {
     Scenario fresh;
     Planx program(fresh.host());
     program.files.command.name = "T.GKB";
-    EXPECT_THROW(StartRecording(program, false, program.HelpColour()), FrameSwitch);
-    for (char k : c.keys) RecordKey(program, static_cast<uint8_t>(k));
-    StopRecording(program);
+    EXPECT_TRUE(StartRecording(program.command_file, false, program.HelpColour()));
+    for (char k : c.keys) RecordKey(program.command_file, static_cast<uint8_t>(k));
+    StopRecording(program.command_file);
     EXPECT_EQ(fresh.ReadFile("T.GKB"), c.file) << c.name;
   }
 }
@@ -549,36 +557,32 @@ TEST_F(CommandFileTest, RecordedKeysReplayAsTyped) {
   std::string keys = "Hello\r" + std::string("\0;\0D", 4) + std::string(200, 'z') + "k";
   Record();
   RecordKeys(keys);
-  StopRecording(planx);
-  ASSERT_EQ(DosOpen(planx, &planx.files.command, OpenMode::kReadWrite), HostStatus::kOk);
+  StopRecording(planx.command_file);
+  ASSERT_EQ(planx.dos.Open(&planx.files.command, OpenMode::kReadWrite), DosResult::kOk);
   planx.command.ReplayActive = true;
   EXPECT_EQ(Keys(), K(keys));
 }
 
 TEST_F(CommandFileTest, RecordKeyDoesNothingWhileNotRecording) {
   s.WriteFile("T.GKB", "old");
-  ASSERT_EQ(DosOpen(planx, &planx.files.command, OpenMode::kReadWrite), HostStatus::kOk);
+  ASSERT_EQ(planx.dos.Open(&planx.files.command, OpenMode::kReadWrite), DosResult::kOk);
   RecordKeys("new");
-  DosClose(planx, &planx.files.command);
+  planx.dos.Close(&planx.files.command);
   EXPECT_EQ(File(), "old");
 }
 
 TEST_F(CommandFileTest, StartOnANewFileEmptiesItAndShowsTheNotice) {
   s.WriteFile("T.GKB", "old contents");
-  ASSERT_EQ(DosOpen(planx, &planx.files.command, OpenMode::kReadWrite), HostStatus::kOk);
-  try {
-    StartRecording(planx, false, planx.HelpColour());
-    ADD_FAILURE() << "the help frame was not entered";
-  } catch (const FrameSwitch& to) {
-    EXPECT_EQ(to.key, key::kF1);
-  }
+  ASSERT_EQ(planx.dos.Open(&planx.files.command, OpenMode::kReadWrite), DosResult::kOk);
+  EXPECT_TRUE(StartRecording(planx.command_file, false, planx.HelpColour()))
+      << "the help frame is not to be entered";
   EXPECT_TRUE(planx.command.Recording);
   EXPECT_TRUE(planx.command.ReplayFinished);
   EXPECT_EQ(planx.command.RecordColumn, 100);
   EXPECT_EQ(Text(24, 34, 13), "KEYBOARD COPY");
   EXPECT_EQ(ReadCell(planx.screen, CellNumber(24, 34)).attr, 12);
   RecordKeys("A");
-  StopRecording(planx);
+  StopRecording(planx.command_file);
   EXPECT_EQ(File(), "\\;\r\nA");
 }
 
@@ -596,11 +600,11 @@ TEST_F(CommandFileTest, ContinuingAfterAReplayOverwritesTheFinalCtrlZ) {
     Scenario fresh;
     Planx program(fresh.host());
     StartReplay(fresh, program, c.file);
-    while (program.command.ReplayActive) NextReplayKey(program);
-    EXPECT_THROW(StartRecording(program, program.command.ReplayFinished, program.HelpColour()),
-                 FrameSwitch);
-    RecordKey(program, 'x');
-    StopRecording(program);
+    while (program.command.ReplayActive) NextReplayKey(program.command_file);
+    EXPECT_TRUE(
+        StartRecording(program.command_file, program.command.ReplayFinished, program.HelpColour()));
+    RecordKey(program.command_file, 'x');
+    StopRecording(program.command_file);
     EXPECT_EQ(fresh.ReadFile("T.GKB"), c.after) << c.file;
   }
 }
@@ -608,19 +612,19 @@ TEST_F(CommandFileTest, ContinuingAfterAReplayOverwritesTheFinalCtrlZ) {
 TEST_F(CommandFileTest, ARecordingStoppedAndStartedAgainContinuesTheFile) {
   Record();
   RecordKeys("AB");
-  StopRecording(planx);
+  StopRecording(planx.command_file);
   EXPECT_FALSE(planx.files.command.IsOpen());
-  EXPECT_THROW(StartRecording(planx, planx.command.ReplayFinished, planx.HelpColour()),
-               FrameSwitch);
+  EXPECT_TRUE(
+      StartRecording(planx.command_file, planx.command.ReplayFinished, planx.HelpColour()));
   RecordKeys("C");
-  StopRecording(planx);
+  StopRecording(planx.command_file);
   EXPECT_EQ(File(), "\\;\r\nAB\\;\r\nC");
 }
 
 TEST_F(CommandFileTest, StopClosesTheFileAndClearsTheNotice) {
   Record();
   planx.status.DataBaseColour() = 0x02;
-  StopRecording(planx);
+  StopRecording(planx.command_file);
   EXPECT_FALSE(planx.command.Recording);
   EXPECT_FALSE(planx.files.command.IsOpen());
   EXPECT_EQ(Text(24, 34, 13), std::string(13, ' '));
@@ -629,7 +633,7 @@ TEST_F(CommandFileTest, StopClosesTheFileAndClearsTheNotice) {
 
 TEST_F(CommandFileTest, UnableToCreateTheFile) {
   s.host().InjectFault("T.GKB", FileOperation::kCreate, HostStatus::kDiskFull);
-  StartRecording(planx, false, 0x0C);  // returns: no help frame
+  EXPECT_FALSE(StartRecording(planx.command_file, false, 0x0C));  // no help frame
   EXPECT_FALSE(planx.command.Recording);
   EXPECT_EQ(Text(22, 40, 29), "UNABLE TO CREATE COMMAND FILE");
   EXPECT_EQ(ReadCell(planx.screen, CellNumber(22, 40)).attr, 0x0C);
@@ -643,7 +647,7 @@ TEST_F(CommandFileTest, FullDiskStopsTheRecording) {
   RecordKeys("AB");
   s.host().InjectFault("T.GKB", FileOperation::kWrite, HostStatus::kDiskFull);
   planx.status.MessageColour() = 0x4E;
-  RecordKey(planx, 0);
+  RecordKey(planx.command_file, 0);
   EXPECT_FALSE(planx.command.Recording);
   EXPECT_FALSE(planx.files.command.IsOpen());
   EXPECT_EQ(Text(24, 0, 17), "COMMAND FILE FULL");
@@ -668,7 +672,7 @@ TEST(CommandFileLoopTest, EscIsNoticedAtTheFirstLapOfANewSecond) {
   StartReplay(s, planx, "\\nAx\\bA");
   int keys = 0;
   for (int poll = 0; poll < 100 && planx.command.ReplayActive; ++poll) {
-    if (NextReplayKey(planx) < 0) continue;
+    if (NextReplayKey(planx.command_file) < 0) continue;
     if (++keys == 3) {
       s.host().Type("\x1b");
       s.host().AdvanceSeconds(1);

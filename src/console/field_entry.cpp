@@ -2,10 +2,8 @@
 
 #include "console/command_file.h"
 #include "console/screen_writer.h"
-#include "shell/dispatcher.h"
+#include "shell/end_request.h"
 #include "host/keys.h"
-#include "shell/planx.h"
-#include "shell/startup.h"
 
 namespace planx {
 
@@ -17,31 +15,34 @@ bool IsNumeric(uint8_t mode) { return (mode & entry_mode::kNumeric) != 0; }
 
 // One poll: the command file while it is replayed (and no wait for a key is
 // pending), otherwise the keyboard.
-int ReadKey(Planx& planx) {
-  if (planx.command.ReplayActive && !planx.command.WaitForKey) return NextReplayKey(planx);
-  return planx.host.ReadKeyByte();
+int ReadKey(FieldEntryServices& io) {
+  const CommandFileState& command = io.command.state;
+  if (command.ReplayActive && !command.WaitForKey) return NextReplayKey(io.command);
+  return io.keys.Poll();
 }
 
 // The batch host's keys are used up and the command file asks for none.
-bool InputOver(Planx& planx) {
-  bool replay_running = planx.command.ReplayActive && !planx.command.WaitForKey;
-  return !replay_running && planx.host.InputExhausted();
+bool InputOver(FieldEntryServices& io) {
+  const CommandFileState& command = io.command.state;
+  bool replay_running = command.ReplayActive && !command.WaitForKey;
+  return !replay_running && io.keys.Exhausted();
 }
 
 // An editing session on one field. Holds what the entry needs between keys.
 class Entry {
  public:
-  Entry(Planx& planx, uint8_t* text, int row, int column, int length)
-      : planx_(planx),
-        screen_(planx.screen),
-        state_(planx.entry),
+  Entry(FieldEntryServices& io, uint8_t* text, int row, int column, int length)
+      : io_(io),
+        screen_(io.screen),
+        state_(io.state),
+        command_(io.command.state),
         text_(text),
         first_cell_(CellNumber(row, column)),
         length_(length),
-        numeric_(IsNumeric(planx.entry.EntryMode)),
-        raw_((planx.entry.EntryMode & entry_mode::kRaw) != 0),
-        upper_((planx.entry.EntryMode & entry_mode::kUpperCase) != 0),
-        bracketed_((planx.entry.EntryMode & entry_mode::kBracketed) != 0) {}
+        numeric_(IsNumeric(io.state.EntryMode)),
+        raw_((io.state.EntryMode & entry_mode::kRaw) != 0),
+        upper_((io.state.EntryMode & entry_mode::kUpperCase) != 0),
+        bracketed_((io.state.EntryMode & entry_mode::kBracketed) != 0) {}
 
   FieldResult Run();
 
@@ -55,7 +56,7 @@ class Entry {
     PlaceCursor(screen_, cell / kScreenColumns, cell % kScreenColumns);
   }
   void Show(int from) {
-    WriteText(screen_, planx_.KeyboardColour(), text_ + from, length_ - from, first_cell_ + from);
+    WriteText(screen_, io_.status.KeyboardColour(), text_ + from, length_ - from, first_cell_ + from);
   }
   FieldResult End(int key, EntryOutcome outcome, int start_offset);
   void Backspace();
@@ -67,12 +68,13 @@ class Entry {
   bool MoveRight();
   // Handles an extended key; true (and `*result`) when the entry ends.
   bool Extended(int scan, FieldResult* result);
-  // The dispatcher has returned; true (and `*result`) when a print finished.
-  bool AfterDispatch(FieldResult* result);
+  // Hands `key` to the frames; true (and `*result`) when a print finished.
+  bool Dispatch(int key, FieldResult* result);
 
-  Planx& planx_;
+  FieldEntryServices& io_;
   Screen& screen_;
   FieldEntryState& state_;
+  CommandFileState& command_;
   uint8_t* text_;
   const int first_cell_;
   const int length_;
@@ -93,13 +95,13 @@ FieldResult Entry::End(int key, EntryOutcome outcome, int start_offset) {
 
 void Entry::Backspace() {
   if (offset_ == 0) {
-    Beep(planx_);
+    Beep(io_);
     return;
   }
   --offset_;
   if (numeric_ && offset_ > 0 && IsSeparator(offset_)) --offset_;
   text_[offset_] = ' ';
-  WriteText(screen_, planx_.KeyboardColour(), text_ + offset_, 1, first_cell_ + offset_);
+  WriteText(screen_, io_.status.KeyboardColour(), text_ + offset_, 1, first_cell_ + offset_);
   state_.FieldTouched = true;
   Place();
 }
@@ -113,7 +115,7 @@ bool Entry::Store(uint8_t c) {
   if (state_.InsertMode)
     Show(offset_);
   else
-    WriteText(screen_, planx_.KeyboardColour(), text_ + offset_, 1, first_cell_ + offset_);
+    WriteText(screen_, io_.status.KeyboardColour(), text_ + offset_, 1, first_cell_ + offset_);
   ++offset_;
   if (numeric_ && offset_ < length_ && IsSeparator(offset_)) ++offset_;
   if (offset_ >= length_) return true;
@@ -158,7 +160,7 @@ bool Entry::Extended(int scan, FieldResult* result) {
       break;
     case key::kIns:
       if (numeric_) {
-        Beep(planx_);
+        Beep(io_);
         return false;
       }
       state_.InsertMode = !state_.InsertMode;
@@ -166,7 +168,7 @@ bool Entry::Extended(int scan, FieldResult* result) {
       break;
     case key::kDel:
       if (numeric_) {
-        Beep(planx_);
+        Beep(io_);
         return false;
       }
       DeleteAtCursor();
@@ -203,15 +205,14 @@ bool Entry::Extended(int scan, FieldResult* result) {
       *result = End(key::kDown, EntryOutcome::kForward, offset_);
       return true;
     default:
-      HandleKey(planx_, scan);
-      return AfterDispatch(result);
+      return Dispatch(scan, result);
   }
   Place();
   return false;
 }
 
-bool Entry::AfterDispatch(FieldResult* result) {
-  if (planx_.print.PrintDone) {
+bool Entry::Dispatch(int key, FieldResult* result) {
+  if (io_.frames.Dispatch(key)) {
     *result = End(key::kDown, EntryOutcome::kForward, state_.StartOffset);
     return true;
   }
@@ -225,8 +226,8 @@ FieldResult Entry::Run() {
     saved_before_ = ReadCell(screen_, first_cell_ - 1);
     uint8_t open = numeric_ ? '{' : '[';
     uint8_t close = numeric_ ? '}' : ']';
-    WriteText(screen_, planx_.DataBaseColour(), &close, 1, first_cell_ + length_);
-    WriteText(screen_, planx_.DataBaseColour(), &open, 1, first_cell_ - 1);
+    WriteText(screen_, io_.status.DataBaseColour(), &close, 1, first_cell_ + length_);
+    WriteText(screen_, io_.status.DataBaseColour(), &open, 1, first_cell_ - 1);
   }
   offset_ = state_.StartOffset < length_ ? state_.StartOffset : length_ - 1;
   if (numeric_ && offset_ > 0 && IsSeparator(offset_)) --offset_;
@@ -247,21 +248,21 @@ FieldResult Entry::Run() {
   FieldResult result{};
   bool scan_code_due = false;  // a wait of the command file dropped a 0
   for (;;) {
-    bool from_keyboard = !(planx_.command.ReplayActive && !planx_.command.WaitForKey);
-    int key = WaitKey(planx_);
-    if (planx_.command.WaitForKey) {
+    bool from_keyboard = !(command_.ReplayActive && !command_.WaitForKey);
+    int key = WaitKey(io_);
+    if (command_.WaitForKey) {
       // A key typed during a wait of the command file is dropped and ends
       // the wait; the 0 of an extended key waits for its scan code. An Esc
       // also ends a loop that the replay runs.
-      if (key == key::kEsc && !scan_code_due) planx_.command.EscTyped = true;
+      if (key == key::kEsc && !scan_code_due) command_.EscTyped = true;
       scan_code_due = key == 0;
-      if (key != 0) planx_.command.WaitForKey = false;
+      if (key != 0) command_.WaitForKey = false;
       continue;
     }
-    RecordKey(planx_, static_cast<uint8_t>(key));
+    RecordKey(io_.command, static_cast<uint8_t>(key));
     if (key == 0) {
-      int scan = WaitKey(planx_);
-      if (from_keyboard) RecordKey(planx_, static_cast<uint8_t>(scan));
+      int scan = WaitKey(io_);
+      if (from_keyboard) RecordKey(io_.command, static_cast<uint8_t>(scan));
       if (Extended(scan, &result)) return result;
       continue;
     }
@@ -271,8 +272,7 @@ FieldResult Entry::Run() {
       if (c == key::kTab) return End(key::kTab, EntryOutcome::kCompleted, 0);
       if (c == key::kEnter) return End(key::kEnter, EntryOutcome::kForward, 0);
       if (c == key::kEsc) {
-        HandleKey(planx_, key::kEsc);
-        if (AfterDispatch(&result)) return result;
+        if (Dispatch(key::kEsc, &result)) return result;
         continue;
       }
       if (c == key::kBackspace) {
@@ -280,7 +280,7 @@ FieldResult Entry::Run() {
         continue;
       }
       if (numeric_ && c != ' ' && (c < '0' || c > '9')) {
-        Beep(planx_);
+        Beep(io_);
         continue;
       }
     }
@@ -290,41 +290,47 @@ FieldResult Entry::Run() {
 
 }  // namespace
 
-FieldResult FieldEntry(Planx& planx, uint8_t* text, int row, int column, int length) {
-  return Entry(planx, text, row, column, length).Run();
+FieldResult FieldEntry(FieldEntryServices& io, uint8_t* text, int row, int column, int length) {
+  return Entry(io, text, row, column, length).Run();
 }
 
-int WaitKey(Planx& planx) {
+int KeySource::PollKey() {
+  int key = Poll();
+  if (key == 0) Poll();  // an extended key: its scan code goes with it
+  return key;
+}
+
+int WaitKey(FieldEntryServices& io) {
+  const CommandFileState& command = io.command.state;
   for (;;) {
-    // A signal that cut a scan short ends the program here, before the keys
-    // typed meanwhile start more work.
-    CheckTermination(planx);
-    int key = ReadKey(planx);
+    // An end requested during the work of the last key, or a signal that
+    // cut a scan short, ends the program here, before the keys typed
+    // meanwhile start more work.
+    if (io.ends.SignalArrived(io.screen)) io.frames.Leave();
+    int key = ReadKey(io);
     if (key >= 0) {
-      planx.KeyTaken();
+      io.display.KeyTaken();
       return key;
     }
-    RefreshClock(planx);
-    if (planx.command.ReplayActive && !planx.command.WaitForKey && !planx.command.TimedPause)
+    if (io.ends.SignalArrived(io.screen)) io.frames.Leave();  // met by the replay
+    io.display.RefreshClock();
+    if (command.ReplayActive && !command.WaitForKey && !command.TimedPause)
       continue;  // the replay goes on at once
-    if (InputOver(planx)) {
-      planx.Present();
-      planx.host.InputEnded();
-      Leave(planx);
+    if (InputOver(io)) {
+      io.display.Present();
+      io.keys.Ended();
+      io.frames.Leave();
     }
-    planx.Present();
-    planx.host.WaitForInput(kIdleWaitMs);
+    io.display.Present();
+    io.keys.Wait(kIdleWaitMs);
   }
 }
 
-void FlushKeyboard(Planx& planx) {
-  // An Esc typed during a replay is not lost with the rest: it ends a loop.
-  if (planx.host.DiscardTypeAhead() && planx.command.ReplayActive) planx.command.EscTyped = true;
-}
+void FlushKeyboard(FieldEntryServices& io) { FlushTypeAhead(io.command); }
 
-void Beep(Planx& planx) {
-  planx.host.Bell();
-  FlushKeyboard(planx);
+void Beep(FieldEntryServices& io) {
+  io.keys.Bell();
+  FlushKeyboard(io);
 }
 
 }  // namespace planx

@@ -1,14 +1,65 @@
 // Field entry: the one place where the program waits for and reads keys.
 // It edits a text field that lies on the screen in place and returns the key
 // that ended the entry, the direction the user wants to move, and the cursor
-// offset. Function keys and Esc go to the frame dispatcher from inside.
+// offset. Function keys and Esc go to the frame dispatcher from inside,
+// through the one hook the frames install (FrameHook).
 #pragma once
 
 #include <cstdint>
 
+#include "config/status_file.h"
+#include "console/display.h"
+#include "console/screen_writer.h"
+#include "host/host.h"
+
 namespace planx {
 
-class Planx;
+struct CommandFile;
+class EndRequest;
+
+// The keyboard: every key the program reads comes through here (field
+// entry's wait, the critical-error handler's wait, the polls of a replay).
+class KeySource {
+ public:
+  explicit KeySource(Host& host) : host_(host) {}
+
+  // One key byte (an extended key is 0, then its scan code), or -1.
+  int Poll() { return host_.ReadKeyByte(); }
+  // One key: a character, or 0 for an extended key, whose scan code is
+  // taken with it; -1 when none is there.
+  int PollKey();
+  // Discards the keys typed ahead; true when an Esc was among them.
+  bool DiscardTypeAhead() { return host_.DiscardTypeAhead(); }
+  void Bell() { host_.Bell(); }
+  // Blocks until a key may be there, for at most `max_ms`.
+  void Wait(int max_ms) { host_.WaitForInput(max_ms); }
+  // No key will ever come (a batch run has used up its keys).
+  bool Exhausted() const { return host_.InputExhausted(); }
+  // The keys of a batch run follow the replay of the command file.
+  bool FollowReplay() const { return host_.KeysFollowReplay(); }
+  // The program has noticed Exhausted() and ends.
+  void Ended() { host_.InputEnded(); }
+
+ private:
+  Host& host_;
+};
+
+// How field entry reaches the frames.
+class FrameHook {
+ public:
+  // Esc or an extended scan code that field entry does not handle itself.
+  // Returns when the key was handled in place or ignored: true when a print
+  // of the screen has finished, which ends the entry as Down would;
+  // otherwise it switches frames or ends the program and does not return.
+  virtual bool Dispatch(int key) = 0;
+  // The key wait finds that the program is to end (an end was requested, a
+  // termination signal arrived, a batch run has used up its keys): takes
+  // the exit path, and does not return.
+  [[noreturn]] virtual void Leave() = 0;
+
+ protected:
+  ~FrameHook() = default;
+};
 
 namespace entry_mode {
 constexpr uint8_t kNumeric = 0x03;  // either bit
@@ -40,18 +91,33 @@ struct FieldResult {
   int offset;
 };
 
+// What field entry works with: its state, the screen and the colours of
+// typed text, the keys (the keyboard, and the command file that replays
+// and records them), the display that shows the screen and the clock while
+// it waits, the request to end the program, and the hook to the frames.
+struct FieldEntryServices {
+  FieldEntryState& state;
+  Screen& screen;
+  StatusRecord& status;
+  KeySource& keys;
+  CommandFile& command;
+  Display& display;
+  EndRequest& ends;
+  FrameHook& frames;
+};
+
 // Edits `length` characters of `text` (1 to 80) shown from `row`, `column`.
-FieldResult FieldEntry(Planx& planx, uint8_t* text, int row, int column, int length);
+FieldResult FieldEntry(FieldEntryServices& io, uint8_t* text, int row, int column, int length);
 
 // Waits for one key byte: from the command file while it is replayed, else
 // from the keyboard. Keeps the clock running and the screen shown while it
-// waits; takes the exit path on a termination signal or when a batch run has
-// used up its keys.
-int WaitKey(Planx& planx);
+// waits; takes the exit path (FrameHook::Leave) when the program is to end,
+// on a termination signal, or when a batch run has used up its keys.
+int WaitKey(FieldEntryServices& io);
 
 // Discards the keys typed ahead.
-void FlushKeyboard(Planx& planx);
+void FlushKeyboard(FieldEntryServices& io);
 // Sounds the bell and discards the keys typed ahead.
-void Beep(Planx& planx);
+void Beep(FieldEntryServices& io);
 
 }  // namespace planx

@@ -1,7 +1,5 @@
 #include "host/batch_host.h"
 
-#include <poll.h>
-
 #include "host/screen_text.h"
 
 namespace planx {
@@ -40,11 +38,6 @@ int BatchHost::ReadKeyByte() {
   int key = keys_.front();
   keys_.pop_front();
   return key;
-}
-
-void BatchHost::WaitForInput(int max_ms) {
-  PrintersIdle();
-  poll(nullptr, 0, max_ms);
 }
 
 void BatchHost::Show(const Cell* cells, const CursorState&) {

@@ -26,13 +26,10 @@ class BatchHost : public SystemHost {
   ~BatchHost() override;
 
   int ReadKeyByte() override;
-  bool DiscardTypeAhead() override { return false; }
-  void WaitForInput(int max_ms) override;
   bool InputExhausted() const override { return keys_.empty(); }
   bool KeysFollowReplay() const override { return true; }
   void InputEnded() override { frozen_ = true; }
   void Show(const Cell* cells, const CursorState& cursor) override;
-  void Bell() override {}
   int TerminationSignal() const override;
 
   // The final screen in the chosen form.

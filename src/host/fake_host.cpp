@@ -1,7 +1,8 @@
 #include "host/fake_host.h"
 
 #include <signal.h>
-#include <strings.h>
+
+#include "host/posix_files.h"
 
 namespace planx {
 
@@ -15,26 +16,12 @@ SystemHostOptions FakeOptions(std::string directory, std::map<int, std::string> 
   return options;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-// Advances a time by whole seconds (days of 30 are enough for tests that
-// never run past a month end).
-void AddSeconds(HostTime* time, int seconds) {
-  int total = time->second + seconds;
-  time->second = total % 60;
-  total = time->minute + total / 60;
-  time->minute = total % 60;
-  total = time->hour + total / 60;
-  time->hour = total % 24;
-  time->day += total / 24;
-}
-
 }  // namespace
 
+// The wrapper keeps the address of `files_`, which is built right after it
+// and used only once the fake is whole.
 FakeHost::FakeHost(std::string directory, std::map<int, std::string> drives)
-    : SystemHost(FakeOptions(std::move(directory), std::move(drives))) {
+    : FaultInjectionHost(&files_), files_(FakeOptions(std::move(directory), std::move(drives))) {
   clock = HostTime{1987, 3, 15, 9, 30, 0};
 }
 
@@ -48,7 +35,7 @@ void FakeHost::TypeKey(int scan_code) {
 }
 
 void FakeHost::AdvanceSeconds(int seconds) {
-  AddSeconds(&clock, seconds);
+  clock = AddSeconds(clock, seconds);
   milliseconds_ += static_cast<uint64_t>(seconds) * 1000;
 }
 
@@ -56,48 +43,9 @@ void FakeHost::Elapse(int ms) {
   milliseconds_ += static_cast<uint64_t>(ms);
   elapsed_ms_ += ms;
   if (elapsed_ms_ >= 1000) {
-    AddSeconds(&clock, elapsed_ms_ / 1000);
+    clock = AddSeconds(clock, elapsed_ms_ / 1000);
     elapsed_ms_ %= 1000;
   }
-}
-
-void FakeHost::InjectFault(std::string_view name, FileOperation operation, HostStatus status,
-                           int times) {
-  faults_.push_back(Fault{std::string(name), operation, status, times});
-}
-
-bool FakeHost::TakeFault(std::string_view name, FileOperation operation, HostStatus* status) {
-  const std::lock_guard<std::mutex> lock(faults_mutex_);
-  for (Fault& fault : faults_) {
-    if (fault.times <= 0 || fault.operation != operation) continue;
-    if (!fault.name.empty() && !SameName(fault.name, name)) continue;
-    --fault.times;
-    *status = fault.status;
-    return true;
-  }
-  return false;
-}
-
-std::string FakeHost::NameOf(FileHandle file) const {
-  auto it = names_.find(file);
-  return it == names_.end() ? std::string() : it->second;
-}
-
-HostStatus FakeHost::OpenFile(int drive, std::string_view name, OpenMode mode,
-                              FileHandle* file) {
-  HostStatus status;
-  if (TakeFault(name, FileOperation::kOpen, &status)) return status;
-  status = SystemHost::OpenFile(drive, name, mode, file);
-  if (status == HostStatus::kOk) names_[*file] = std::string(name);
-  return status;
-}
-
-HostStatus FakeHost::CreateFile(int drive, std::string_view name, FileHandle* file) {
-  HostStatus status;
-  if (TakeFault(name, FileOperation::kCreate, &status)) return status;
-  status = SystemHost::CreateFile(drive, name, file);
-  if (status == HostStatus::kOk) names_[*file] = std::string(name);
-  return status;
 }
 
 HostStatus FakeHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
@@ -107,26 +55,7 @@ HostStatus FakeHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, si
     if (++reads == terminate_at_read) termination_signal = SIGTERM;
     Elapse(read_ms);
   }
-  HostStatus status;
-  if (TakeFault(NameOf(file), FileOperation::kRead, &status)) {
-    *got = 0;
-    return status;
-  }
-  return SystemHost::ReadFile(file, offset, buffer, count, got);
-}
-
-HostStatus FakeHost::WriteFile(FileHandle file, uint64_t offset, const void* buffer,
-                               size_t count) {
-  HostStatus status;
-  if (TakeFault(NameOf(file), FileOperation::kWrite, &status)) return status;
-  return SystemHost::WriteFile(file, offset, buffer, count);
-}
-
-HostStatus FakeHost::CloseFile(FileHandle file) {
-  HostStatus status;
-  if (TakeFault(NameOf(file), FileOperation::kClose, &status)) return status;
-  names_.erase(file);
-  return SystemHost::CloseFile(file);
+  return FaultInjectionHost::ReadFile(file, offset, buffer, count, got);
 }
 
 void FakeHost::UseKeyboard() {

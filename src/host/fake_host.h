@@ -1,26 +1,34 @@
 // A machine for tests: typed keys from a script, a clock the test moves,
 // files in a temporary folder with faults that a test injects, printers with
 // scripted status bytes, and every screen the program showed.
+//
+// The files are those of a real POSIX host underneath, reached through the
+// fault-injecting wrapper; everything else is the fake's own. Building one
+// changes no process-wide setting.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/posix_files.h"
+#include "host/fault_injection_host.h"
 #include "host/system_host.h"
 
 namespace planx {
 
-class FakeHost : public SystemHost {
+class FakeHost : public FaultInjectionHost {
  public:
   // Files of the default drive live in `directory`; `drives` maps letters.
   explicit FakeHost(std::string directory, std::map<int, std::string> drives = {});
+
+  // Closes every file left open; used on the way out.
+  void CloseAll() { files_.CloseAll(); }
 
   // ---- keys: bytes as the keyboard delivers them (an extended key is 0 and
   // its scan code). When the script is used up the input is exhausted.
@@ -33,7 +41,8 @@ class FakeHost : public SystemHost {
   std::function<void(int)> before_keyboard_use;
 
   // ---- clock: `clock` is the date and time; the milliseconds run on with
-  // every wait, with AdvanceSeconds and with `read_ms` per file read.
+  // every wait, with AdvanceSeconds and with `read_ms` per file read. The
+  // clock moves on through days, months and years as the real one does.
   HostTime clock;
   void AdvanceSeconds(int seconds);
   // How long each file read takes, for work that lasts.
@@ -43,10 +52,7 @@ class FakeHost : public SystemHost {
   // When positive: SIGTERM arrives during this file read (counted from 1).
   int terminate_at_read = 0;
 
-  // ---- faults: the next `times` calls of `operation` on the file `name`
-  // (any case; "" = every file) fail with `status`.
-  void InjectFault(std::string_view name, FileOperation operation, HostStatus status,
-                   int times = 1);
+  // ---- faults: InjectFault (FaultInjectionHost) makes file calls fail.
 
   // ---- printers: status bytes returned by the next calls, then
   // `printer_default_status`; bytes accepted are appended to `printed`.
@@ -66,7 +72,7 @@ class FakeHost : public SystemHost {
   CursorState last_cursor;
   int bells = 0;
   // Files count as settled this long after their last change (SettledVersion).
-  void SetFileSettleMs(int ms) { file_settle_ms_ = ms; }
+  void SetFileSettleMs(int ms) { files_.SetFileSettleMs(ms); }
 
   int reserve_limit = 1 << 30;  // ReserveWorkArea fails above this
   std::atomic<int> termination_signal{0};  // returned by TerminationSignal()
@@ -82,15 +88,9 @@ class FakeHost : public SystemHost {
   // The attribute of one cell of the last screen shown.
   uint8_t Attribute(int row, int column) const;
 
-  // Host
-  HostStatus OpenFile(int drive, std::string_view name, OpenMode mode,
-                      FileHandle* file) override;
-  HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) override;
+  // Host: what the fake does itself; the other file calls go to the files.
   HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                       size_t* got) override;
-  HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer,
-                       size_t count) override;
-  HostStatus CloseFile(FileHandle file) override;
   int ReadKeyByte() override;
   bool DiscardTypeAhead() override;
   void WaitForInput(int max_ms) override;
@@ -113,26 +113,18 @@ class FakeHost : public SystemHost {
   bool flush_discards_script = false;
 
  private:
-  struct Fault {
-    std::string name;
-    FileOperation operation;
-    HostStatus status;
-    int times;
-  };
-  bool TakeFault(std::string_view name, FileOperation operation, HostStatus* status);
   // Lets `ms` milliseconds pass: the milliseconds and the clock run on.
   void Elapse(int ms);
-  std::string NameOf(FileHandle file) const;
 
   // Counts the calls for before_keyboard_use.
   void UseKeyboard();
 
+  // The POSIX host whose files the fake uses (its printers are not
+  // connected; its keyboard, display and clock are not used).
+  SystemHost files_;
   std::deque<uint8_t> keys_;
   int keyboard_uses_ = 0;
-  std::mutex faults_mutex_;  // reads may come from several threads at once
-  std::mutex reads_mutex_;   // the read count and the time the reads take
-  std::vector<Fault> faults_;
-  std::map<FileHandle, std::string> names_;
+  std::mutex reads_mutex_;  // the read count and the time the reads take
   int elapsed_ms_ = 0;  // milliseconds not yet counted in `clock`
   uint64_t milliseconds_ = 0;
 };

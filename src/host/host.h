@@ -95,6 +95,9 @@ bool HoldsEsc(Iterator first, Iterator last) {
   return false;
 }
 
+// Every method says what it does on success, on failure and when the thing
+// it names does not exist. A host that changes one behaviour of another
+// derives from HostWrapper (host/host_wrapper.h) and overrides only that.
 class Host {
  public:
   virtual ~Host() = default;
@@ -102,31 +105,40 @@ class Host {
   // ---- Files -------------------------------------------------------------
   // A drive is 0 for the default drive or 1 to 26 for the letters A to Z.
   // Names are DOS names, "NAME.EXT" in capitals; existing host files are
-  // found whatever the case of their names.
+  // found whatever the case of their names. A handle names a file from the
+  // OpenFile or CreateFile that gave it until its CloseFile. A failure of
+  // the operating system that a method does not name is kGeneralFailure.
 
-  // The drive letter (0 = A) that the default drive stands for.
+  // The drive letter (0 = A) that the default drive stands for. Cannot fail.
   virtual int DefaultDriveLetter() const = 0;
 
   // New files created after this call take the case of the existing file
   // `name` on `drive` (all small letters when its host name has no capitals).
+  // When the drive is not ready or the file does not exist, nothing changes.
   virtual void FollowNameCaseOf(int drive, std::string_view name) = 0;
 
-  // Opens an existing file for `mode`. kNotFound when it does not exist (a
-  // directory counts as missing); kNotReady when the drive is not mapped or
-  // its directory is missing; kRefused when permission is refused or, for
-  // kReadWrite, when the name is a symbolic link; kNotAFile as said above.
+  // Opens an existing file for `mode` and sets `*file`; kOk. When it does
+  // not exist (a directory counts as missing): kNotFound. When the drive is
+  // not mapped or its directory is missing: kNotReady. When permission is
+  // refused or, for kReadWrite, the name is a symbolic link: kRefused. Not a
+  // regular file for kReadRegular: kNotAFile; kReadFault on an input/output
+  // error. `*file` is set only on kOk.
   virtual HostStatus OpenFile(int drive, std::string_view name, OpenMode mode,
                               FileHandle* file) = 0;
 
-  // Creates the file for reading and writing, emptying an existing one.
-  // kRefused when permission is refused, when the name is a symbolic link
-  // (whose target is then left alone) or a directory, and when the drive is
-  // not mapped or its directory is missing.
+  // Creates the file for reading and writing, emptying an existing one, and
+  // sets `*file`; kOk. kRefused when permission is refused, when the name is
+  // a symbolic link (whose target is then left alone) or a directory, and
+  // when the drive is not mapped or its directory is missing; kDiskFull when
+  // there is no room for it; kGeneralFailure for a name that cannot stand
+  // for a file in a folder. `*file` is set only on kOk.
   virtual HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) = 0;
 
-  // Reads up to `count` bytes at `offset`. `*got` receives the number read;
-  // 0 at the end of the file. kReadFault on an input/output error. Several
-  // threads may read at the same time while no other file call runs.
+  // Reads up to `count` bytes at `offset`; kOk with `*got` the number read,
+  // fewer than `count` only at the end of the file (0 at or past it).
+  // kReadFault on an input/output error; kGeneralFailure for a handle that
+  // is not open. On a failure `*got` counts the bytes read before it.
+  // Several threads may read at the same time while no other file call runs.
   virtual HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                               size_t* got) = 0;
 
@@ -134,58 +146,68 @@ class Host {
   // any later change of the file is sure to give another version. File times
   // have a grain (a clock tick, a second or two on some file systems), so a
   // file changed within the last grain may change again without showing it;
-  // such a file, and a host that cannot tell, give false. `*version` is
-  // filled in whenever the host can tell it, settled or not.
-  virtual bool SettledVersion(FileHandle file, FileVersion* version) { return false; }
+  // such a file, a handle that is not open and a host that cannot tell give
+  // false. `*version` is filled in whenever the host can tell it, settled or
+  // not.
+  virtual bool SettledVersion(FileHandle file, FileVersion* version) = 0;
 
-  // Writes all `count` bytes at `offset`. kDiskFull when there is no room
-  // (what was written before stays); kWriteProtected when the file was
-  // opened for reading alone.
+  // Writes all `count` bytes at `offset`; kOk. kDiskFull when there is no
+  // room (what was written before stays); kWriteProtected when the file was
+  // opened for reading alone or the medium refuses; kWriteFault on an
+  // input/output error; kGeneralFailure for a handle that is not open.
   virtual HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer,
                                size_t count) = 0;
 
-  // Closes the file; everything written is in the file afterwards.
+  // Closes the file; kOk, and everything written is in the file. On a
+  // failure the handle is closed all the same. kGeneralFailure for a handle
+  // that is not open.
   virtual HostStatus CloseFile(FileHandle file) = 0;
 
   // ---- Keyboard ----------------------------------------------------------
 
-  // One key byte, or -1 when none is waiting. An extended key arrives as the
-  // byte 0 followed, on the next call, by its PC scan code.
+  // One key byte, or -1 when none is waiting (never waits). An extended key
+  // arrives as the byte 0 followed, on the next call, by its PC scan code.
   virtual int ReadKeyByte() = 0;
 
   // Discards every key typed ahead. True when an Esc was among them, so
-  // that a caller that must not miss one (a replay loop) can notice it.
+  // that a caller that must not miss one (a replay loop) can notice it;
+  // false when none was, or no key was waiting.
   virtual bool DiscardTypeAhead() = 0;
 
-  // Blocks until input may be waiting or `max_ms` milliseconds have passed.
-  // Uses no CPU while it waits.
+  // Blocks until input may be waiting, a termination signal has arrived or
+  // `max_ms` milliseconds have passed. Uses no CPU while it waits.
   virtual void WaitForInput(int max_ms) = 0;
 
   // Sleeps `ms` milliseconds whether or not keys are waiting (the printer
   // waits, which read no key).
   virtual void Pause(int ms) = 0;
 
-  // True when no key will ever come again (a batch run has used up its keys).
-  virtual bool InputExhausted() const { return false; }
+  // True when no key will ever come again (a batch run has used up its
+  // keys); false while keys may still come.
+  virtual bool InputExhausted() const = 0;
 
   // True when the keys come after the replay of the command file, as the
   // keys of a batch run do: a replay reads none of them except to end a
   // wait for a keystroke, so nothing but the file itself ends its loops.
-  virtual bool KeysFollowReplay() const { return false; }
+  virtual bool KeysFollowReplay() const = 0;
 
   // Called once when the program notices InputExhausted(), after it has shown
   // its final screen, before it takes the exit path.
-  virtual void InputEnded() {}
+  virtual void InputEnded() = 0;
 
   // ---- Display -----------------------------------------------------------
 
-  // Shows rows 0 to 24 (kVisibleCells cells) and the cursor.
+  // Shows rows 0 to 24 (kVisibleCells cells) and the cursor. A display that
+  // cannot show them (a window too small) shows what it can; no failure
+  // reaches the program.
   virtual void Show(const Cell* cells, const CursorState& cursor) = 0;
 
-  // Sounds the bell.
+  // Sounds the bell, where there is one.
   virtual void Bell() = 0;
 
   // ---- Clock ---------------------------------------------------------------
+
+  // The date and time to the second. Cannot fail.
   virtual HostTime Now() = 0;
 
   // Milliseconds from an arbitrary start; never goes back, whatever the
@@ -196,23 +218,27 @@ class Host {
   // Both return the PC status byte (printer_status bits) and never block: a
   // printer that cannot take a byte yet reads busy (not-busy bit clear).
   // PrinterWrite takes the byte only when PrinterStatus has just read ready;
-  // otherwise it answers with the time-out bit and takes nothing.
+  // otherwise it answers with the time-out bit and takes nothing. A port
+  // outside 0 to 2, unconnected or unreachable reads kPoweredOff.
   virtual uint8_t PrinterStatus(int port) = 0;
   virtual uint8_t PrinterWrite(int port, uint8_t byte) = 0;
+
   // The print job on `port` has ended: a spooler or command job gets the end
   // of its input. Never blocks: while the job's program still runs the
   // answer is `running`, and the caller asks again; the last answer tells
-  // whether the program failed. Ports without a program end at once.
-  virtual PrintJobEnd PrinterJobEnd(int port) { return {}; }
+  // whether the program failed. Ports without a program, and ports outside
+  // 0 to 2, end at once and well.
+  virtual PrintJobEnd PrinterJobEnd(int port) = 0;
 
   // ---- Process -------------------------------------------------------------
 
-  // Reserves the program's working data area. False when it cannot be had.
+  // Reserves the program's working data area (0 bytes gives back what was
+  // reserved); true. False when it cannot be had, and nothing is reserved.
   virtual bool ReserveWorkArea(size_t bytes) = 0;
 
   // The number of a termination signal (SIGTERM, SIGHUP) that has arrived,
-  // or 0. The program then takes its exit path.
-  virtual int TerminationSignal() const { return 0; }
+  // or 0 when none has. The program then takes its exit path.
+  virtual int TerminationSignal() const = 0;
 };
 
 }  // namespace planx

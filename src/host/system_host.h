@@ -1,6 +1,12 @@
-// The parts of the host that both real hosts share: POSIX files standing for
-// the DOS drives, the clock, the printer ports and the work area. The
-// terminal host and the batch host add a keyboard and a display on top.
+// The real POSIX host: POSIX files standing for the DOS drives, the clock,
+// the printer ports and the work area. Alone it has no keyboard (no key
+// comes, and the input never ends: the hosts built on it know their keys)
+// and no display (what is shown is dropped); the terminal host and the batch
+// host add those on top, and the fake host of the tests wraps one for its
+// files.
+//
+// It changes no process-wide setting: a printer program that stops reading
+// makes its port fail, without SIGPIPE, whatever that signal is set to.
 #pragma once
 
 #include <map>
@@ -50,7 +56,18 @@ class SystemHost : public Host {
   PrintJobEnd PrinterJobEnd(int port) override;
 
   bool ReserveWorkArea(size_t bytes) override;
+  int TerminationSignal() const override { return 0; }
+
+  int ReadKeyByte() override { return -1; }
+  bool DiscardTypeAhead() override { return false; }
+  // Sleeps `max_ms`, closing idle printer jobs; no key can come.
+  void WaitForInput(int max_ms) override { Pause(max_ms); }
   void Pause(int ms) override;
+  bool InputExhausted() const override { return false; }
+  bool KeysFollowReplay() const override { return false; }
+  void InputEnded() override {}
+  void Show(const Cell* cells, const CursorState& cursor) override {}
+  void Bell() override {}
 
   // Closes every file and printer job; used on the way out.
   void CloseAll();
@@ -60,17 +77,20 @@ class SystemHost : public Host {
   // show: for after the terminal has been given back.
   void CopyPrinterMessages(int fd) const;
 
+  // How long after its last change a file counts as settled
+  // (SettledVersion); tests shorten it.
+  void SetFileSettleMs(int ms) { file_settle_ms_ = ms; }
+
  protected:
   // Lets a waiting host close spooler jobs that have been idle for a while.
   void PrintersIdle();
 
-  // How long after its last change a file counts as settled: more than the
-  // coarsest grain of file times in use (FAT keeps two seconds).
-  int file_settle_ms_ = 2500;
-
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  // More than the coarsest grain of file times in use (FAT keeps two
+  // seconds).
+  int file_settle_ms_ = 2500;
 };
 
 }  // namespace planx

@@ -29,17 +29,8 @@
 namespace planx {
 namespace {
 
-// SystemHost leaves the keyboard and display to the hosts built on it;
-// these tests need neither.
-class TestHost : public SystemHost {
- public:
-  using SystemHost::SystemHost;
-  int ReadKeyByte() override { return -1; }
-  bool DiscardTypeAhead() override { return false; }
-  void WaitForInput(int max_ms) override {}
-  void Show(const Cell* cells, const CursorState& cursor) override {}
-  void Bell() override {}
-};
+// These tests need no keyboard and no display: the POSIX host alone.
+using TestHost = SystemHost;
 
 void WriteHostFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
@@ -624,6 +615,33 @@ TEST(SystemHostPrinterTest, ProgramThatStopsReadingDoesNotEndTheProcess) {
   EXPECT_EQ(host.PrinterStatus(0), printer_status::kPoweredOff);
   while (host.PrinterJobEnd(0).running) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(host.PrinterStatus(0), 0x90);
+}
+
+TEST(SystemHostPrinterTest, ABrokenPipeLeavesTheSignalSettingsAsTheyWere) {
+  struct sigaction saved;
+  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &saved), 0);
+  signal(SIGPIPE, SIG_DFL);
+  {
+    SystemHostOptions options;
+    options.printers[0] = "|exit 0";
+    TestHost host(options);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (host.PrinterWrite(0, 'x') != printer_status::kPoweredOff &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(host.PrinterStatus(0), printer_status::kPoweredOff) << "the pipe never broke";
+  }
+  struct sigaction now;
+  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_DFL) << "the disposition was changed";
+  sigset_t blocked;
+  pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+  EXPECT_EQ(sigismember(&blocked, SIGPIPE), 0) << "SIGPIPE was left blocked";
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0) << "a SIGPIPE was left pending";
+  sigaction(SIGPIPE, &saved, nullptr);
 }
 
 }  // namespace

@@ -5,9 +5,6 @@
 
 #include "console/screen_writer.h"
 #include "host/host.h"
-#include "report/clock.h"
-#include "shell/dos.h"
-#include "shell/planx.h"
 
 namespace planx {
 
@@ -43,12 +40,12 @@ const char* Reason(uint8_t status) {
   }
 }
 
-SendResult PrinterFailed(Planx& planx, uint8_t status) {
-  Screen& screen = planx.screen;
-  ClearWindow(screen, 24, 20, 24, 33, planx.DataBaseColour());
-  planx.output.PrintAborted = true;
-  WriteText(screen, planx.status.MessageColour(), "PRINTER ", 24, 0);
-  WriteText(screen, planx.status.MessageColour(), Reason(status), 24, 8);
+SendResult PrinterFailed(OutputUnit& out, uint8_t status) {
+  Screen& screen = out.screen;
+  ClearWindow(screen, 24, 20, 24, 33, out.status.DataBaseColour());
+  out.state.PrintAborted = true;
+  WriteText(screen, out.status.MessageColour(), "PRINTER ", 24, 0);
+  WriteText(screen, out.status.MessageColour(), Reason(status), 24, 8);
   SendResult result;
   result.failed = true;
   result.out_of_paper = (status & bits::kOutOfPaper) != 0;
@@ -58,50 +55,71 @@ SendResult PrinterFailed(Planx& planx, uint8_t status) {
 
 // "JOB FAILED (EXIT 3)" or "JOB FAILED (SIGNAL 9)": at most 22 characters,
 // so that the message ends by column 33.
-void JobFailed(Planx& planx, const PrintJobEnd& end) {
+void JobFailed(OutputUnit& out, const PrintJobEnd& end) {
   char reason[32];
   if (end.signal != 0) {
     std::snprintf(reason, sizeof reason, "JOB FAILED (SIGNAL %d)", end.signal & 0xFF);
   } else {
     std::snprintf(reason, sizeof reason, "JOB FAILED (EXIT %d)", end.exit_status & 0xFF);
   }
-  Screen& screen = planx.screen;
-  ClearWindow(screen, 24, 8, 24, 33, planx.DataBaseColour());
-  planx.output.PrintAborted = true;
-  WriteText(screen, planx.status.MessageColour(), "PRINTER ", 24, 0);
-  WriteText(screen, planx.status.MessageColour(), reason, 24, 8);
+  Screen& screen = out.screen;
+  ClearWindow(screen, 24, 8, 24, 33, out.status.DataBaseColour());
+  out.state.PrintAborted = true;
+  WriteText(screen, out.status.MessageColour(), "PRINTER ", 24, 0);
+  WriteText(screen, out.status.MessageColour(), reason, 24, 8);
+}
+
+// The output stops when the program is to end: nothing more is sent and
+// nothing is shown, the print is aborted.
+SendResult Ended(OutputUnit& out) {
+  out.state.PrintAborted = true;
+  SendResult result;
+  result.failed = true;
+  return result;
+}
+
+// Brings the clock up to date; false (and the print aborted) when a
+// termination signal has arrived instead.
+bool RefreshClock(OutputUnit& out) {
+  if (out.ends.SignalArrived(out.screen)) {
+    out.state.PrintAborted = true;
+    return false;
+  }
+  out.display.RefreshClock();
+  return true;
 }
 
 // Shows the screen with its clock and sleeps a little: the turn of a
-// printer wait, which reads no key.
-void PrinterWaitTurn(Planx& planx) {
-  RefreshClock(planx);
-  planx.Present();
-  planx.host.Pause(kPrinterPollMs);
+// printer wait, which reads no key. False when the program is to end.
+bool PrinterWaitTurn(OutputUnit& out) {
+  if (!RefreshClock(out)) return false;
+  out.display.Present();
+  out.host.Pause(kPrinterPollMs);
+  return true;
 }
 
-SendResult SendToPrinter(Planx& planx, uint8_t byte) {
-  const int port = planx.output.UnitNumber;
-  uint8_t status = planx.host.PrinterStatus(port);
+SendResult SendToPrinter(OutputUnit& out, uint8_t byte) {
+  const int port = out.state.UnitNumber;
+  uint8_t status = out.host.PrinterStatus(port);
   for (;;) {
-    if (RefusesBeforePrinting(status)) return PrinterFailed(planx, status);
+    if (RefusesBeforePrinting(status)) return PrinterFailed(out, status);
     if ((status & bits::kNotBusy) != 0) break;
-    PrinterWaitTurn(planx);
-    status = planx.host.PrinterStatus(port);
+    if (!PrinterWaitTurn(out)) return Ended(out);
+    status = out.host.PrinterStatus(port);
   }
-  if ((status & bits::kAcknowledge) != 0) return PrinterFailed(planx, status);
-  status = planx.host.PrinterWrite(port, byte);
-  if (RefusesAfterPrinting(status)) return PrinterFailed(planx, status);
+  if ((status & bits::kAcknowledge) != 0) return PrinterFailed(out, status);
+  status = out.host.PrinterWrite(port, byte);
+  if (RefusesAfterPrinting(status)) return PrinterFailed(out, status);
   return SendResult{};
 }
 
-SendResult SendToFile(Planx& planx, uint8_t byte) {
+SendResult SendToFile(OutputUnit& out, uint8_t byte) {
   uint8_t transfer = byte;
-  if (DosWriteNext(planx, &planx.files.printer, &transfer)) return SendResult{};
-  planx.output.PrintAborted = true;
+  if (out.dos.WriteNext(&out.printer, &transfer) == DosResult::kOk) return SendResult{};
+  out.state.PrintAborted = true;
   // In the KEYBOARD colour: a print starts from a key (F2), and that is the
   // colour the screen output before it was written in.
-  WriteText(planx.screen, planx.KeyboardColour(), "PRINT FILE FULL", 24, 0);
+  WriteText(out.screen, out.status.KeyboardColour(), "PRINT FILE FULL", 24, 0);
   SendResult result;
   result.failed = true;
   return result;
@@ -109,21 +127,22 @@ SendResult SendToFile(Planx& planx, uint8_t byte) {
 
 // After a form feed the printer is tried with 00h until it takes a byte or
 // fails for a reason that waiting will not cure.
-void WaitUntilPrinterUsable(Planx& planx) {
-  RefreshClock(planx);
-  while (SendToPrinter(planx, 0x00).unusable) PrinterWaitTurn(planx);
+void WaitUntilPrinterUsable(OutputUnit& out) {
+  if (!RefreshClock(out)) return;
+  while (SendToPrinter(out, 0x00).unusable)
+    if (!PrinterWaitTurn(out)) return;
 }
 
-void EjectPage(Planx& planx) {
-  OutputState& output = planx.output;
-  if (SendByte(planx, kFormFeed).out_of_paper) SendByte(planx, kBell);
-  if (output.UnitLetter == 'P') WaitUntilPrinterUsable(planx);
-  ClearMessageArea(planx);
+void EjectPage(OutputUnit& out) {
+  OutputState& output = out.state;
+  if (SendByte(out, kFormFeed).out_of_paper) SendByte(out, kBell);
+  if (output.UnitLetter == 'P') WaitUntilPrinterUsable(out);
+  ClearMessageArea(out);
   output.PageLineCount = 5;
   int row = 0;
   do {
-    SendBytes(planx, planx.print.ScreenSnapshot[row], 80);
-    SendLineEnd(planx);
+    SendBytes(out, out.headings[row], 80);
+    SendLineEnd(out);
     ++output.PageLineCount;
   } while (++row < output.HeadingRowCount);
 }
@@ -132,54 +151,55 @@ void EjectPage(Planx& planx) {
 
 OutputState::OutputState() { std::memcpy(PrinterFileNameText, "DS name =        .GPT", 21); }
 
-SendResult SendByte(Planx& planx, uint8_t byte) {
-  if (planx.output.UnitLetter == 'D') return SendToFile(planx, byte);
-  return SendToPrinter(planx, byte);
+SendResult SendByte(OutputUnit& out, uint8_t byte) {
+  if (out.ends.pending()) return Ended(out);
+  if (out.state.UnitLetter == 'D') return SendToFile(out, byte);
+  return SendToPrinter(out, byte);
 }
 
-void SendBytes(Planx& planx, const uint8_t* bytes, int count) {
-  for (int i = 0; i < count && !planx.output.PrintAborted; ++i) SendByte(planx, bytes[i]);
+void SendBytes(OutputUnit& out, const uint8_t* bytes, int count) {
+  for (int i = 0; i < count && !out.state.PrintAborted; ++i) SendByte(out, bytes[i]);
 }
 
-void SendLineEnd(Planx& planx) {
-  SendByte(planx, '\r');
-  SendByte(planx, '\n');
+void SendLineEnd(OutputUnit& out) {
+  SendByte(out, '\r');
+  SendByte(out, '\n');
 }
 
-void PrintRow(Planx& planx, const uint8_t* row) {
-  OutputState& output = planx.output;
+void PrintRow(OutputUnit& out, const uint8_t* row) {
+  OutputState& output = out.state;
   if (output.PrintAborted) {
-    RefreshClock(planx);
+    RefreshClock(out);
     return;
   }
-  ClearMessageArea(planx);
-  SendBytes(planx, row, 80);
-  SendLineEnd(planx);
+  ClearMessageArea(out);
+  SendBytes(out, row, 80);
+  SendLineEnd(out);
   if (output.LinesPerPage() != 0) {
     ++output.PageLineCount;
     if (output.LinesPerPage() <= output.PageLineCount) {
-      EjectPage(planx);
+      EjectPage(out);
       return;
     }
   }
-  RefreshClock(planx);
+  RefreshClock(out);
 }
 
-bool EndPrintJob(Planx& planx) {
-  if (planx.output.UnitLetter != 'P') return false;
-  const int port = planx.output.UnitNumber;
-  PrintJobEnd end = planx.host.PrinterJobEnd(port);
+bool EndPrintJob(OutputUnit& out) {
+  if (out.state.UnitLetter != 'P' || out.ends.pending()) return false;
+  const int port = out.state.UnitNumber;
+  PrintJobEnd end = out.host.PrinterJobEnd(port);
   while (end.running) {
-    PrinterWaitTurn(planx);
-    end = planx.host.PrinterJobEnd(port);
+    if (!PrinterWaitTurn(out)) return false;
+    end = out.host.PrinterJobEnd(port);
   }
   if (!end.Failed()) return false;
-  JobFailed(planx, end);
+  JobFailed(out, end);
   return true;
 }
 
-void ClearMessageArea(Planx& planx) {
-  ClearWindow(planx.screen, 24, 0, 24, 33, planx.status.DataBaseColour());
+void ClearMessageArea(OutputUnit& out) {
+  ClearWindow(out.screen, 24, 0, 24, 33, out.status.DataBaseColour());
 }
 
 }  // namespace planx

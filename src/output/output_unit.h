@@ -4,9 +4,14 @@
 
 #include <cstdint>
 
-namespace planx {
+#include "config/status_file.h"
+#include "console/display.h"
+#include "console/screen_writer.h"
+#include "host/host.h"
+#include "shell/dos.h"
+#include "shell/end_request.h"
 
-class Planx;
+namespace planx {
 
 struct OutputState {
   uint8_t UnitLetter = 'P';  // 'P' printer port, 'D' disk file
@@ -22,6 +27,24 @@ struct OutputState {
   uint8_t& LinesPerPage() { return PageLengthCommand[2]; }
 };
 
+// What the output unit works with: its settings, the screen for its
+// messages and their colours, the printer ports of the host, the printer
+// file, the display that keeps the clock running while a printer is waited
+// for, the request to end the program (a termination signal during a wait,
+// or an end requested elsewhere, stops the output at once and silently), and
+// the rows of the screen that head every page.
+struct OutputUnit {
+  OutputState& state;
+  Screen& screen;
+  StatusRecord& status;
+  Host& host;
+  Dos& dos;
+  DosFile& printer;
+  Display& display;
+  EndRequest& ends;
+  const uint8_t (*headings)[80];
+};
+
 // What a failed send tells its caller.
 struct SendResult {
   bool failed = false;
@@ -32,23 +55,23 @@ struct SendResult {
 // Sends one byte to the output unit (whatever PrintAborted says); a failure
 // shows its message and sets PrintAborted. A busy printer is waited for with
 // the clock running; a write to the printer file goes straight to the file.
-SendResult SendByte(Planx& planx, uint8_t byte);
+SendResult SendByte(OutputUnit& out, uint8_t byte);
 // Sends `count` bytes, stopping at the first failure; nothing when
 // PrintAborted is already set.
-void SendBytes(Planx& planx, const uint8_t* bytes, int count);
+void SendBytes(OutputUnit& out, const uint8_t* bytes, int count);
 // CR and LF, whatever PrintAborted says.
-void SendLineEnd(Planx& planx);
+void SendLineEnd(OutputUnit& out);
 // Prints one 80-character row with page counting, ejects and repeated
 // heading rows.
-void PrintRow(Planx& planx, const uint8_t* row);
-// The print job is over: for a printer port the host ends its spooler or
+void PrintRow(OutputUnit& out, const uint8_t* row);
+// The print job is over (nothing is waited for when the program is to end): for a printer port the host ends its spooler or
 // command job, waited for with the clock running. A job whose program
 // failed shows "PRINTER JOB FAILED (EXIT n)" or "(SIGNAL n)" and sets
 // PrintAborted; the answer is then true. The printer file needs nothing,
 // every byte is in it already.
-bool EndPrintJob(Planx& planx);
+bool EndPrintJob(OutputUnit& out);
 
 // Blanks row 24, columns 0 to 33, in the DATA BASE colour.
-void ClearMessageArea(Planx& planx);
+void ClearMessageArea(OutputUnit& out);
 
 }  // namespace planx

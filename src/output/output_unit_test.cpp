@@ -87,7 +87,7 @@ class OutputUnitTest : public ::testing::Test {
   }
   void PrintText(const std::string& text) {
     std::string row = Row80(text);
-    PrintRow(planx, reinterpret_cast<const uint8_t*>(row.data()));
+    PrintRow(planx.output_unit, reinterpret_cast<const uint8_t*>(row.data()));
   }
   void PrintRows(int count) {
     for (int i = 1; i <= count; ++i) PrintText("D" + std::to_string(i));
@@ -103,7 +103,7 @@ class OutputUnitTest : public ::testing::Test {
     planx.output.UnitLetter = 'D';
     planx.files.printer.name = "DEMO.GPT";
     scenario.WriteFile("DEMO.GPT", "");
-    ASSERT_TRUE(DosCreate(planx, &planx.files.printer));
+    ASSERT_EQ(planx.dos.Create(&planx.files.printer), DosResult::kOk);
   }
   bool ShownWithMessage(const std::string& message) {
     for (const auto& screen : host.screens) {
@@ -147,7 +147,7 @@ TEST_F(OutputUnitTest, PrinterStatusDecidesTheMessageAndWhatIsSent) {
     host.printer_script[0].assign(c.statuses.begin(), c.statuses.end());
     planx.output.PrintAborted = false;
     DirtyMessageRow();
-    SendResult result = SendByte(planx, 'A');
+    SendResult result = SendByte(planx.output_unit, 'A');
     EXPECT_TRUE(host.printer_script[0].empty());  // every status was asked for
     bool fails = std::strlen(c.message) != 0;
     EXPECT_EQ(result.failed, fails);
@@ -175,7 +175,7 @@ TEST_F(OutputUnitTest, BusyPrinterIsWaitedForWithTheClockRunning) {
   for (int i = 0; i < 151; ++i) host.printer_script[0].push_back(0x10);
   Script({0x90, 0x90});
   planx.status.DateTimeColour() = 3;
-  SendResult result = SendByte(planx, 'A');
+  SendResult result = SendByte(planx.output_unit, 'A');
   EXPECT_FALSE(result.failed);
   EXPECT_EQ(host.printed[0], "A");
   EXPECT_EQ(host.clock.second, 3);
@@ -187,12 +187,12 @@ TEST_F(OutputUnitTest, SendBytesStopsAtTheFailingByte) {
   Accept(2);
   Script({0x00});
   const uint8_t text[] = {'A', 'B', 'C', 'D'};
-  SendBytes(planx, text, 4);
+  SendBytes(planx.output_unit, text, 4);
   EXPECT_EQ(host.printed[0], "AB");
   EXPECT_TRUE(planx.output.PrintAborted);
-  SendBytes(planx, text, 4);  // aborted: nothing more is attempted
+  SendBytes(planx.output_unit, text, 4);  // aborted: nothing more is attempted
   EXPECT_EQ(host.printed[0], "AB");
-  SendLineEnd(planx);  // the line end is sent all the same
+  SendLineEnd(planx.output_unit);  // the line end is sent all the same
   EXPECT_EQ(host.printed[0], "AB\r\n");
 }
 
@@ -318,7 +318,7 @@ TEST_F(OutputUnitTest, PrintFileFullIsInTheKeyboardColour) {
   DirtyMessageRow();
   host.InjectFault("DEMO.GPT", FileOperation::kWrite, HostStatus::kDiskFull);
   const uint8_t bytes[] = {'A'};
-  SendBytes(planx, bytes, 1);
+  SendBytes(planx.output_unit, bytes, 1);
   EXPECT_EQ(MessageRow().substr(0, 15), "PRINT FILE FULL");
   for (int column : {0, 14}) EXPECT_EQ(AttributeAt(24, column), 0x0B) << column;
 }
@@ -327,24 +327,24 @@ TEST_F(OutputUnitTest, FullDiskKeepsTheBytesWrittenBefore) {
   UseDisk();
   planx.status.KeyboardColour() = 0x1E;
   const uint8_t first[] = {'A', 'B'};
-  SendBytes(planx, first, 2);
+  SendBytes(planx.output_unit, first, 2);
   host.InjectFault("DEMO.GPT", FileOperation::kWrite, HostStatus::kDiskFull);
   const uint8_t second[] = {'C', 'D'};
-  SendBytes(planx, second, 2);
+  SendBytes(planx.output_unit, second, 2);
   EXPECT_TRUE(planx.output.PrintAborted);
   EXPECT_EQ(MessageRow().substr(0, 15), "PRINT FILE FULL");
   EXPECT_EQ(AttributeAt(24, 0), 0x1E);  // the KEYBOARD colour of the F2 that began the print
   EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), "AB");
   // Room again: the next job goes on right after the kept bytes.
   planx.output.PrintAborted = false;
-  SendBytes(planx, second, 2);
+  SendBytes(planx.output_unit, second, 2);
   EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), "ABCD");
 }
 
 TEST_F(OutputUnitTest, DiskSendNeverReportsOutOfPaper) {
   UseDisk();
   host.InjectFault("DEMO.GPT", FileOperation::kWrite, HostStatus::kDiskFull);
-  SendResult result = SendByte(planx, 'A');
+  SendResult result = SendByte(planx.output_unit, 'A');
   EXPECT_TRUE(result.failed);
   EXPECT_FALSE(result.out_of_paper);
   EXPECT_FALSE(result.unusable);
@@ -352,11 +352,11 @@ TEST_F(OutputUnitTest, DiskSendNeverReportsOutOfPaper) {
 
 TEST_F(OutputUnitTest, JobEndClosesTheSpoolerJobOfThePort) {
   planx.output.UnitNumber = 2;
-  EndPrintJob(planx);
+  EndPrintJob(planx.output_unit);
   EXPECT_EQ(host.printer_jobs_ended[2], 1);
   EXPECT_EQ(host.printer_jobs_ended[0], 0);
   UseDisk();
-  EndPrintJob(planx);
+  EndPrintJob(planx.output_unit);
   EXPECT_EQ(host.printer_jobs_ended[2], 1);
 }
 

@@ -29,9 +29,9 @@ void PrintScreen(Planx& planx) {
     return;
   }
   SnapshotScreen(planx);
-  for (int row = 0; row <= kLastPrintedRow; ++row) PrintRow(planx, planx.print.ScreenSnapshot[row]);
+  for (int row = 0; row <= kLastPrintedRow; ++row) PrintRow(planx.output_unit, planx.print.ScreenSnapshot[row]);
   if (planx.output.PrintAborted) {
-    EndPrintJob(planx);
+    EndPrintJob(planx.output_unit);
   } else {
     planx.print.PrintDone = true;
   }
@@ -39,12 +39,12 @@ void PrintScreen(Planx& planx) {
 
 void PrintBottomRow(Planx& planx) {
   SnapshotScreen(planx);
-  PrintRow(planx, planx.print.ScreenSnapshot[kLastPrintedRow]);
+  PrintRow(planx.output_unit, planx.print.ScreenSnapshot[kLastPrintedRow]);
 }
 
 void PrintJobFinished(Planx& planx) {
   planx.print.PrintDone = false;
-  EndPrintJob(planx);
+  EndPrintJob(planx.output_unit);
 }
 
 void Fixup(Planx& planx) {

@@ -45,7 +45,7 @@ class PrintCommandTest : public ::testing::Test {
   bool UseDisk() {
     planx.output.UnitLetter = 'D';
     planx.files.printer.name = "DEMO.GPT";
-    return DosOpen(planx, &planx.files.printer, OpenMode::kReadWrite) == HostStatus::kOk;
+    return planx.dos.Open(&planx.files.printer, OpenMode::kReadWrite) == DosResult::kOk;
   }
 
   Scenario scenario;

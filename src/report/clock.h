@@ -1,14 +1,14 @@
 // The clock on row 24, refreshed whenever the program waits or scans. Its
-// time is also "now" for over-due activities.
+// time is also "now" for over-due activities. The clock only keeps the time
+// and its text; the display shows it (Display::RefreshClock).
 #pragma once
 
 #include <cstdint>
 
+#include "host/host.h"
 #include "report/schedule_time.h"
 
 namespace planx {
-
-class Planx;
 
 struct ClockState {
   ClockTime time{};
@@ -18,14 +18,8 @@ struct ClockState {
   ClockState() { InitialClockText(text); }
 };
 
-// Reads the host clock; when the second has changed, rebuilds the clock text
-// and shows it at row 24, column 59 in the DATE/TIME colour (hidden when that
-// colour's low four bits are 0). Never leaves the program, so that the print
-// file reader's page callback can use it in the middle of a scan.
-void UpdateClock(Planx& planx);
-
-// UpdateClock, after taking the exit path when a termination signal has
-// arrived.
-void RefreshClock(Planx& planx);
+// Brings the clock to `now`. True when the second has changed: the time and
+// the text are new and want showing.
+bool TickClock(ClockState* clock, const HostTime& now);
 
 }  // namespace planx

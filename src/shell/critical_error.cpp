@@ -4,9 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/screen_writer.h"
-#include "shell/planx.h"
-#include "shell/startup.h"
 
 namespace planx {
 
@@ -26,38 +23,6 @@ const char kPrompt[] = " Press R=Retry or E=End ";
 // The entry of kReasons for an error code: 13 for every unknown code.
 int ReasonIndex(int code) { return code >= 0 && code <= 12 ? code : 13; }
 const char kTerminating[] = " while terminating PLANX";
-
-// Ends the program on an error that no key will ever answer: the screen
-// shown last, with the prompt, stays the final one.
-[[noreturn]] void EndUnanswered(Planx& planx, const CriticalError& error) {
-  planx.host.InputEnded();
-  planx.shell.UnansweredError = CriticalErrorSummary(error);
-  planx.shell.ExitCode |= kUnansweredErrorFlag;
-  Leave(planx);
-}
-
-// Waits for a key that the handler accepts: R or E, in either case.
-int WaitRetryOrEnd(Planx& planx, const CriticalError& error) {
-  planx.host.Bell();
-  planx.host.DiscardTypeAhead();
-  for (;;) {
-    planx.Present();
-    int key = planx.host.ReadKeyByte();
-    if (key < 0) {
-      CheckTermination(planx);  // a signal ends the program as anywhere else
-      if (planx.host.InputExhausted()) EndUnanswered(planx, error);
-      planx.host.WaitForInput(200);
-      continue;
-    }
-    if (key == 0) {  // an extended key: drop its scan code too
-      planx.host.ReadKeyByte();
-      key = 0;
-    }
-    if (key >= 'a' && key <= 'z') key -= 32;
-    if (key == 'R' || key == 'E') return key;
-    planx.host.Bell();
-  }
-}
 
 }  // namespace
 
@@ -87,22 +52,50 @@ std::string CriticalErrorSummary(const CriticalError& error) {
   return summary;
 }
 
-void CriticalErrorHandler(Planx& planx, const CriticalError& error) {
-  Screen& screen = planx.screen;
-  uint8_t row[80];
-  CriticalErrorText(error, planx.shell.Terminating, row);
-  const uint8_t colour = planx.status.MessageColour();
-  WriteTextAlways(screen, colour, row, 80, CellNumber(23, 0));
-  if (planx.shell.Terminating) {
-    planx.shell.ExitCode |= 5;
-    Leave(planx);
+CriticalErrorHandler::Answer CriticalErrorHandler::WaitRetryOrEnd(const CriticalError& error) {
+  keys_.Bell();
+  keys_.DiscardTypeAhead();
+  for (;;) {
+    display_.Present();
+    int key = keys_.PollKey();
+    if (key < 0) {
+      if (ends_.SignalArrived(screen_)) return Answer::kEnd;  // as anywhere else
+      if (keys_.Exhausted()) {
+        // No key will ever answer: the screen shown last, with the prompt,
+        // stays the final one.
+        keys_.Ended();
+        ends_.RequestUnanswered(screen_, CriticalErrorSummary(error));
+        return Answer::kEnd;
+      }
+      keys_.Wait(200);
+      continue;
+    }
+    if (key >= 'a' && key <= 'z') key -= 32;
+    if (key == 'R') return Answer::kRetry;
+    if (key == 'E') {
+      ends_.Request(screen_);
+      return Answer::kEnd;
+    }
+    keys_.Bell();
   }
-  if (WaitRetryOrEnd(planx, error) == 'E') Leave(planx);
-  planx.shell.RetriedErrorColour = colour;
-  bool suppressed = screen.OutputSuppressed;
-  screen.OutputSuppressed = false;
-  ClearWindow(screen, 23, 0, 23, 79, 7);
-  screen.OutputSuppressed = suppressed;
+}
+
+bool CriticalErrorHandler::Retry(const CriticalError& error) {
+  uint8_t row[80];
+  CriticalErrorText(error, terminating_, row);
+  const uint8_t colour = status_.MessageColour();
+  WriteTextAlways(screen_, colour, row, 80, CellNumber(23, 0));
+  if (terminating_) {
+    ends_.Request(screen_, ExitFlag::kCriticalError);
+    return false;
+  }
+  if (WaitRetryOrEnd(error) == Answer::kEnd) return false;
+  retried_colour_ = colour;
+  bool suppressed = screen_.OutputSuppressed;
+  screen_.OutputSuppressed = false;
+  ClearWindow(screen_, 23, 0, 23, 79, 7);
+  screen_.OutputSuppressed = suppressed;
+  return true;
 }
 
 }  // namespace planx

@@ -1,15 +1,20 @@
 // The critical-error handler: a failed disk or device operation shows its
 // cause on row 23 and asks Retry or End. During the exit path it asks
-// nothing and ends with 5 ORed into the exit code.
+// nothing, and the run ends with ExitFlag::kCriticalError.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-namespace planx {
+#include "config/status_file.h"
+#include "console/display.h"
+#include "console/field_entry.h"
+#include "console/screen_writer.h"
+#include "shell/end_request.h"
 
-class Planx;
+namespace planx {
 
 enum class DiskArea { kDos = 0, kFat = 1, kDirectory = 2, kData = 3 };
 
@@ -30,15 +35,41 @@ struct CriticalError {
   std::string_view file = {};  // the DOS name of the file, for standard error
 };
 
-// The exit code flag of a critical error that no key was left to answer.
-constexpr uint8_t kUnansweredErrorFlag = 5;
+class CriticalErrorHandler {
+ public:
+  // `terminating` tells whether the exit path runs.
+  CriticalErrorHandler(Screen& screen, Display& display, KeySource& keys, EndRequest& ends,
+                       StatusRecord& status, const bool& terminating)
+      : screen_(screen), display_(display), keys_(keys), ends_(ends), status_(status),
+        terminating_(terminating) {}
 
-// Shows the message and returns when the user chose Retry; otherwise takes
-// the exit path and does not return. When no key can ever come (a batch run
-// has used up its keys) nothing answers: the screen with the prompt is the
-// one printed, the error is kept for standard error and the exit code has
-// kUnansweredErrorFlag ORed in, so that a script sees the run fail.
-void CriticalErrorHandler(Planx& planx, const CriticalError& error);
+  // Shows the message on row 23 and waits for R or E. True for Retry: the
+  // row is cleared and the operation is tried again. False when the program
+  // is to end, which is then requested (EndRequest): on End, on a
+  // termination signal during the wait, at once during the exit path (with
+  // ExitFlag::kCriticalError), and when no key can ever come (a batch run
+  // has used up its keys): then nothing answers, the screen with the prompt
+  // is the one printed, the error is kept for standard error and the run
+  // ends with ExitFlag::kCriticalError, so that a script sees it fail.
+  bool Retry(const CriticalError& error);
+
+  // The colour of the prompt of the last error answered with Retry, if any:
+  // the output that follows the prompt (the start-up's messages) is written
+  // in it.
+  std::optional<uint8_t> RetriedColour() const { return retried_colour_; }
+
+ private:
+  enum class Answer { kRetry, kEnd };
+  Answer WaitRetryOrEnd(const CriticalError& error);
+
+  Screen& screen_;
+  Display& display_;
+  KeySource& keys_;
+  EndRequest& ends_;
+  StatusRecord& status_;
+  const bool& terminating_;
+  std::optional<uint8_t> retried_colour_;
+};
 
 // The error in one line without the prompt, e.g.
 // "Disk C: write to the data area: Write Protected (DEMO.GKB)".

@@ -58,7 +58,7 @@ void StartFixup(Planx& planx) {
 
 void HandleKey(Planx& planx, int key) {
   ShellState& shell = planx.shell;
-  shell.ExitCode = 0;
+  shell.ExitCode.Clear();
   if (shell.FixupActive) {
     shell.FixupActive = false;
     HideCursor(planx.screen);
@@ -108,12 +108,7 @@ void HandleKey(Planx& planx, int key) {
 void SwitchTo(Planx& planx, int key) {
   ShellState& shell = planx.shell;
   shell.FrameEntered = true;
-  ClearMessageArea(planx);
-  if (shell.CurrentFrameKey == key::kF10) {
-    if (planx.config.SelectionLetter == 'C')
-      ClearWindow(planx.screen, 24, 59, 24, 79, planx.DataBaseColour());
-    TakeOverConfiguration(&planx.config, planx.status);
-  }
+  ClearMessageArea(planx.output_unit);
   shell.CurrentFrameKey = 0;
   planx.entry.FieldTouched = false;
   throw FrameSwitch{key};

@@ -2,16 +2,11 @@
 
 #include <cstring>
 
-#include "shell/critical_error.h"
-#include "shell/planx.h"
+#include "shell/end_request.h"
 
 namespace planx {
 
 namespace {
-
-int DriveLetter(Planx& planx, const DosFile& file) {
-  return file.drive == 0 ? planx.host.DefaultDriveLetter() : file.drive - 1;
-}
 
 // The handler's error code for a host failure, or -1 when the failure is not
 // critical (a missing file, a refused open or create, a full disk).
@@ -26,95 +21,114 @@ int CriticalCode(HostStatus status) {
   }
 }
 
-// Runs `operation` until it succeeds or fails without a critical error; a
-// critical error goes to the handler, whose Retry runs it again.
-template <typename Operation>
-HostStatus WithRetry(Planx& planx, const DosFile& file, bool write, DiskArea area,
-                     Operation operation) {
-  for (;;) {
-    HostStatus status = operation();
-    int code = CriticalCode(status);
-    if (code < 0) return status;
-    CriticalErrorHandler(planx,
-                         CriticalError{DriveLetter(planx, file), write, area, code, file.name});
+// The result of an open or create that the host answered with `status`.
+DosResult OpenResult(HostStatus status) {
+  switch (status) {
+    case HostStatus::kOk: return DosResult::kOk;
+    case HostStatus::kNotFound: return DosResult::kNotFound;
+    case HostStatus::kNotAFile: return DosResult::kNotAFile;
+    default: return DosResult::kRefused;
   }
 }
 
 }  // namespace
 
-HostStatus DosOpen(Planx& planx, DosFile* file, OpenMode mode) {
-  if (file->IsOpen()) DosClose(planx, file);
+template <typename Operation>
+bool Dos::WithRetry(const DosFile& file, bool write, DiskArea area, Operation operation,
+                    HostStatus* status) {
+  for (;;) {
+    if (ends_.pending()) return false;
+    *status = operation();
+    int code = CriticalCode(*status);
+    if (code < 0) return true;
+    int letter = file.drive == 0 ? host_.DefaultDriveLetter() : file.drive - 1;
+    if (!handler_.Retry(CriticalError{letter, write, area, code, file.name})) return false;
+  }
+}
+
+DosResult Dos::Open(DosFile* file, OpenMode mode) {
+  if (file->IsOpen() && Close(file) == DosResult::kEnded) return DosResult::kEnded;
   FileHandle handle = -1;
-  HostStatus status = WithRetry(planx, *file, false, DiskArea::kDirectory, [&] {
-    return planx.host.OpenFile(file->drive, file->name, mode, &handle);
-  });
-  if (status != HostStatus::kOk) return status;
+  HostStatus status = HostStatus::kOk;
+  if (!WithRetry(*file, false, DiskArea::kDirectory,
+                 [&] { return host_.OpenFile(file->drive, file->name, mode, &handle); }, &status))
+    return DosResult::kEnded;
+  if (status != HostStatus::kOk) return OpenResult(status);
   file->handle = handle;
   file->writable = mode == OpenMode::kReadWrite;
   file->current_record = 0;
-  return HostStatus::kOk;
+  return DosResult::kOk;
 }
 
-bool DosCreate(Planx& planx, DosFile* file) {
-  if (file->IsOpen()) DosClose(planx, file);
+DosResult Dos::Create(DosFile* file) {
+  if (file->IsOpen() && Close(file) == DosResult::kEnded) return DosResult::kEnded;
   FileHandle handle = -1;
-  HostStatus status = WithRetry(planx, *file, true, DiskArea::kDirectory, [&] {
-    return planx.host.CreateFile(file->drive, file->name, &handle);
-  });
-  if (status != HostStatus::kOk) return false;
+  HostStatus status = HostStatus::kOk;
+  if (!WithRetry(*file, true, DiskArea::kDirectory,
+                 [&] { return host_.CreateFile(file->drive, file->name, &handle); }, &status))
+    return DosResult::kEnded;
+  if (status != HostStatus::kOk) return DosResult::kRefused;
   file->handle = handle;
   file->writable = true;
   file->current_record = 0;
-  return true;
+  return DosResult::kOk;
 }
 
-void DosClose(Planx& planx, DosFile* file) {
-  if (!file->IsOpen()) return;
+DosResult Dos::Close(DosFile* file) {
+  if (!file->IsOpen()) return DosResult::kOk;
+  if (ends_.pending()) return DosResult::kEnded;
   FileHandle handle = file->handle;
   file->handle = -1;
-  WithRetry(planx, *file, true, DiskArea::kDirectory,
-            [&] { return planx.host.CloseFile(handle); });
+  HostStatus status = HostStatus::kOk;
+  if (!WithRetry(*file, true, DiskArea::kDirectory, [&] { return host_.CloseFile(handle); },
+                 &status))
+    return DosResult::kEnded;
+  return DosResult::kOk;
 }
 
-void DosReadBytes(Planx& planx, DosFile* file, uint64_t offset, uint8_t* buffer, size_t count,
-                  size_t* got) {
-  *got = 0;
-  if (!file->IsOpen()) return;
-  size_t read = 0;
-  WithRetry(planx, *file, false, DiskArea::kData, [&] {
-    return planx.host.ReadFile(file->handle, offset, buffer, count, &read);
-  });
-  *got = read;
-}
-
-ReadResult DosReadRecord(Planx& planx, DosFile* file, uint32_t record, uint8_t* buffer,
+DosResult Dos::ReadBytes(DosFile* file, uint64_t offset, uint8_t* buffer, size_t count,
                          size_t* got) {
+  *got = 0;
+  if (!file->IsOpen()) return DosResult::kEndOfFile;
+  size_t read = 0;
+  HostStatus status = HostStatus::kOk;
+  if (!WithRetry(*file, false, DiskArea::kData,
+                 [&] { return host_.ReadFile(file->handle, offset, buffer, count, &read); },
+                 &status))
+    return DosResult::kEnded;
+  *got = read;
+  return read == 0 ? DosResult::kEndOfFile : DosResult::kOk;
+}
+
+DosResult Dos::ReadRecord(DosFile* file, uint32_t record, uint8_t* buffer, size_t* got) {
   const uint64_t offset = static_cast<uint64_t>(record) * file->record_size;
-  DosReadBytes(planx, file, offset, buffer, file->record_size, got);
-  if (*got == 0) return ReadResult::kEndOfFile;
+  DosResult result = ReadBytes(file, offset, buffer, file->record_size, got);
+  if (result != DosResult::kOk) return result;
   if (*got < file->record_size) {
     std::memset(buffer + *got, 0, file->record_size - *got);
-    return ReadResult::kPartial;
+    return DosResult::kPartial;
   }
-  return ReadResult::kRead;
+  return DosResult::kOk;
 }
 
-ReadResult DosReadNext(Planx& planx, DosFile* file, uint8_t* buffer) {
+DosResult Dos::ReadNext(DosFile* file, uint8_t* buffer) {
   size_t got = 0;
-  ReadResult result = DosReadRecord(planx, file, file->current_record, buffer, &got);
-  if (result != ReadResult::kEndOfFile) ++file->current_record;
+  DosResult result = ReadRecord(file, file->current_record, buffer, &got);
+  if (result == DosResult::kOk || result == DosResult::kPartial) ++file->current_record;
   return result;
 }
 
-bool DosWriteNext(Planx& planx, DosFile* file, const uint8_t* data) {
-  if (!file->IsOpen()) return false;
+DosResult Dos::WriteNext(DosFile* file, const uint8_t* data) {
+  if (!file->IsOpen()) return DosResult::kFull;
   const uint64_t offset = static_cast<uint64_t>(file->current_record) * file->record_size;
-  HostStatus status = WithRetry(planx, *file, true, DiskArea::kData, [&] {
-    return planx.host.WriteFile(file->handle, offset, data, file->record_size);
-  });
-  if (status != HostStatus::kOk) return false;
+  HostStatus status = HostStatus::kOk;
+  if (!WithRetry(*file, true, DiskArea::kData,
+                 [&] { return host_.WriteFile(file->handle, offset, data, file->record_size); },
+                 &status))
+    return DosResult::kEnded;
+  if (status != HostStatus::kOk) return DosResult::kFull;
   ++file->current_record;
-  return true;
+  return DosResult::kOk;
 }
 
 }  // namespace planx

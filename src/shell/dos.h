@@ -2,17 +2,19 @@
 // goes to the host; a failure that DOS would have treated as critical (a
 // write-protected or missing drive, an input/output error) is offered to the
 // critical-error handler, whose Retry repeats the operation and whose End
-// leaves the program.
+// makes it fail with kEnded. While an end of the program is pending no
+// operation is tried: each returns kEnded at once.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "host/host.h"
+#include "shell/critical_error.h"
 
 namespace planx {
 
-class Planx;
+class EndRequest;
 
 struct DosFile {
   int drive = 0;  // 0 = the default drive, 1 to 26 = A to Z
@@ -25,31 +27,58 @@ struct DosFile {
   bool IsOpen() const { return handle >= 0; }
 };
 
-enum class ReadResult { kRead = 0, kEndOfFile = 1, kPartial = 3 };
+// The result of every DOS operation.
+enum class DosResult {
+  kOk,         // done: opened, created, closed, written, a whole record read
+  kPartial,    // a read that met the end of the file inside its record
+  kEndOfFile,  // a read at the end of the file, or of a file that is not open
+  kNotFound,   // open: there is no such file
+  kRefused,    // open: not permitted here; create: cannot be made here (no
+               // permission, a symbolic link in the way, no such drive or folder)
+  kNotAFile,   // open for kReadRegular: a device, a pipe or the like
+  kFull,       // write: not written (a full disk, or the file is not open)
+  kEnded,      // the program is to end (the critical-error handler's End, or
+               // an end already requested): nothing more was done
+};
 
-// Opens an existing file for `mode` at record 0. kOk when it is open;
-// otherwise why not (kNotFound, kRefused, kNotAFile), the failures that are
-// not critical errors.
-HostStatus DosOpen(Planx& planx, DosFile* file, OpenMode mode);
-// Creates the file (an existing one is emptied) at record 0, for writing.
-// False when it cannot be made there (no permission, a symbolic link in the
-// way, no such drive or folder).
-bool DosCreate(Planx& planx, DosFile* file);
-// Closes the file if it is open; what was written stays.
-void DosClose(Planx& planx, DosFile* file);
-// Reads the current record and advances. A partial last record has its
-// missing bytes set to 0.
-ReadResult DosReadNext(Planx& planx, DosFile* file, uint8_t* buffer);
-// Reads record `record` without moving the current record. `*got` receives
-// the number of bytes that came from the file.
-ReadResult DosReadRecord(Planx& planx, DosFile* file, uint32_t record, uint8_t* buffer,
-                         size_t* got);
-// Reads up to `count` bytes at byte `offset` without moving the current
-// record; `*got` receives the number read (0 at the end of the file).
-void DosReadBytes(Planx& planx, DosFile* file, uint64_t offset, uint8_t* buffer, size_t count,
-                  size_t* got);
-// Writes the current record and advances. False when it was not written
-// (a full disk).
-bool DosWriteNext(Planx& planx, DosFile* file, const uint8_t* data);
+class Dos {
+ public:
+  Dos(Host& host, CriticalErrorHandler& handler, const EndRequest& ends)
+      : host_(host), handler_(handler), ends_(ends) {}
+
+  // Opens an existing file for `mode` at record 0: kOk, kNotFound, kRefused,
+  // kNotAFile or kEnded.
+  DosResult Open(DosFile* file, OpenMode mode);
+  // Creates the file (an existing one is emptied) at record 0, for writing:
+  // kOk, kRefused or kEnded.
+  DosResult Create(DosFile* file);
+  // Closes the file if it is open; what was written stays. kOk or kEnded.
+  DosResult Close(DosFile* file);
+  // Reads the current record and advances (except at the end of the file).
+  // A partial last record has its missing bytes set to 0. kOk, kPartial,
+  // kEndOfFile or kEnded.
+  DosResult ReadNext(DosFile* file, uint8_t* buffer);
+  // Reads record `record` without moving the current record. `*got`
+  // receives the number of bytes that came from the file. As ReadNext.
+  DosResult ReadRecord(DosFile* file, uint32_t record, uint8_t* buffer, size_t* got);
+  // Reads up to `count` bytes at byte `offset` without moving the current
+  // record; `*got` receives the number read. kOk (kEndOfFile when none was
+  // there) or kEnded.
+  DosResult ReadBytes(DosFile* file, uint64_t offset, uint8_t* buffer, size_t count, size_t* got);
+  // Writes the current record and advances. kOk, kFull or kEnded.
+  DosResult WriteNext(DosFile* file, const uint8_t* data);
+
+ private:
+  // Runs `operation` until it succeeds or fails without a critical error;
+  // a critical error goes to the handler, whose Retry runs it again. False
+  // (nothing tried, or End) when the program is to end.
+  template <typename Operation>
+  bool WithRetry(const DosFile& file, bool write, DiskArea area, Operation operation,
+                 HostStatus* status);
+
+  Host& host_;
+  CriticalErrorHandler& handler_;
+  const EndRequest& ends_;
+};
 
 }  // namespace planx

@@ -10,20 +10,14 @@
 
 namespace planx {
 
-Planx::Planx(Host& h) : host(h), print_source(*this), reader(&print_source) {}
+Planx::Planx(Host& h) : host(h) {}
 
-void Planx::Present() {
-  host.Show(screen.cells, screen.cursor);
-  shell.QuietSinceMs = host.Milliseconds();
+bool Frames::Dispatch(int key) {
+  HandleKey(planx_, key);
+  return planx_.print.PrintDone;
 }
 
-void Planx::ShowProgress() {
-  if (host.Milliseconds() - shell.QuietSinceMs < kProgressIntervalMs) return;
-  UpdateClock(*this);
-  Present();
-}
-
-void Planx::KeyTaken() { shell.QuietSinceMs = host.Milliseconds(); }
+void Frames::Leave() { planx::Leave(planx_); }
 
 int Planx::Run(std::string_view project) {
   try {
@@ -33,7 +27,7 @@ int Planx::Run(std::string_view project) {
       try {
         if (!started) {
           started = true;  // a function key at the sign-on prompt switches frames
-          if (!StartUp(*this, project)) return shell.ExitCode;
+          if (!StartUp(*this, project)) return shell.ExitCode.value();
         }
         EnterFrame(*this, key);
       } catch (const FrameSwitch& to) {
@@ -41,20 +35,20 @@ int Planx::Run(std::string_view project) {
       }
     }
   } catch (const ProgramEnd& end) {
-    if (shell.ExitSignal != 0) return 128 + shell.ExitSignal;
+    if (ends.signal() != 0) return 128 + ends.signal();
     return end.code;
   }
 }
 
 size_t DosPrintSource::ReadBlock(uint32_t number, uint8_t* buffer) {
-  if (planx_.host.TerminationSignal() != 0) return 0;
-  planx_.ShowProgress();
+  if (ends_.pending() || host_.TerminationSignal() != 0) return 0;
+  display_.ShowProgress();
   const bool sequential = window_valid_ && number == last_block_ + 1;
   const bool inside = number >= window_first_ && number < window_first_ + kWindowBlocks;
   if (!sequential || !inside) {
     window_first_ = number;
-    DosReadBytes(planx_, &planx_.files.print, static_cast<uint64_t>(number) * kBlockSize,
-                 window_, sizeof window_, &window_bytes_);
+    dos_.ReadBytes(&file_, static_cast<uint64_t>(number) * kBlockSize, window_, sizeof window_,
+                   &window_bytes_);
     window_valid_ = true;
   }
   last_block_ = number;
@@ -65,22 +59,20 @@ size_t DosPrintSource::ReadBlock(uint32_t number, uint8_t* buffer) {
   return got;
 }
 
-void DosPrintSource::PageSkipped() { UpdateClock(planx_); }
+void DosPrintSource::PageSkipped() { display_.RefreshClock(); }
 
 bool DosPrintSource::ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) {
   *got = 0;
   // A termination signal ends the pieces of other threads as it ends the
   // reader's own blocks, so that the scan returns at once.
-  if (planx_.host.TerminationSignal() != 0) return true;
-  const DosFile& file = planx_.files.print;
-  return file.IsOpen() &&
-         planx_.host.ReadFile(file.handle, offset, buffer, count, got) == HostStatus::kOk;
+  if (ends_.pending() || host_.TerminationSignal() != 0) return true;
+  return file_.IsOpen() &&
+         host_.ReadFile(file_.handle, offset, buffer, count, got) == HostStatus::kOk;
 }
 
 bool DosPrintSource::Version(FileVersion* version) {
   *version = FileVersion{};
-  const DosFile& file = planx_.files.print;
-  return file.IsOpen() && planx_.host.SettledVersion(file.handle, version);
+  return file_.IsOpen() && host_.SettledVersion(file_.handle, version);
 }
 
 }  // namespace planx

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +11,7 @@
 #include "config/configuration.h"
 #include "config/status_file.h"
 #include "console/command_file.h"
+#include "console/display.h"
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
 #include "host/host.h"
@@ -21,7 +21,10 @@
 #include "report/clock.h"
 #include "report/piece_scan.h"
 #include "report/print_file_reader.h"
+#include "shell/critical_error.h"
 #include "shell/dos.h"
+#include "shell/end_request.h"
+#include "shell/exit_code.h"
 
 namespace planx {
 
@@ -53,34 +56,25 @@ constexpr bool IsChartFrameKey(int frame_key) {
 
 struct ShellState {
   ProjectName project;
-  uint8_t ExitCode = 0;
+  planx::ExitCode ExitCode;
   bool Terminating = false;
   int CurrentFrameKey = 0;  // 0: no frame waits
   bool FrameEntered = false;
   bool FixupActive = false;
   FieldEntryState SavedEntry;  // the field entry that received F3
-  int ExitSignal = 0;          // the termination signal that ended the run
-  // The colour of the prompt of the last critical error answered with Retry;
-  // start-up writes its messages in it (see StartUpMessageColour).
-  std::optional<uint8_t> RetriedErrorColour;
   // How the print file opened at start-up: kOk, or why the run ended there.
-  HostStatus PrintFileStatus = HostStatus::kOk;
-  // The critical error that ended a batch run because no key was left to
-  // answer it; empty otherwise.
-  std::string UnansweredError;
-  // Host milliseconds when the screen was last shown or a key was last taken.
-  uint64_t QuietSinceMs = 0;
+  DosResult PrintFileStatus = DosResult::kOk;
 };
 
 // Feeds the print file reader from the project's print file. Blocks read in
 // sequence come from one larger host read; any other block is read afresh,
 // so a redraw (which starts again at block 0) sees the file as it is now.
 //
-// Between two blocks a long scan shows its progress (Planx::ShowProgress),
-// and a termination signal ends the scan as the end of the file would: the
-// program goes on to its next key wait, which takes the exit path. Nothing
-// here leaves the program by itself, so no exception of the exit path passes
-// through the reader.
+// Between two blocks a long scan shows its progress (Display::ShowProgress),
+// and a termination signal or a requested end (a critical error answered
+// with End) ends the scan as the end of the file would: the program goes on
+// to its next key wait, which takes the exit path. Nothing here leaves the
+// program, so no exception passes through the reader.
 //
 // Other threads may read the file at the same time through ReadAt, which
 // goes to the host directly: a read error there is only reported, and the
@@ -88,7 +82,8 @@ struct ShellState {
 // critical-error handler.
 class DosPrintSource : public PrintFileSource, public SharedPrintFile {
  public:
-  explicit DosPrintSource(Planx& planx) : planx_(planx) {}
+  DosPrintSource(Host& host, Dos& dos, DosFile& file, Display& display, const EndRequest& ends)
+      : host_(host), dos_(dos), file_(file), display_(display), ends_(ends) {}
   size_t ReadBlock(uint32_t number, uint8_t* buffer) override;
   void PageSkipped() override;
   bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) override;
@@ -98,12 +93,30 @@ class DosPrintSource : public PrintFileSource, public SharedPrintFile {
 
  private:
   static constexpr uint32_t kWindowBlocks = 16;
-  Planx& planx_;
+  Host& host_;
+  Dos& dos_;
+  DosFile& file_;
+  Display& display_;
+  const EndRequest& ends_;
   uint8_t window_[kWindowBlocks * kBlockSize];
   uint32_t window_first_ = 0;   // the block at the start of the window
   size_t window_bytes_ = 0;     // bytes of the file in the window
   bool window_valid_ = false;
   uint32_t last_block_ = 0;     // the block served last
+};
+
+class Planx;
+
+// The frames' side of field entry: keys go to the dispatcher, the end to
+// the exit path.
+class Frames final : public FrameHook {
+ public:
+  explicit Frames(Planx& planx) : planx_(planx) {}
+  bool Dispatch(int key) override;
+  [[noreturn]] void Leave() override;
+
+ private:
+  Planx& planx_;
 };
 
 class Planx {
@@ -116,16 +129,7 @@ class Planx {
   // and returns the process's return code.
   int Run(std::string_view project);
 
-  // Shows the screen buffer on the host.
-  void Present();
-
-  // During long work: shows the screen, with the clock brought up to date,
-  // once kProgressIntervalMs have passed since it was last shown or a key was
-  // last taken. Work shorter than that shows nothing more.
-  void ShowProgress();
-  // A key has been taken: the work it starts counts its time from now.
-  void KeyTaken();
-  static constexpr uint64_t kProgressIntervalMs = 250;
+  static constexpr uint64_t kProgressIntervalMs = Display::kProgressIntervalMs;
 
   uint8_t DataBaseColour() { return status.DataBaseColour(); }
   uint8_t FormatColour() { return status.FormatColour(); }
@@ -145,8 +149,27 @@ class Planx {
   PrintState print;
   ChartState chart;
   JobState job;
-  DosPrintSource print_source;
-  PrintFileReader reader;
+
+  // The services, each handed what it works with.
+  EndRequest ends{host};
+  Display display{host, screen, clock, status};
+  KeySource keys{host};
+  CriticalErrorHandler critical_errors{screen, display, keys, ends, status, shell.Terminating};
+  Dos dos{host, critical_errors, ends};
+  CommandFile command_file{command, files.command, dos, screen, status, keys, host, ends};
+  Frames frames{*this};
+  FieldEntryServices field_entry{entry, screen, status, keys, command_file, display, ends, frames};
+  OutputUnit output_unit{output, screen, status, host, dos, files.printer, display, ends,
+                         print.ScreenSnapshot};
+  DosPrintSource print_source{host, dos, files.print, display, ends};
+  PrintFileReader reader{&print_source};
 };
+
+// Field entry and its keyboard as the frames use them.
+inline FieldResult FieldEntry(Planx& planx, uint8_t* text, int row, int column, int length) {
+  return FieldEntry(planx.field_entry, text, row, column, length);
+}
+inline void FlushKeyboard(Planx& planx) { FlushKeyboard(planx.field_entry); }
+inline void Beep(Planx& planx) { Beep(planx.field_entry); }
 
 }  // namespace planx

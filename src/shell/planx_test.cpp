@@ -6,6 +6,8 @@
 #include <string>
 
 #include "host/fake_host.h"
+#include "shell/startup.h"
+#include "shell/transfers.h"
 #include "temp_dir.h"
 
 namespace planx {
@@ -23,7 +25,7 @@ class PrintSourceTest : public ::testing::Test {
   void Open() {
     planx_->files.print.name = "DEMO.PRT";
     planx_->files.print.record_size = kBlockSize;
-    ASSERT_EQ(DosOpen(*planx_, &planx_->files.print, OpenMode::kReadRegular), HostStatus::kOk);
+    ASSERT_EQ(planx_->dos.Open(&planx_->files.print, OpenMode::kReadRegular), DosResult::kOk);
   }
   size_t Block(uint32_t number, uint8_t* buffer) {
     return planx_->print_source.ReadBlock(number, buffer);
@@ -60,6 +62,31 @@ TEST_F(PrintSourceTest, StartingAgainSeesTheFileAsItIsNow) {
   WriteReport("NEW PAGE AND MORE\r\n\f");
   EXPECT_EQ(Block(0, buffer), 20u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 8), "NEW PAGE");
+}
+
+// End answered to a read error in the middle of a scan: the reader sees the
+// end of the file and returns, no more is read, and the exit path, taken at
+// the next key wait, starts from the screen as it stood at the answer.
+TEST_F(PrintSourceTest, EndAnsweredToAReadErrorEndsTheScanAndTheProgramLater) {
+  WriteReport("PAGE\r\n\f");
+  Open();
+  host_->InjectFault("DEMO.PRT", FileOperation::kRead, HostStatus::kReadFault);
+  host_->Type("E");
+  uint8_t buffer[kBlockSize];
+  EXPECT_EQ(Block(0, buffer), 0u);  // returns: no exception through the reader
+  EXPECT_TRUE(planx_->ends.pending());
+  const int reads = host_->reads;
+  EXPECT_EQ(Block(0, buffer), 0u);
+  EXPECT_EQ(host_->reads, reads);
+  WriteText(planx_->screen, 0x07, "DRAWN LATER", 5, 0);  // the frame goes on drawing
+  try {
+    LeaveIfEndRequested(*planx_);
+    ADD_FAILURE() << "the program went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 0);
+  }
+  EXPECT_EQ(ReadCell(planx_->screen, CellNumber(5, 0)).ch, ' ');
+  EXPECT_TRUE(planx_->shell.Terminating);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ constexpr uint8_t kMessageColour = 0x07;
 // or, once a critical error has been answered with Retry, the colour its
 // prompt was written in, as the messages follow that prompt.
 uint8_t StartUpMessageColour(const Planx& planx) {
-  return planx.shell.RetriedErrorColour.value_or(kMessageColour);
+  return planx.critical_errors.RetriedColour().value_or(kMessageColour);
 }
 
 void DrawPicture(Screen& screen) {
@@ -98,12 +98,12 @@ void NameFiles(Planx& planx) {
 }
 
 void LoadStatusFile(Planx& planx) {
-  if (DosOpen(planx, &planx.files.status, OpenMode::kRead) != HostStatus::kOk) return;
+  if (planx.dos.Open(&planx.files.status, OpenMode::kRead) != DosResult::kOk) return;
   uint8_t record[kStatusRecordSize];
   size_t got = 0;
-  DosReadRecord(planx, &planx.files.status, 0, record, &got);
+  planx.dos.ReadRecord(&planx.files.status, 0, record, &got);
   LoadStatusRecord(&planx.status, record, static_cast<int>(got));
-  DosClose(planx, &planx.files.status);
+  planx.dos.Close(&planx.files.status);
 }
 
 // Opens the file for writing, or creates it. Whether that worked is not
@@ -111,12 +111,13 @@ void LoadStatusFile(Planx& planx) {
 // chosen, and the command file when a recording starts, and each says there
 // when it cannot be.
 bool OpenOrCreate(Planx& planx, DosFile* file) {
-  return DosOpen(planx, file, OpenMode::kReadWrite) == HostStatus::kOk || DosCreate(planx, file);
+  return planx.dos.Open(file, OpenMode::kReadWrite) == DosResult::kOk ||
+         planx.dos.Create(file) == DosResult::kOk;
 }
 
 // The start-up message for a print file that is there but cannot be used.
-const char* PrintFileProblem(HostStatus status) {
-  return status == HostStatus::kNotAFile ? "The project print file is not a regular file"
+const char* PrintFileProblem(DosResult status) {
+  return status == DosResult::kNotAFile ? "The project print file is not a regular file"
                                          : "The project print file cannot be read: permission denied";
 }
 
@@ -155,7 +156,7 @@ bool StartUp(Planx& planx, std::string_view project) {
     // the exit path runs here and the caller returns.
     WriteText(screen, StartUpMessageColour(planx),
               "There is not enough main storage to run PLANX   ", 20, 0);
-    planx.shell.ExitCode |= 8;
+    planx.shell.ExitCode.Add(ExitFlag::kNoMemory);
     WriteText(screen, StartUpMessageColour(planx), "Returning to DOS", 21, 0);
     RunExitPath(planx);
     return false;
@@ -166,22 +167,24 @@ bool StartUp(Planx& planx, std::string_view project) {
   std::memcpy(planx.output.PrinterFileNameText + 9, planx.shell.project.name, 8);
   NameFiles(planx);
 
-  if (DosOpen(planx, &planx.files.command, OpenMode::kRead) == HostStatus::kOk) {
+  if (planx.dos.Open(&planx.files.command, OpenMode::kRead) == DosResult::kOk) {
     planx.command.ReplayActive = true;
-    DosClose(planx, &planx.files.command);
+    planx.dos.Close(&planx.files.command);
   }
   LoadStatusFile(planx);
+  LeaveIfEndRequested(planx);
   PrepareConfigurationTexts(&planx.config, planx.status);
 
   // Only a regular file: a device or a pipe would never end, or never come.
-  planx.shell.PrintFileStatus = DosOpen(planx, &planx.files.print, OpenMode::kReadRegular);
-  if (planx.shell.PrintFileStatus == HostStatus::kNotFound) {
-    planx.shell.ExitCode |= 6;
+  planx.shell.PrintFileStatus = planx.dos.Open(&planx.files.print, OpenMode::kReadRegular);
+  LeaveIfEndRequested(planx);
+  if (planx.shell.PrintFileStatus == DosResult::kNotFound) {
+    planx.shell.ExitCode.Add(ExitFlag::kPrintFile);
     WriteText(screen, StartUpMessageColour(planx), "The project print file was not found", 20, 0);
     LeaveWithMessage(planx);
   }
-  if (planx.shell.PrintFileStatus != HostStatus::kOk) {
-    planx.shell.ExitCode |= 6;
+  if (planx.shell.PrintFileStatus != DosResult::kOk) {
+    planx.shell.ExitCode.Add(ExitFlag::kPrintFile);
     WriteText(screen, StartUpMessageColour(planx), PrintFileProblem(planx.shell.PrintFileStatus),
               20, 0);
     LeaveWithMessage(planx);
@@ -192,10 +195,11 @@ bool StartUp(Planx& planx, std::string_view project) {
   OpenOrCreate(planx, &planx.files.printer);
   // A command file that may not be written is still replayed.
   if (!OpenOrCreate(planx, &planx.files.command)) {
-    DosOpen(planx, &planx.files.command, OpenMode::kRead);
+    planx.dos.Open(&planx.files.command, OpenMode::kRead);
   }
 
-  RefreshClock(planx);
+  LeaveIfEndRequested(planx);  // a critical error answered with End, a signal
+  planx.display.RefreshClock();
 
   // The sign-on wait: one key on a hidden field past the end of row 25.
   planx.entry.EntryMode = entry_mode::kPlain;
@@ -208,16 +212,18 @@ void RunExitPath(Planx& planx) {
   if (!planx.shell.Terminating) {
     ClearWindow(planx.screen, 22, 0, 24, 79, planx.DataBaseColour());
     planx.shell.Terminating = true;
-    DosClose(planx, &planx.files.printer);
-    DosClose(planx, &planx.files.command);
+    planx.dos.Close(&planx.files.printer);
+    planx.dos.Close(&planx.files.command);
   }
   PlaceCursor(planx.screen, 23, 0);
-  planx.Present();
+  planx.display.Present();
+  planx.shell.ExitCode.Add(planx.ends.flags());
 }
 
 void Leave(Planx& planx) {
+  planx.ends.CarryOut(&planx.screen);
   RunExitPath(planx);
-  throw ProgramEnd{planx.shell.ExitCode};
+  throw ProgramEnd{planx.shell.ExitCode.value()};
 }
 
 void LeaveWithMessage(Planx& planx) {
@@ -225,30 +231,27 @@ void LeaveWithMessage(Planx& planx) {
   Leave(planx);
 }
 
-void CheckTermination(Planx& planx) {
-  if (planx.shell.ExitSignal != 0) return;  // already on the way out
-  int signal = planx.host.TerminationSignal();
-  if (signal == 0) return;
-  planx.shell.ExitSignal = signal;
-  Leave(planx);
+void LeaveIfEndRequested(Planx& planx) {
+  if (planx.ends.SignalArrived(planx.screen)) Leave(planx);
 }
 
 std::string EndNote(const Planx& planx, std::string_view directory) {
   const ShellState& shell = planx.shell;
-  if (shell.ExitSignal != 0) {
+  if (planx.ends.signal() != 0) {
     return std::string("planx: ended by ") +
-           (shell.ExitSignal == SIGHUP ? "SIGHUP" : "SIGTERM") + "; the files were closed\n";
+           (planx.ends.signal() == SIGHUP ? "SIGHUP" : "SIGTERM") + "; the files were closed\n";
   }
-  if (!shell.UnansweredError.empty()) {
-    return "planx: " + shell.UnansweredError + "; no key was left to answer Retry or End\n";
+  if (!planx.ends.unanswered_error().empty()) {
+    return "planx: " + planx.ends.unanswered_error() +
+           "; no key was left to answer Retry or End\n";
   }
-  if (shell.ExitCode & kEndlessReplayExitCode) {
+  if (shell.ExitCode.Has(ExitFlag::kEndlessReplay)) {
     return "planx: the command file was stopped after " + std::to_string(kLapsWithoutKeys) +
            " laps of its loops (or " + std::to_string(kEndlessReplayBytes / 1024) +
            " KiB read without a jump): nothing ends its replay in a batch run\n";
   }
-  if (shell.ExitCode & 8) return "planx: there is not enough main storage to run PLANX\n";
-  if ((shell.ExitCode & 6) == 6) {
+  if (shell.ExitCode.Has(ExitFlag::kNoMemory)) return "planx: there is not enough main storage to run PLANX\n";
+  if (shell.ExitCode.Has(ExitFlag::kPrintFile)) {
     const DosFile& print = planx.files.print;
     std::string name;
     if (print.drive != 0) {
@@ -257,8 +260,8 @@ std::string EndNote(const Planx& planx, std::string_view directory) {
       name = std::string(directory) + "/";
     }
     std::string what = "was not found";
-    if (shell.PrintFileStatus == HostStatus::kNotAFile) what = "is not a regular file";
-    if (shell.PrintFileStatus == HostStatus::kRefused) what = "cannot be read: permission denied";
+    if (shell.PrintFileStatus == DosResult::kNotAFile) what = "is not a regular file";
+    if (shell.PrintFileStatus == DosResult::kRefused) what = "cannot be read: permission denied";
     return "planx: the project print file " + what + ": " + name + print.name + "\n";
   }
   return "";

@@ -24,13 +24,15 @@ bool StartUp(Planx& planx, std::string_view project);
 // it is already terminating), places the cursor and shows the screen.
 void RunExitPath(Planx& planx);
 // The exit path, then the end of the program with the exit code (throws
-// ProgramEnd).
+// ProgramEnd). An end that was requested deep inside (EndRequest) is carried
+// out here: the exit path starts from the screen of the request.
 [[noreturn]] void Leave(Planx& planx);
 // Shows "Returning to DOS" at row 21 first.
 [[noreturn]] void LeaveWithMessage(Planx& planx);
 
-// Takes the exit path when a termination signal has arrived.
-void CheckTermination(Planx& planx);
+// Takes the exit path when an end has been requested or a termination signal
+// has arrived.
+void LeaveIfEndRequested(Planx& planx);
 
 // After the end: one line for standard error that says what ended the run
 // when it did not end normally (a termination signal, too little memory, a

@@ -1,0 +1,54 @@
+// A host whose file calls fail on request: the next calls of one operation
+// on one file (or on every file) give the status a test chose instead of
+// reaching the host underneath. Everything else is forwarded untouched.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host_wrapper.h"
+#include "host/posix_files.h"
+
+namespace planx {
+
+class FaultInjectionHost : public HostWrapper {
+ public:
+  using HostWrapper::HostWrapper;
+
+  // The next `times` calls of `operation` on the file `name` (any case;
+  // "" = every file) fail with `status` and do nothing: a close that fails
+  // so leaves the file open for the retry. Faults are taken in the order
+  // they were injected.
+  void InjectFault(std::string_view name, FileOperation operation, HostStatus status,
+                   int times = 1);
+
+  HostStatus OpenFile(int drive, std::string_view name, OpenMode mode,
+                      FileHandle* file) override;
+  HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) override;
+  HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
+                      size_t* got) override;
+  HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer,
+                       size_t count) override;
+  HostStatus CloseFile(FileHandle file) override;
+
+ private:
+  struct Fault {
+    std::string name;
+    FileOperation operation;
+    HostStatus status;
+    int times;
+  };
+  // True, with `*status` set, when a fault takes this call.
+  bool TakeFault(std::string_view name, FileOperation operation, HostStatus* status);
+  std::string NameOf(FileHandle file) const;
+
+  std::mutex faults_mutex_;  // reads may come from several threads at once
+  std::vector<Fault> faults_;
+  // The name each open handle was opened by; only read while reads run.
+  std::map<FileHandle, std::string> names_;
+};
+
+}  // namespace planx
