@@ -107,7 +107,9 @@ int DrawLabelRows(Planx& planx, const ChartKind& kind) {
 // for as long as the edit runs, however it is left.
 class DateSeparatorSkipped {
  public:
-  explicit DateSeparatorSkipped(uint8_t* text) : text_(text) { text_[date_time::kDateSeparator] = 0; }
+  explicit DateSeparatorSkipped(uint8_t* text) : text_(text) {
+    text_[date_time::kDateSeparator] = 0;
+  }
   ~DateSeparatorSkipped() { text_[date_time::kDateSeparator] = ' '; }
   DateSeparatorSkipped(const DateSeparatorSkipped&) = delete;
   DateSeparatorSkipped& operator=(const DateSeparatorSkipped&) = delete;

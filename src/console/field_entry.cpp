@@ -56,7 +56,8 @@ class Entry {
     PlaceCursor(screen_, cell / kScreenColumns, cell % kScreenColumns);
   }
   void Show(int from) {
-    WriteText(screen_, io_.status.KeyboardColour(), text_ + from, length_ - from, first_cell_ + from);
+    WriteText(screen_, io_.status.KeyboardColour(), text_ + from, length_ - from,
+              first_cell_ + from);
   }
   FieldResult End(int key, EntryOutcome outcome, int start_offset);
   void Backspace();

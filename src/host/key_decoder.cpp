@@ -167,7 +167,8 @@ std::optional<uint8_t> DecodeLetter(bool csi, const Parameters& parameters, uint
     if (entry.letter == final_byte) return ScanCode(entry.codes, modifiers);
   }
   for (const LetterKey& entry : kRxvtArrows) {
-    if (entry.letter == final_byte) return ScanCode(entry.codes, modifiers | (csi ? kShift : kCtrl));
+    if (entry.letter == final_byte)
+      return ScanCode(entry.codes, modifiers | (csi ? kShift : kCtrl));
   }
   return std::nullopt;
 }
