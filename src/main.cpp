@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
   {
     TerminalOptions terminal;
     terminal.mono = options.mono;
+    terminal.mouse = options.mouse;
+    terminal.watch = options.watch;
     TerminalHost host(options.system, terminal);
     switch (host.Start()) {
       case TerminalStart::kStarted:

@@ -546,8 +546,11 @@ ScanOutcome Outcome(const PrintFileReader& reader, const Span& span) {
 
 }  // namespace
 
-std::string CheckPieceScans(const uint8_t* data, size_t size) {
-  MemoryFile file(std::string(reinterpret_cast<const char*>(data), size));
+namespace {
+
+std::string CheckPieceScansOf(const std::string& bytes) {
+  const size_t size = bytes.size();
+  MemoryFile file(bytes);
   for (const bool by_pages : {false, true}) {
     auto scan = [by_pages](PrintFileReader& reader, uint64_t end, Span* span) {
       *span = Span{};
@@ -586,6 +589,18 @@ std::string CheckPieceScans(const uint8_t* data, size_t size) {
     }
   }
   return "";
+}
+
+}  // namespace
+
+std::string CheckPieceScans(const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::string error = CheckPieceScansOf(bytes);
+  if (!error.empty()) return error;
+  // The same file with Unix line ends: every CR an LF.
+  std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+  error = CheckPieceScansOf(bytes);
+  return error.empty() ? "" : error + " with Unix line ends";
 }
 
 }  // namespace planx::fuzz

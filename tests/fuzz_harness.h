@@ -90,7 +90,7 @@ namespace planx::fuzz {
 // first line of the file and once after a form feed. Both scans of the
 // resource pages and of the lines must find the same span and leave the
 // reader at the same place, with the same line, for every cut into 2 to 9
-// pieces.
+// pieces. The same again for the file with Unix line ends (every CR an LF).
 std::string CheckPieceScans(const uint8_t* data, size_t size);
 
 }  // namespace planx::fuzz

@@ -1,6 +1,7 @@
 // The help frame, its context help, and the F1 rule of the dispatcher.
 #include <gtest/gtest.h>
 
+#include "help/help_frame.h"
 #include "scenario.h"
 #include "host/keys.h"
 
@@ -128,6 +129,45 @@ TEST(ConfigurationHelpTest, EachItemExplainsItself) {
     EXPECT_EQ(t.Text(c.row, c.column, static_cast<int>(std::string(c.text).size())), c.text)
         << c.letter;
     EXPECT_EQ(t.Text(9, 2, 11), std::string("Selection ") + c.letter) << c.letter;
+  }
+}
+
+TEST(HelpBoxKeyAtTest, BoxesAndLabelsAreTheirKeys) {
+  const struct {
+    int row, column, key;
+  } cases[] = {
+      {1, 0, key::kF1},    {1, 4, key::kF1},    {3, 4, key::kF1},   {2, 9, key::kF1},
+      {1, 5, 0},           {3, 5, 0},           {2, 10, 0},         {0, 0, 0},
+      {4, 2, 0},           {2, 39, 0},          {2, 40, key::kF2},  {2, 63, key::kF2},
+      {2, 64, 0},          {6, 44, key::kF4},   {7, 0, key::kF3},   {10, 24, key::kF5},
+      {10, 25, 0},         {14, 45, key::kF8},  {17, 2, key::kF9},  {18, 66, key::kF10},
+      {18, 67, 0},         {19, 40, key::kF10}, {20, 0, 0},         {23, 40, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HelpBoxKeyAt(c.row, c.column), c.key) << "row " << c.row << ", column " << c.column;
+  }
+}
+
+TEST_F(HelpFrameTest, ClicksMeanKeysOnlyWhileTheFrameIsShown) {
+  const struct {
+    std::string keys;
+    bool clickable;
+  } cases[] = {
+      {"", false},  // the sign-on
+      {"x", true},
+      {"x" + Ext(key::kF1), true},  // the descriptions, still in the frame
+      {"x" + Ext(key::kF4), false},
+      {"x" + Ext(key::kF10), false},
+      {"x" + Ext(key::kF4) + Ext(key::kF1) + Ext(key::kF1), true},
+  };
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.host().Type(c.keys);
+    fresh.Run("DEMO");
+    const Host::ClickMap expected = c.clickable ? &HelpBoxKeyAt : nullptr;
+    EXPECT_EQ(fresh.host().click_map_at_end, expected) << "keys of " << c.keys.size() << " bytes";
+    EXPECT_EQ(fresh.host().click_map, nullptr) << "cleared on the way out";
   }
 }
 

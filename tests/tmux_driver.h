@@ -39,6 +39,22 @@ class Tmux {
   }
   // Sends tmux key names ("F4", "Escape", "'text' Enter", "-l '+'").
   void Keys(const std::string& keys) { Run("send-keys -t t " + keys); }
+  // Sends `bytes` to the pane as the terminal would (a mouse report).
+  void Bytes(const std::string& bytes) {
+    std::string hex;
+    for (unsigned char c : bytes) {
+      char pair[4];
+      std::snprintf(pair, sizeof pair, " %02x", c);
+      hex += pair;
+    }
+    Run("send-keys -t t -H" + hex);
+  }
+  // A tmux format of the pane ("#{mouse_sgr_flag}"), expanded.
+  std::string Format(const std::string& format) {
+    std::string text = Capture("tmux -L " + socket_ + " display-message -p -t t '" + format + "'");
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
 
   // The pid of the pane's shell, or 0 when the pane is gone.
   pid_t ShellPid() {

@@ -182,5 +182,158 @@ TEST_F(TmuxTest, ALongScanShowsStandbyAndEndsSoonAfterASignal) {
   EXPECT_TRUE(tmux.WaitFor("\nicanon")) << "line editing is back: " << tmux.Screen();
 }
 
+// The left button pressed and let go at screen `row`, `column` (from 0), and
+// one turn of the wheel, as SGR mouse reports.
+std::string Click(int row, int column) {
+  const std::string at = std::to_string(column + 1) + ";" + std::to_string(row + 1);
+  return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+}
+const char kWheelDown[] = "\x1b[<65;40;12M";
+const char kWheelUp[] = "\x1b[<64;40;12M";
+
+// Thirty pages, JOB 01 to JOB 30: more summary rows than the screen holds.
+std::string ThirtyJobs() {
+  std::string report;
+  for (int i = 1; i <= 30; ++i) {
+    char page[128];
+    std::snprintf(page, sizeof page, "JOB %02d\r\n01/%02d/87 08:00 01/%02d/87 17:00  Work\r\n\f", i,
+                  i, i);
+    report += page;
+  }
+  return report;
+}
+
+// The first data row of the summary chart, below the TOP LINE (row 7 at the
+// automatic scale of these jobs).
+std::string FirstSummaryRow(Tmux& tmux) { return tmux.Row(7).substr(0, 6); }
+
+bool WaitForFirstSummaryRow(Tmux& tmux, const std::string& name) {
+  for (int waited = 0; waited < 5000; waited += 50) {
+    if (FirstSummaryRow(tmux) == name) return true;
+    Tmux::Sleep(50);
+  }
+  return false;
+}
+
+TEST_F(TmuxTest, WheelScrollsAndAClickOnABoxEntersItsFrame) {
+  s.WriteFile("DEMO.PRT", ThirtyJobs());
+  Tmux tmux(s.directory());
+  Start(tmux);
+  EXPECT_EQ(tmux.Format("#{mouse_standard_flag}#{mouse_sgr_flag}#{mouse_button_flag}"
+                        "#{mouse_all_flag}"),
+            "1100")
+      << "buttons and wheel in the SGR form, no motion";
+  tmux.Bytes(Click(10, 3));  // a click at the sign-on is no key
+  Tmux::Sleep(200);
+  EXPECT_TRUE(tmux.WaitFor("Press any key to continue"));
+  tmux.Keys("x");
+  ASSERT_TRUE(tmux.WaitFor("H E L P"));
+  tmux.Bytes(Click(4, 30));  // between the boxes
+  tmux.Bytes(Click(6, 50));  // on F4's label
+  ASSERT_TRUE(tmux.WaitFor("PROJECT    : DEMO")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor("SCALE:"));
+  ASSERT_EQ(FirstSummaryRow(tmux), "JOB 01") << tmux.Screen();
+  for (int i = 0; i < 3; ++i) tmux.Bytes(kWheelDown);
+  EXPECT_TRUE(tmux.WaitFor("\nJOB 19")) << tmux.Screen();
+  EXPECT_EQ(FirstSummaryRow(tmux), "JOB 04") << tmux.Screen();
+  tmux.Bytes(kWheelUp);
+  Tmux::Sleep(300);
+  EXPECT_EQ(FirstSummaryRow(tmux), "JOB 03") << tmux.Screen();
+  // Clicks mean nothing in the chart: the boxes are not on the screen.
+  tmux.Bytes(Click(18, 42));
+  Tmux::Sleep(300);
+  EXPECT_NE(tmux.Screen().find("PROJECT    : DEMO"), std::string::npos) << tmux.Screen();
+  tmux.Keys("F1 F1");
+  ASSERT_TRUE(tmux.WaitFor("H E L P"));
+  tmux.Bytes(Click(18, 41));  // F10's box
+  EXPECT_TRUE(tmux.WaitFor("C=COLOR CONTROL")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Screen();
+  EXPECT_EQ(tmux.Format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00") << "reports off";
+}
+
+TEST_F(TmuxTest, NoMouseLeavesTheMouseToTheTerminal) {
+  Tmux tmux(s.directory());
+  tmux.Keys("'" PLANX_BINARY " --no-mouse DEMO; echo EXIT=$?' Enter");
+  ASSERT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Screen();
+  EXPECT_EQ(tmux.Format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00");
+  tmux.Keys("Escape");
+  EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
+}
+
+TEST_F(TmuxTest, MouseReportsGoOffWhenASignalEndsTheProgram) {
+  Tmux tmux(s.directory());
+  Start(tmux);
+  ASSERT_EQ(tmux.Format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "11");
+  ASSERT_EQ(tmux.Signal("INT"), 0);
+  ASSERT_TRUE(tmux.WaitFor("EXIT=")) << tmux.Screen();
+  EXPECT_EQ(tmux.Format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00");
+}
+
+// The voluntary context switches of `pid` so far: one for every wait that
+// blocked, so the count of its wake-ups.
+long WakeUps(pid_t pid) {
+  const std::string status = Capture("cat /proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("voluntary_ctxt_switches:");
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 24);
+}
+
+// "OLD" pages replaced by "NEW" ones, once written in place and once by a
+// rename over the file, as schedulers write their reports.
+TEST_F(TmuxTest, WatchShowsTheNewReportWhereverTheChartWas) {
+  std::string old_report = ThirtyJobs(), new_report = ThirtyJobs();
+  for (size_t at = 0; (at = new_report.find("JOB ", at)) != std::string::npos; at += 4)
+    new_report.replace(at, 4, "NEW ");
+  s.WriteFile("DEMO.PRT", old_report);
+  Tmux tmux(s.directory());
+  tmux.Keys("'" PLANX_BINARY " --watch DEMO; echo EXIT=$?' Enter");
+  ASSERT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Screen();
+  tmux.Keys("x");
+  ASSERT_TRUE(tmux.WaitFor("H E L P"));
+  tmux.Keys("F4");
+  ASSERT_TRUE(tmux.WaitFor("SCALE: 3 Days")) << tmux.Screen();
+  tmux.Keys("-l -");  // each key once the one before has been drawn
+  ASSERT_TRUE(tmux.WaitFor("SCALE: 4 Days")) << tmux.Screen();
+  tmux.Keys("Down");
+  ASSERT_TRUE(WaitForFirstSummaryRow(tmux, "JOB 02")) << tmux.Screen();
+  tmux.Keys("Down");
+  ASSERT_TRUE(WaitForFirstSummaryRow(tmux, "JOB 03")) << tmux.Screen();
+  ASSERT_EQ(FirstSummaryRow(tmux), "JOB 03") << tmux.Screen();
+
+  s.WriteFile("DEMO.PRT", new_report);  // in place
+  EXPECT_TRUE(WaitForFirstSummaryRow(tmux, "NEW 03")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("SCALE: 4 Days"), std::string::npos) << "the scale is kept";
+
+  s.WriteFile("NEXT.PRT", old_report);
+  ASSERT_EQ(std::system(("mv " + s.directory() + "/NEXT.PRT " + s.directory() + "/DEMO.PRT").c_str()),
+            0);
+  EXPECT_TRUE(WaitForFirstSummaryRow(tmux, "JOB 03")) << tmux.Screen();
+  tmux.Keys("Escape");
+  EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
+}
+
+TEST_F(TmuxTest, WatchingAnIdleChartWakesNoMoreThanTheClock) {
+  long counts[2];
+  for (int watch = 0; watch < 2; ++watch) {
+    Tmux tmux(s.directory());
+    tmux.Keys(std::string("'") + PLANX_BINARY + (watch ? " --watch" : "") +
+              " DEMO; echo EXIT=$?' Enter");
+    ASSERT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Screen();
+    tmux.Keys("x F4");
+    ASSERT_TRUE(tmux.WaitFor("SCALE:")) << tmux.Screen();
+    const pid_t pid = tmux.ProgramPid();
+    ASSERT_NE(pid, 0);
+    Tmux::Sleep(300);
+    const long before = WakeUps(pid);
+    Tmux::Sleep(2000);
+    counts[watch] = WakeUps(pid) - before;
+    tmux.Keys("Escape");
+    EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
+  }
+  EXPECT_GT(counts[0], 0) << "the clock wakes the program";
+  EXPECT_LE(counts[1], counts[0] + counts[0] / 5 + 2)
+      << "watched " << counts[1] << ", unwatched " << counts[0];
+}
+
 }  // namespace
 }  // namespace planx

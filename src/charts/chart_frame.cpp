@@ -192,7 +192,11 @@ bool CommandLetter(Planx& planx, const ChartKind& kind, uint8_t letter) {
 FieldResult WaitForCommand(Planx& planx, const ChartKind& kind, uint8_t* letter) {
   uint8_t field = 0;
   planx.shell.CurrentFrameKey = kind.frame_key;
+  // A changed print file starts the chart again; the job chart with the
+  // job it shows, which is the remembered one.
+  planx.shell.RestartKey = kind.frame_key == key::kF7 ? key::kF8 : kind.frame_key;
   FieldResult result = FieldEntry(planx, &field, 25, 0, 1);
+  planx.shell.RestartKey = 0;
   if (!kind.frame_key_kept) planx.shell.CurrentFrameKey = 0;
   *letter = result.outcome == EntryOutcome::kCompleted ? field : 0;
   return result;
@@ -248,13 +252,14 @@ void ActOn(Planx& planx, const ChartKind& kind, const FieldResult& result) {
 void RunChart(Planx& planx, const ChartKind& kind) {
   EnterChart(planx, kind);
   RestartAndDraw(planx, kind);
+  ReturnToKeptRows(planx, kind);
   KeyLoop(planx, kind);
 }
 
 void EnterChart(Planx& planx, const ChartKind& kind) {
   Screen& screen = planx.screen;
   ClearWindow(screen, 0, 0, 23, 79, planx.DataBaseColour());
-  planx.chart.ScaleChosen = false;
+  if (!planx.shell.Restarting) planx.chart.ScaleChosen = false;
   planx.chart.ScrollOffset = 0;
   const uint8_t format = planx.FormatColour();
   WriteText(screen, format, planx.status.HeaderLine(), kHeaderLineLength, CellNumber(0, 1));
@@ -338,6 +343,17 @@ void KeyLoop(Planx& planx, const ChartKind& kind) {
       ActOn(planx, kind, result);
       break;
     }
+  }
+}
+
+void ReturnToKeptRows(Planx& planx, const ChartKind& kind) {
+  if (!planx.shell.Restarting) return;
+  planx.shell.Restarting = false;
+  ChartState& chart = planx.chart;
+  while (chart.ScrollOffset < chart.KeptScrollOffset) {
+    const int offset = chart.ScrollOffset;
+    Down(planx, kind);
+    if (chart.ScrollOffset == offset) break;
   }
 }
 

@@ -104,6 +104,11 @@ void Redraw(Planx& planx, const ChartKind& kind, DrawnAfter after);
 // chart's own letters and the print continuation.
 [[noreturn]] void KeyLoop(Planx& planx, const ChartKind& kind);
 
+// After a restart for a changed print file (Restarting): Down until the
+// ScrollOffset is the one kept at the restart or Down finds no further row;
+// ends the restart. Nothing otherwise.
+void ReturnToKeptRows(Planx& planx, const ChartKind& kind);
+
 // Moves one data row down: kind.next_row, then ScrollOffset + 1, the rows
 // below the heading rows scroll up and kind.draw_next_row fills row 22.
 // Without a further row it ends a print continuation (PrintJobFinished).

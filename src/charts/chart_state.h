@@ -18,6 +18,8 @@ struct ChartState {
   int ScaleIndex = 0;
   bool ScaleChosen = false;
   int ScrollOffset = 0;
+  // The ScrollOffset when the frame was restarted for a changed print file.
+  int KeptScrollOffset = 0;
 
   // The resource charts (F5, F6): whether the span scan found no activity
   // line, the sums of the rows since the last reset, whether the page loop

@@ -124,6 +124,7 @@ constexpr ChartKind kJobChart = {
   ScanJobSpan(planx);
   ShowScanResult(planx);
   if (!ValidateAndDraw(planx, kJobChart, DrawnAfter::kScan)) RestartAndDraw(planx, kJobChart);
+  ReturnToKeptRows(planx, kJobChart);
   KeyLoop(planx, kJobChart);
 }
 

@@ -97,6 +97,7 @@ void JobNotes(Planx& planx) {
   BeginJobSelection(planx);
   FindJob(planx, false);
   DrawListFromTop(planx, kNotes);
+  ReturnToKeptRows(planx, kNotes);
   KeyLoop(planx, kNotes);
 }
 

@@ -124,8 +124,12 @@ bool SearchWanted(const FieldResult& result) {
 void EnterJobName(Planx& planx) {
   for (;;) {
     planx.entry.EntryMode = entry_mode::kPlain | entry_mode::kBracketed;
+    // A changed print file asks again, with the list of its pages.
+    planx.shell.RestartKey =
+        planx.shell.CurrentFrameKey == key::kF9 ? key::kF9 : key::kF7;
     const FieldResult result =
         FieldEntry(planx, planx.job.JobName, kNameRow, kNameColumn, kNameLength);
+    planx.shell.RestartKey = 0;
     planx.entry.PageDownRepeat = 0;
     if (planx.print.PrintDone) {
       // F2 (in the notes frame) printed the screen; the name list has no

@@ -313,6 +313,8 @@ int WaitKey(FieldEntryServices& io) {
       io.display.KeyTaken();
       return key;
     }
+    // With --watch, a changed print file starts a waiting chart again.
+    io.frames.RestartOnFileChange();
     if (io.ends.SignalArrived(io.screen)) io.frames.Leave();  // met by the replay
     io.display.RefreshClock();
     if (command.ReplayActive && !command.WaitForKey && !command.TimedPause)

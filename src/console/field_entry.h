@@ -56,6 +56,10 @@ class FrameHook {
   // termination signal arrived, a batch run has used up its keys): takes
   // the exit path, and does not return.
   [[noreturn]] virtual void Leave() = 0;
+  // The key wait found no key. When the frame waits where a change of the
+  // print file on disk starts it again (--watch) and the file has changed,
+  // enters the frame again and does not return; otherwise returns.
+  virtual void RestartOnFileChange() = 0;
 
  protected:
   ~FrameHook() = default;

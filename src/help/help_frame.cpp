@@ -71,6 +71,19 @@ void DrawBox(Screen& screen, uint8_t colour, const HelpBox& box) {
   WriteText(screen, colour, bottom, 5, CellNumber(box.top + 2, box.column));
 }
 
+// Clicks on the boxes are their keys for as long as the help frame is on the
+// screen; the frame is left by the frame switch, which unwinds through here.
+class BoxesClickable {
+ public:
+  explicit BoxesClickable(Host& host) : host_(host) { host_.SetClickMap(HelpBoxKeyAt); }
+  ~BoxesClickable() { host_.SetClickMap(nullptr); }
+  BoxesClickable(const BoxesClickable&) = delete;
+  BoxesClickable& operator=(const BoxesClickable&) = delete;
+
+ private:
+  Host& host_;
+};
+
 void WriteTexts(Screen& screen, uint8_t colour, const HelpText* texts, int count) {
   for (int i = 0; i < count; ++i)
     WriteText(screen, colour, texts[i].text, texts[i].row, texts[i].column);
@@ -173,10 +186,23 @@ void HelpFrame(Planx& planx) {
   for (const HelpBox& box : kBoxes) DrawBox(screen, planx.FormatColour(), box);
   planx.shell.CurrentFrameKey = key::kF1;
   planx.entry.EntryMode = entry_mode::kPlain;
+  BoxesClickable clickable(planx.host);
   for (;;) {
     uint8_t field = ' ';
     FieldEntry(planx, &field, 25, 0, 1);
   }
+}
+
+int HelpBoxKeyAt(int row, int column) {
+  constexpr int kBoxWidth = 5;
+  for (int i = 0; i < 10; ++i) {
+    const HelpBox& box = kBoxes[i];
+    if (row < box.top || row > box.top + 2 || column < box.column) continue;
+    int end = box.column + kBoxWidth;
+    if (row == box.top + 1) end += static_cast<int>(std::strlen(box.label));
+    if (column < end) return key::kF1 + i;
+  }
+  return 0;
 }
 
 void ContextHelp(Planx& planx) {

@@ -2,6 +2,9 @@
 
 #include <signal.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "host/posix_files.h"
 
 namespace planx {
@@ -21,7 +24,9 @@ SystemHostOptions FakeOptions(std::string directory, std::map<int, std::string> 
 // The wrapper keeps the address of `files_`, which is built right after it
 // and used only once the fake is whole.
 FakeHost::FakeHost(std::string directory, std::map<int, std::string> drives)
-    : FaultInjectionHost(&files_), files_(FakeOptions(std::move(directory), std::move(drives))) {
+    : FaultInjectionHost(&files_),
+      files_(FakeOptions(directory, std::move(drives))),
+      directory_(std::move(directory)) {
   clock = HostTime{1987, 3, 15, 9, 30, 0};
 }
 
@@ -32,6 +37,18 @@ void FakeHost::Type(std::string_view bytes) {
 void FakeHost::TypeKey(int scan_code) {
   keys_.push_back(0);
   keys_.push_back(static_cast<uint8_t>(scan_code));
+}
+
+void FakeHost::ChangeFile(const std::string& name, const std::string& bytes) {
+  keys_.push_back(kFileChange);
+  changes_.emplace_back(name, bytes);
+}
+
+bool FakeHost::TakeFileChange() {
+  if (!file_changed_) return false;
+  file_changed_ = false;
+  files_.ReopenFile(watched_);
+  return true;
 }
 
 void FakeHost::AdvanceSeconds(int seconds) {
@@ -67,6 +84,15 @@ int FakeHost::ReadKeyByte() {
   if (keys_.empty()) return -1;
   int key = keys_.front();
   keys_.pop_front();
+  if (key == kFileChange) {
+    const auto& [name, bytes] = changes_.front();
+    const std::string path = directory_ + "/" + name;
+    std::ofstream(path + ".new", std::ios::binary) << bytes;
+    std::rename((path + ".new").c_str(), path.c_str());
+    changes_.pop_front();
+    file_changed_ = watched_ >= 0;
+    return -1;
+  }
   return key;
 }
 

@@ -40,6 +40,12 @@ class FakeHost : public FaultInjectionHost {
   // moment of the run, as a user's keys typed while a replay runs.
   std::function<void(int)> before_keyboard_use;
 
+  // ---- watching: at this point of the key script the file `name` of the
+  // default drive is replaced (a new file renamed over it) by `bytes`: the
+  // program finds no key when it asks for the next one, and TakeFileChange
+  // reports the change once when WatchFile was called for the file.
+  void ChangeFile(const std::string& name, const std::string& bytes);
+
   // ---- clock: `clock` is the date and time; the milliseconds run on with
   // every wait, with AdvanceSeconds and with `read_ms` per file read. The
   // clock moves on through days, months and years as the real one does.
@@ -71,6 +77,8 @@ class FakeHost : public FaultInjectionHost {
   int shows = 0;
   CursorState last_cursor;
   int bells = 0;
+  ClickMap click_map = nullptr;         // the click map set now
+  ClickMap click_map_at_end = nullptr;  // the one set when the keys ran out
   // Files count as settled this long after their last change (SettledVersion).
   void SetFileSettleMs(int ms) { files_.SetFileSettleMs(ms); }
 
@@ -93,13 +101,19 @@ class FakeHost : public FaultInjectionHost {
                       size_t* got) override;
   int ReadKeyByte() override;
   bool DiscardTypeAhead() override;
+  void WatchFile(FileHandle file) override { watched_ = file; }
+  bool TakeFileChange() override;
   void WaitForInput(int max_ms) override;
   void Pause(int ms) override { WaitForInput(ms); }
   bool InputExhausted() const override { return keys_.empty() && !input_endless; }
   bool KeysFollowReplay() const override { return keys_follow_replay; }
-  void InputEnded() override { input_ended = true; }
+  void InputEnded() override {
+    input_ended = true;
+    click_map_at_end = click_map;
+  }
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override { ++bells; }
+  void SetClickMap(ClickMap map) override { click_map = map; }
   HostTime Now() override { return clock; }
   uint64_t Milliseconds() override { return milliseconds_; }
   uint8_t PrinterStatus(int port) override;
@@ -122,7 +136,12 @@ class FakeHost : public FaultInjectionHost {
   // The POSIX host whose files the fake uses (its printers are not
   // connected; its keyboard, display and clock are not used).
   SystemHost files_;
-  std::deque<uint8_t> keys_;
+  std::string directory_;  // of the default drive
+  static constexpr int kFileChange = -2;  // in keys_: the next of changes_
+  std::deque<int> keys_;
+  std::deque<std::pair<std::string, std::string>> changes_;
+  FileHandle watched_ = -1;
+  bool file_changed_ = false;
   int keyboard_uses_ = 0;
   std::mutex reads_mutex_;  // the read count and the time the reads take
   int elapsed_ms_ = 0;  // milliseconds not yet counted in `clock`

@@ -163,6 +163,20 @@ class Host {
   // that is not open.
   virtual HostStatus CloseFile(FileHandle file) = 0;
 
+  // Asks to be told when the file open for reading as `file` changes on
+  // disk: written in place, or replaced by another file of its name. A host
+  // that does not watch files (not asked to, or the system cannot) ignores
+  // it; so it does a handle that is not open.
+  virtual void WatchFile(FileHandle file) = 0;
+
+  // True once for the changes of the watched file noticed since the last
+  // call, false when there was none or nothing is watched. After true the
+  // handle reads the file as it is on disk now, also when another file has
+  // taken its name (while the name stands for no regular file, the handle
+  // reads the file it had). WaitForInput returns early when it notices a
+  // change.
+  virtual bool TakeFileChange() = 0;
+
   // ---- Keyboard ----------------------------------------------------------
 
   // One key byte, or -1 when none is waiting (never waits). An extended key
@@ -194,6 +208,15 @@ class Host {
   // Called once when the program notices InputExhausted(), after it has shown
   // its final screen, before it takes the exit path.
   virtual void InputEnded() = 0;
+
+  // ---- Mouse ---------------------------------------------------------------
+  // Hosts with a mouse turn the wheel into the Up and Down keys. A click of
+  // the left button is the extended key that the click map gives for its
+  // screen cell, or nothing when the map gives 0 or no map is set.
+  using ClickMap = int (*)(int row, int column);
+  // Sets the click map (nullptr: clicks are nothing) for the clicks read
+  // from now on. A host without a mouse ignores it.
+  virtual void SetClickMap(ClickMap map) = 0;
 
   // ---- Display -----------------------------------------------------------
 

@@ -35,6 +35,8 @@ class HostWrapper : public Host {
     return target_->WriteFile(file, offset, buffer, count);
   }
   HostStatus CloseFile(FileHandle file) override { return target_->CloseFile(file); }
+  void WatchFile(FileHandle file) override { target_->WatchFile(file); }
+  bool TakeFileChange() override { return target_->TakeFileChange(); }
   bool SettledVersion(FileHandle file, FileVersion* version) override {
     return target_->SettledVersion(file, version);
   }
@@ -46,6 +48,7 @@ class HostWrapper : public Host {
   bool InputExhausted() const override { return target_->InputExhausted(); }
   bool KeysFollowReplay() const override { return target_->KeysFollowReplay(); }
   void InputEnded() override { target_->InputEnded(); }
+  void SetClickMap(ClickMap map) override { target_->SetClickMap(map); }
 
   void Show(const Cell* cells, const CursorState& cursor) override {
     target_->Show(cells, cursor);

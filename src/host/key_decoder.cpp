@@ -178,13 +178,42 @@ void PutExtended(int scan_code, std::vector<uint8_t>* out) {
   out->push_back(static_cast<uint8_t>(scan_code));
 }
 
+// Mouse button numbers as the reports give them: the low bits name the
+// button, 64 and 65 the wheel; 4, 8 and 16 are Shift, Meta and Ctrl, 32 a
+// move with the button held.
+constexpr int kMouseModifiers = 4 | 8 | 16;
+constexpr int kMouseMotion = 32;
+constexpr int kWheelUpButton = 64;
+constexpr int kWheelDownButton = 65;
+
+// The event of a press or release of `button` at the 1-based `column` and
+// `row`; nothing for what the program does not use.
+std::optional<MouseEvent> MouseReport(int button, int column, int row, bool press) {
+  if (column < 1 || row < 1 || !press || (button & kMouseMotion) != 0) return std::nullopt;
+  button &= ~kMouseModifiers;
+  MouseEvent event{MouseEvent::Kind::kLeftPress, row - 1, column - 1};
+  switch (button) {
+    case 0:
+      return event;
+    case kWheelUpButton:
+      event.kind = MouseEvent::Kind::kWheelUp;
+      return event;
+    case kWheelDownButton:
+      event.kind = MouseEvent::Kind::kWheelDown;
+      return event;
+    default:
+      return std::nullopt;  // the middle and right buttons, the wheel sideways
+  }
+}
+
 }  // namespace
 
-void KeyDecoder::Feed(uint8_t byte, std::vector<uint8_t>* out) {
+std::optional<MouseEvent> KeyDecoder::Feed(uint8_t byte, std::vector<uint8_t>* out) {
+  mouse_.reset();
   switch (state_) {
     case State::kGround:
       FeedGround(byte, out);
-      return;
+      break;
     case State::kEscape:
       if (byte == key::kEsc) {
         out->push_back(key::kEsc);  // the first ESC was the Esc key; the second waits
@@ -198,11 +227,11 @@ void KeyDecoder::Feed(uint8_t byte, std::vector<uint8_t>* out) {
       } else {
         state_ = State::kGround;  // Alt and another key: not a PC key
       }
-      return;
+      break;
     case State::kCsi:
     case State::kSs3:
       FeedSequence(byte, out);
-      return;
+      break;
     case State::kLinuxFunction:
       state_ = State::kGround;
       if (byte >= 'A' && byte <= 'E') {
@@ -210,11 +239,14 @@ void KeyDecoder::Feed(uint8_t byte, std::vector<uint8_t>* out) {
       } else if (byte < 0x40 || byte > 0x7E) {
         FeedGround(byte, out);
       }
-      return;
+      break;
     case State::kUtf8:
       FeedUtf8(byte, out);
-      return;
+      break;
+    case State::kX10Mouse:
+      return FeedX10Mouse(byte);
   }
+  return mouse_;
 }
 
 void KeyDecoder::TimeOut(std::vector<uint8_t>* out) {
@@ -278,11 +310,34 @@ void KeyDecoder::FeedSequence(uint8_t byte, std::vector<uint8_t>* out) {
 void KeyDecoder::FinishSequence(uint8_t final_byte, std::vector<uint8_t>* out) {
   const bool csi = state_ == State::kCsi;
   state_ = State::kGround;
+  if (csi && final_byte == 'M' && body_length_ == 0 && !body_overflow_) {
+    state_ = State::kX10Mouse;  // three bytes follow, whatever they are
+    x10_length_ = 0;
+    return;
+  }
   Parameters parameters;
+  if (csi && body_length_ > 0 && body_[0] == '<') {
+    // SGR mouse report: ESC [ < button ; column ; row, M or m.
+    if (body_overflow_ || (final_byte != 'M' && final_byte != 'm')) return;
+    if (!ParseParameters(body_ + 1, body_length_ - 1, &parameters) || parameters.count != 3)
+      return;
+    mouse_ = MouseReport(parameters.value[0], parameters.value[1], parameters.value[2],
+                         final_byte == 'M');
+    return;
+  }
   if (body_overflow_ || !ParseParameters(body_, body_length_, &parameters)) return;
   std::optional<uint8_t> scan_code = csi ? DecodeNumbered(parameters, final_byte) : std::nullopt;
   if (!scan_code) scan_code = DecodeLetter(csi, parameters, final_byte);
   if (scan_code) PutExtended(*scan_code, out);
+}
+
+std::optional<MouseEvent> KeyDecoder::FeedX10Mouse(uint8_t byte) {
+  x10_[x10_length_++] = byte;
+  if (x10_length_ < 3) return std::nullopt;
+  state_ = State::kGround;
+  // Button 3 is the release of any button.
+  const int button = x10_[0] - 32;
+  return MouseReport(button, x10_[1] - 32, x10_[2] - 32, (button & 3) != 3);
 }
 
 void KeyDecoder::FeedUtf8(uint8_t byte, std::vector<uint8_t>* out) {

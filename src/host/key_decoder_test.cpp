@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -286,11 +287,91 @@ TEST(KeyDecoderTest, MalformedUtf8IsDropped) {
   }
 }
 
+using Kind = MouseEvent::Kind;
+
+// What terminals send for the mouse, in the SGR form (mode 1006) and the
+// older one (ESC [ M and three bytes of value plus 32).
+const struct MouseCase {
+  const char* name;
+  std::string bytes;
+  std::optional<MouseEvent> event;
+} kMouseCases[] = {
+    {"SGR left press", "\x1b[<0;10;5M", MouseEvent{Kind::kLeftPress, 4, 9}},
+    {"SGR left release", "\x1b[<0;10;5m", std::nullopt},
+    {"SGR wheel up", "\x1b[<64;1;1M", MouseEvent{Kind::kWheelUp, 0, 0}},
+    {"SGR wheel down", "\x1b[<65;80;25M", MouseEvent{Kind::kWheelDown, 24, 79}},
+    {"SGR Ctrl-wheel down", "\x1b[<81;3;7M", MouseEvent{Kind::kWheelDown, 6, 2}},
+    {"SGR Alt-left press", "\x1b[<8;2;3M", MouseEvent{Kind::kLeftPress, 2, 1}},
+    {"SGR middle press", "\x1b[<1;10;5M", std::nullopt},
+    {"SGR right press", "\x1b[<2;10;5M", std::nullopt},
+    {"SGR drag", "\x1b[<32;11;5M", std::nullopt},
+    {"SGR wheel sideways", "\x1b[<66;11;5M", std::nullopt},
+    {"SGR far right", "\x1b[<0;300;2M", MouseEvent{Kind::kLeftPress, 1, 299}},
+    {"SGR column 0", "\x1b[<0;0;5M", std::nullopt},
+    {"SGR two numbers", "\x1b[<0;10M", std::nullopt},
+    {"SGR four numbers", "\x1b[<0;10;5;1M", std::nullopt},
+    {"SGR other final byte", "\x1b[<0;10;5~", std::nullopt},
+    {"X10 left press", "\x1b[M *%", MouseEvent{Kind::kLeftPress, 4, 9}},
+    {"X10 release", "\x1b[M#*%", std::nullopt},
+    {"X10 wheel up", "\x1b[M`!!", MouseEvent{Kind::kWheelUp, 0, 0}},
+    {"X10 wheel down", "\x1b[Ma\x70\x39", MouseEvent{Kind::kWheelDown, 24, 79}},
+    {"X10 bytes that look like ESC and keys", "\x1b[M\x1b\x1b[", std::nullopt},
+};
+
+TEST(KeyDecoderTest, MouseReportsBecomeEventsNeverKeys) {
+  for (const MouseCase& c : kMouseCases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    Keys out;
+    std::optional<MouseEvent> event;
+    for (size_t i = 0; i < c.bytes.size(); ++i) {
+      const std::optional<MouseEvent> got = decoder.Feed(static_cast<uint8_t>(c.bytes[i]), &out);
+      if (i + 1 < c.bytes.size()) {
+        EXPECT_FALSE(got) << "event before the last byte " << i;
+        EXPECT_TRUE(decoder.Pending()) << "after byte " << i;
+      }
+      if (got) event = got;
+    }
+    EXPECT_FALSE(decoder.Pending());
+    EXPECT_EQ(event, c.event);
+    EXPECT_TRUE(out.empty());
+    // The byte after the report is read as itself.
+    decoder.Feed('z', &out);
+    EXPECT_EQ(out, Keys{'z'});
+  }
+}
+
+TEST(KeyDecoderTest, CutOffMouseReportIsDroppedNeverEsc) {
+  for (const MouseCase& c : kMouseCases) {
+    for (size_t length = 2; length < c.bytes.size(); ++length) {
+      KeyDecoder decoder;
+      Keys out;
+      for (size_t i = 0; i < length; ++i) {
+        EXPECT_FALSE(decoder.Feed(static_cast<uint8_t>(c.bytes[i]), &out));
+      }
+      decoder.TimeOut(&out);
+      EXPECT_TRUE(out.empty()) << c.name << ", first " << length << " bytes";
+    }
+  }
+}
+
+TEST(KeyDecoderTest, MouseReportsBetweenKeysKeepTheirPlace) {
+  KeyDecoder decoder;
+  Keys out;
+  std::vector<size_t> event_at;  // the number of key bytes before each event
+  const std::string stream = "a\x1b[<64;5;5M\x1b[A\x1b[M`!!b\x1b[<0;1;2M\x1bOP";
+  for (char c : stream) {
+    if (decoder.Feed(static_cast<uint8_t>(c), &out)) event_at.push_back(out.size());
+  }
+  EXPECT_EQ(out, (Keys{'a', 0, 0x48, 'b', 0, 0x3B}));
+  EXPECT_EQ(event_at, (std::vector<size_t>{1, 3, 4}));
+}
+
 // Random input, rich in the bytes that steer the decoder, with random pauses:
 // the output must always be whole keys (every 0 followed by a scan code).
 TEST(KeyDecoderTest, RandomInputGivesWholeKeys) {
   const uint8_t kAlphabet[] = {0x1B, '[', 'O', '1', '5', ';', '~', '$', '^', 'A', 'P', 'z',
-                               0x00, 0xC3, 0xA9, 0xE2, 0x94, 0xF0, 0x9F, 0xFF, '\r'};
+                               0x00, 0xC3, 0xA9, 0xE2, 0x94, 0xF0, 0x9F, 0xFF, '\r', '<', 'M', 'm'};
   std::mt19937 random(1987);
   KeyDecoder decoder;
   Keys out;

@@ -15,6 +15,8 @@ const char kUsage[] =
     "  --printer N=TARGET  printer port N (0-2): a file or device path, lp:,\n"
     "                      lp:QUEUE, |COMMAND or none\n"
     "  --mono              monochrome display\n"
+    "  --no-mouse          leave the mouse to the terminal (no wheel, no clicks)\n"
+    "  --watch             redraw a chart when the print file changes on disk\n"
     "  --clock \"YYYY-MM-DD HH:MM:SS\"  start the clock at this moment\n"
     "  --batch             run without a terminal; print the final screen\n"
     "  --keys TEXT         keys for a batch run, read as a command file is\n"
@@ -76,6 +78,7 @@ bool TakeProject(const std::string& argument, Options* options, std::string* err
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
                   std::string* error) {
   bool keys_given = false, ansi_given = false, html_given = false, options_ended = false;
+  bool terminal_given = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (options_ended) {
@@ -99,6 +102,12 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
       options->version = true;
     } else if (argument == "--mono") {
       options->mono = true;
+    } else if (argument == "--no-mouse") {
+      options->mouse = false;
+      terminal_given = true;
+    } else if (argument == "--watch") {
+      options->watch = true;
+      terminal_given = true;
     } else if (argument == "--batch") {
       options->batch = true;
     } else if (argument == "--ansi") {
@@ -145,6 +154,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
   }
   if (ansi_given && html_given) {
     *error = "planx: --ansi and --html exclude each other: choose one";
+    return false;
+  }
+  if (terminal_given && options->batch) {
+    *error = "planx: --no-mouse and --watch are for a terminal, not --batch";
     return false;
   }
   if ((keys_given || ansi_given || html_given) && !options->batch) {

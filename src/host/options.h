@@ -13,6 +13,8 @@ enum class BatchOutput { kText, kAnsi, kHtml };
 struct Options {
   SystemHostOptions system;
   bool mono = false;
+  bool mouse = true;   // --no-mouse: the terminal keeps the mouse to itself
+  bool watch = false;  // --watch: charts follow changes of the print file
   bool batch = false;
   BatchOutput batch_output = BatchOutput::kText;
   std::string keys;  // --keys, written as in a command file

@@ -30,6 +30,26 @@ TEST(OptionsTest, AcceptsEveryOption) {
   EXPECT_EQ(o.project, "plans/HOUSE");
 }
 
+TEST(OptionsTest, TerminalOptions) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool mouse, watch;
+  } cases[] = {
+      {{"DEMO"}, true, false},
+      {{"--no-mouse", "DEMO"}, false, false},
+      {{"--watch", "DEMO"}, true, true},
+      {{"--watch", "--no-mouse", "--mono"}, false, true},
+  };
+  for (const auto& c : cases) {
+    bool ok;
+    std::string error;
+    const Options o = Parse(c.arguments, &ok, &error);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(o.mouse, c.mouse) << c.arguments[0];
+    EXPECT_EQ(o.watch, c.watch) << c.arguments[0];
+  }
+}
+
 TEST(OptionsTest, RefusesMalformedInputWithOneLine) {
   const std::vector<std::vector<std::string>> cases = {
       {"--frobnicate"},         {"--drive", "1=/tmp"},  {"--drive", "B"},
@@ -38,6 +58,7 @@ TEST(OptionsTest, RefusesMalformedInputWithOneLine) {
       {"--drive"},              {"--html"},
       {"--batch", "--ansi", "--html"},  {"--batch", "--html", "--ansi", "DEMO"},
       {"--", "A", "B"},         {"A", "--", "B"},
+      {"--batch", "--watch"},   {"--no-mouse", "--batch", "DEMO"},
   };
   for (const auto& arguments : cases) {
     bool ok;

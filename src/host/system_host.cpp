@@ -26,6 +26,8 @@ constexpr int kDriveC = 2;  // the letter the default drive stands for
 struct OpenFileEntry {
   int fd = -1;  // -1: the slot is free
   bool read_only = false;
+  std::string directory;  // where the file was found, and its host name
+  std::string name;
 };
 
 // While it lives, a write to a pipe whose reader has gone (a printer program
@@ -99,14 +101,14 @@ struct SystemHost::Impl {
     return HostStatus::kOk;
   }
 
-  FileHandle AddFile(int fd, bool read_only) {
+  FileHandle AddFile(OpenFileEntry entry) {
     for (size_t i = 0; i < files.size(); ++i) {
       if (files[i].fd < 0) {
-        files[i] = {fd, read_only};
+        files[i] = std::move(entry);
         return static_cast<FileHandle>(i + 1);
       }
     }
-    files.push_back({fd, read_only});
+    files.push_back(std::move(entry));
     return static_cast<FileHandle>(files.size());
   }
 
@@ -140,6 +142,32 @@ int OpenRetrying(const std::string& path, int flags) {
   return fd;
 }
 
+// Opens `path` for `mode` with the checks of OpenFile.
+HostStatus OpenChecked(const std::string& path, OpenMode mode, int* opened) {
+  const bool writing = mode == OpenMode::kReadWrite;
+  // O_NONBLOCK: opening a pipe or a device must not wait for the other end;
+  // it is cleared again for the reads and writes of what is kept open.
+  const int fd = OpenRetrying(path, (writing ? O_RDWR | O_NOFOLLOW : O_RDONLY) | O_NONBLOCK);
+  if (fd < 0) return StatusFromErrno(errno, FileOperation::kOpen);
+  struct stat st;
+  HostStatus status = HostStatus::kOk;
+  if (fstat(fd, &st) != 0) {
+    status = StatusFromErrno(errno, FileOperation::kOpen);
+  } else if (S_ISDIR(st.st_mode)) {
+    status = HostStatus::kNotFound;
+  } else if (mode == OpenMode::kReadRegular && !S_ISREG(st.st_mode)) {
+    status = HostStatus::kNotAFile;
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    status = StatusFromErrno(errno, FileOperation::kOpen);
+  }
+  if (status != HostStatus::kOk) {
+    close(fd);
+    return status;
+  }
+  *opened = fd;
+  return HostStatus::kOk;
+}
+
 }  // namespace
 
 SystemHost::SystemHost(SystemHostOptions options)
@@ -166,28 +194,35 @@ HostStatus SystemHost::OpenFile(int drive, std::string_view name, OpenMode mode,
   const std::string host_name = FindHostName(dir, name);
   if (host_name.empty()) return HostStatus::kNotFound;
   const bool writing = mode == OpenMode::kReadWrite;
-  // O_NONBLOCK: opening a pipe or a device must not wait for the other end;
-  // it is cleared again for the reads and writes of what is kept open.
-  const int fd = OpenRetrying(dir + "/" + host_name,
-                              (writing ? O_RDWR | O_NOFOLLOW : O_RDONLY) | O_NONBLOCK);
-  if (fd < 0) return StatusFromErrno(errno, FileOperation::kOpen);
-  struct stat st;
-  HostStatus status = HostStatus::kOk;
-  if (fstat(fd, &st) != 0) {
-    status = StatusFromErrno(errno, FileOperation::kOpen);
-  } else if (S_ISDIR(st.st_mode)) {
-    status = HostStatus::kNotFound;
-  } else if (mode == OpenMode::kReadRegular && !S_ISREG(st.st_mode)) {
-    status = HostStatus::kNotAFile;
-  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    status = StatusFromErrno(errno, FileOperation::kOpen);
-  }
-  if (status != HostStatus::kOk) {
-    close(fd);
+  int fd;
+  if (const HostStatus status = OpenChecked(dir + "/" + host_name, mode, &fd);
+      status != HostStatus::kOk) {
     return status;
   }
-  *file = impl_->AddFile(fd, !writing);
+  *file = impl_->AddFile({fd, !writing, dir, host_name});
   return HostStatus::kOk;
+}
+
+bool SystemHost::FileLocation(FileHandle file, std::string* directory, std::string* name) const {
+  const OpenFileEntry* entry = impl_->Entry(file);
+  if (entry == nullptr) return false;
+  *directory = entry->directory;
+  *name = entry->name;
+  return true;
+}
+
+bool SystemHost::ReopenFile(FileHandle file) {
+  OpenFileEntry* entry = impl_->Entry(file);
+  if (entry == nullptr || !entry->read_only) return false;
+  int fd;
+  if (OpenChecked(entry->directory + "/" + entry->name, OpenMode::kReadRegular, &fd) !=
+      HostStatus::kOk) {
+    return false;
+  }
+  // The handle keeps its descriptor number and now reads the new file.
+  const bool moved = dup3(fd, entry->fd, O_CLOEXEC) >= 0;
+  close(fd);
+  return moved;
 }
 
 HostStatus SystemHost::CreateFile(int drive, std::string_view name, FileHandle* file) {
@@ -203,7 +238,7 @@ HostStatus SystemHost::CreateFile(int drive, std::string_view name, FileHandle* 
   if (host_name.empty()) host_name = SpellName(name, impl_->new_name_case);
   const int fd = OpenRetrying(dir + "/" + host_name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW);
   if (fd < 0) return StatusFromErrno(errno, FileOperation::kCreate);
-  *file = impl_->AddFile(fd, false);
+  *file = impl_->AddFile({fd, false, dir, host_name});
   return HostStatus::kOk;
 }
 

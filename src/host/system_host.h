@@ -47,6 +47,9 @@ class SystemHost : public Host {
                        size_t count) override;
   HostStatus CloseFile(FileHandle file) override;
   bool SettledVersion(FileHandle file, FileVersion* version) override;
+  // Files are not watched here; the terminal host watches with --watch.
+  void WatchFile(FileHandle file) override {}
+  bool TakeFileChange() override { return false; }
 
   HostTime Now() override;
   uint64_t Milliseconds() override;
@@ -66,6 +69,7 @@ class SystemHost : public Host {
   bool InputExhausted() const override { return false; }
   bool KeysFollowReplay() const override { return false; }
   void InputEnded() override {}
+  void SetClickMap(ClickMap map) override {}
   void Show(const Cell* cells, const CursorState& cursor) override {}
   void Bell() override {}
 
@@ -80,6 +84,14 @@ class SystemHost : public Host {
   // How long after its last change a file counts as settled
   // (SettledVersion); tests shorten it.
   void SetFileSettleMs(int ms) { file_settle_ms_ = ms; }
+
+  // The directory and host name of an open file; false for no open file.
+  bool FileLocation(FileHandle file, std::string* directory, std::string* name) const;
+  // Opens the file of a handle opened for reading again by its name, for
+  // when another file has taken its place, as a regular file only; the
+  // handle then reads the new file. False, with the handle as it was, when
+  // that is not possible (no such file now, not a regular file).
+  bool ReopenFile(FileHandle file);
 
  protected:
   // Lets a waiting host close spooler jobs that have been idle for a while.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace planx {
@@ -15,6 +16,8 @@ constexpr auto kEscapeTimeOut = std::chrono::milliseconds(KeyDecoder::kEscapeTim
 // Longest single wait, so that idle printer jobs are closed in time.
 constexpr auto kPrinterIdleInterval = std::chrono::milliseconds(1000);
 constexpr int kReadSize = 256;
+constexpr int kUpScanCode = 0x48;
+constexpr int kDownScanCode = 0x50;
 
 bool TrueColourTerminal() {
   const char* colorterm = std::getenv("COLORTERM");
@@ -38,7 +41,8 @@ TerminalHost::~TerminalHost() { Shutdown(); }
 TerminalStart TerminalHost::Start() {
   if (!Tty::IsTerminal(options_.input_fd)) return TerminalStart::kInputNotTerminal;
   if (!Tty::IsTerminal(options_.output_fd)) return TerminalStart::kOutputNotTerminal;
-  if (!tty_.Open(options_.input_fd, options_.output_fd)) return TerminalStart::kInputNotTerminal;
+  if (!tty_.Open(options_.input_fd, options_.output_fd, options_.mouse))
+    return TerminalStart::kInputNotTerminal;
   ansi_.mono = options_.mono;
   ansi_.utf8 = !options_.force_ascii && Utf8Locale();
   ansi_.truecolor = TrueColourTerminal();
@@ -49,6 +53,22 @@ TerminalStart TerminalHost::Start() {
 void TerminalHost::Shutdown() {
   tty_.Restore();
   shown_valid_ = false;
+}
+
+void TerminalHost::WatchFile(FileHandle file) {
+  std::string directory, name;
+  if (!options_.watch || !FileLocation(file, &directory, &name)) return;
+  if (watch_.Start(directory, name)) watched_ = file;
+}
+
+bool TerminalHost::TakeFileChange() {
+  if (watch_.TakeEvents()) file_changed_ = true;
+  if (!file_changed_) return false;
+  file_changed_ = false;
+  // Replaced by a rename or made anew: the handle follows the name. Written
+  // in place, it reads the same file again, which is as good.
+  ReopenFile(watched_);
+  return true;
 }
 
 int TerminalHost::ReadKeyByte() {
@@ -90,8 +110,13 @@ void TerminalHost::WaitForInput(int max_ms) {
     }
     const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(wait);
     uint8_t buffer[kReadSize];
-    const int count = tty_.Read(buffer, kReadSize, static_cast<int>(timeout.count()));
+    const int count =
+        tty_.Read(buffer, kReadSize, static_cast<int>(timeout.count()), watch_.fd());
     if (count > 0) Decode(buffer, count);
+    if (watch_.TakeEvents()) {
+      file_changed_ = true;
+      return;
+    }
   }
 }
 
@@ -115,9 +140,29 @@ void TerminalHost::ReadAvailable() {
 }
 
 void TerminalHost::Decode(const uint8_t* bytes, int count) {
-  for (int i = 0; i < count; ++i) decoder_.Feed(bytes[i], &keys_);
+  for (int i = 0; i < count; ++i) {
+    if (const std::optional<MouseEvent> mouse = decoder_.Feed(bytes[i], &keys_)) TakeMouse(*mouse);
+  }
   last_byte_time_ = Clock::now();
   DropKeysWhileTooSmall();
+}
+
+void TerminalHost::TakeMouse(const MouseEvent& event) {
+  int scan_code = 0;
+  switch (event.kind) {
+    case MouseEvent::Kind::kWheelUp:
+      scan_code = kUpScanCode;
+      break;
+    case MouseEvent::Kind::kWheelDown:
+      scan_code = kDownScanCode;
+      break;
+    case MouseEvent::Kind::kLeftPress:
+      if (click_map_ != nullptr) scan_code = click_map_(event.row, event.column);
+      break;
+  }
+  if (scan_code == 0) return;
+  keys_.push_back(0);
+  keys_.push_back(static_cast<uint8_t>(scan_code));
 }
 
 void TerminalHost::ResolvePause(Clock::time_point now) {

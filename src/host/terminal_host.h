@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/ansi_renderer.h"
+#include "host/file_watch.h"
 #include "host/key_decoder.h"
 #include "host/system_host.h"
 #include "host/tty.h"
@@ -19,6 +20,8 @@ namespace planx {
 struct TerminalOptions {
   bool mono = false;         // --mono: the monochrome adapter's attributes
   bool force_ascii = false;  // ASCII stand-ins for the glyphs whatever the locale
+  bool mouse = true;         // the wheel and clicks are read (--no-mouse: off)
+  bool watch = false;        // --watch: WatchFile watches the file
   // The terminal: keys are read from input_fd, the screen written to output_fd.
   int input_fd = STDIN_FILENO;
   int output_fd = STDOUT_FILENO;
@@ -44,6 +47,11 @@ class TerminalHost : public SystemHost {
   // destructor calls it.
   void Shutdown();
 
+  // With the watch option: the file's directory is watched for the file
+  // being written or renamed into place; otherwise nothing.
+  void WatchFile(FileHandle file) override;
+  bool TakeFileChange() override;
+
   int ReadKeyByte() override;
   bool DiscardTypeAhead() override;
   void WaitForInput(int max_ms) override;
@@ -53,6 +61,7 @@ class TerminalHost : public SystemHost {
   // when the window has grown.
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override;
+  void SetClickMap(ClickMap map) override { click_map_ = map; }
   int TerminationSignal() const override;
 
  private:
@@ -61,6 +70,8 @@ class TerminalHost : public SystemHost {
   // Reads what the terminal has sent so far, without waiting.
   void ReadAvailable();
   void Decode(const uint8_t* bytes, int count);
+  // The wheel as Up and Down, a click as the click map's key.
+  void TakeMouse(const MouseEvent& event);
   // Resolves a pending ESC once the input has paused long enough.
   void ResolvePause(Clock::time_point now);
   // Below 80 x 25 the keys decoded are thrown away.
@@ -79,6 +90,10 @@ class TerminalHost : public SystemHost {
 
   Tty tty_;
   KeyDecoder decoder_;
+  ClickMap click_map_ = nullptr;
+  FileWatch watch_;
+  FileHandle watched_ = 0;
+  bool file_changed_ = false;  // noticed and not yet taken
   std::vector<uint8_t> keys_;  // decoded key bytes not yet taken
   size_t next_key_ = 0;
   Clock::time_point last_byte_time_;

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +41,10 @@ class TerminalHostTest : public ::testing::Test {
     options.output_fd = slave_;
     host_ = std::make_unique<TerminalHost>(SystemHostOptions(), options);
     ASSERT_EQ(host_->Start(), TerminalStart::kStarted);
-    ReadUntil("\x1b[?1049h");
+    ReadUntil(kMouseOn);
   }
+
+  static constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 
   void TearDown() override {
     host_.reset();
@@ -262,10 +266,121 @@ TEST_F(TerminalHostTest, ShutdownGivesTheTerminalBack) {
   EXPECT_NE(out.find("\x1b[0m"), std::string::npos);
   EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?1006l\x1b[?1000l"), std::string::npos) << "mouse reports off";
   ASSERT_EQ(tcgetattr(slave_, &modes), 0);
   EXPECT_EQ(modes.c_lflag & (ECHO | ICANON | ISIG), tcflag_t{ECHO | ICANON | ISIG});
   host_->Shutdown();
   EXPECT_EQ(ReadUntil("never", 100), "") << "a second Shutdown writes nothing";
+}
+
+// The click map of the test: F4 for the cell at row 4, column 9.
+int F4AtRow4Column9(int row, int column) { return row == 4 && column == 9 ? 0x3E : 0; }
+
+TEST_F(TerminalHostTest, WheelIsUpAndDownAndClicksAreWhatTheMapSays) {
+  Type("\x1b[<64;10;5M\x1b[<65;1;1Ma");
+  EXPECT_EQ(Keys(5), (std::vector<int>{0, 0x48, 0, 0x50, 'a'}));
+  // Without a click map a click is nothing, and never a key or Esc.
+  Type("\x1b[<0;10;5M\x1b[<0;10;5mb");
+  EXPECT_EQ(Keys(1), (std::vector<int>{'b'}));
+  host_->SetClickMap(F4AtRow4Column9);
+  Type("\x1b[<0;11;5M\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<2;10;5Mc");
+  EXPECT_EQ(Keys(3), (std::vector<int>{0, 0x3E, 'c'}));
+  host_->SetClickMap(nullptr);
+  Type("\x1b[<0;10;5Md");
+  EXPECT_EQ(Keys(1), (std::vector<int>{'d'}));
+  EXPECT_EQ(host_->ReadKeyByte(), -1);
+}
+
+TEST_F(TerminalHostTest, NoMouseLeavesTheMouseToTheTerminal) {
+  host_.reset();
+  ReadUntil("\x1b[?1049l");
+  TerminalOptions options;
+  options.input_fd = slave_;
+  options.output_fd = slave_;
+  options.mouse = false;
+  host_ = std::make_unique<TerminalHost>(SystemHostOptions(), options);
+  ASSERT_EQ(host_->Start(), TerminalStart::kStarted);
+  const std::string out = ReadUntil("\x1b[?1049h", 300) + ReadUntil("never", 100);
+  EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[?1000h"), std::string::npos) << out;
+}
+
+// A host with --watch (or without) over a folder of its own, with the file
+// WATCHED.PRT open in it.
+class WatchingHostTest : public TerminalHostTest {
+ protected:
+  void StartWatching(bool watch) {
+    char pattern[] = "/tmp/planx-watch-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    Write("WATCHED.PRT", "first");
+    host_.reset();
+    ReadUntil("\x1b[?1049l");
+    SystemHostOptions system;
+    system.default_directory = directory_;
+    TerminalOptions options;
+    options.input_fd = slave_;
+    options.output_fd = slave_;
+    options.watch = watch;
+    host_ = std::make_unique<TerminalHost>(system, options);
+    ASSERT_EQ(host_->Start(), TerminalStart::kStarted);
+    ASSERT_EQ(host_->OpenFile(0, "WATCHED.PRT", OpenMode::kReadRegular, &file_), HostStatus::kOk);
+    host_->WatchFile(file_);
+  }
+  void TearDown() override {
+    TerminalHostTest::TearDown();
+    if (!directory_.empty()) std::system(("rm -rf " + directory_).c_str());
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(directory_ + "/" + name, std::ios::binary | std::ios::trunc) << text;
+  }
+  std::string ReadBack() {
+    char buffer[64];
+    size_t got = 0;
+    EXPECT_EQ(host_->ReadFile(file_, 0, buffer, sizeof buffer, &got), HostStatus::kOk);
+    return std::string(buffer, got);
+  }
+  // How long WaitForInput(300) waited.
+  milliseconds TimedWait() {
+    const auto start = steady_clock::now();
+    host_->WaitForInput(300);
+    return std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
+  }
+  std::string directory_;
+  FileHandle file_ = 0;
+};
+
+TEST_F(WatchingHostTest, ChangesInPlaceAndByRenameEndTheWaitAndAreTakenOnce) {
+  StartWatching(true);
+  EXPECT_GE(TimedWait(), milliseconds(290)) << "nothing changed";
+  EXPECT_FALSE(host_->TakeFileChange());
+  Write("OTHER.TXT", "not the file");
+  EXPECT_GE(TimedWait(), milliseconds(290)) << "another file changed";
+  EXPECT_FALSE(host_->TakeFileChange());
+
+  Write("WATCHED.PRT", "second");
+  EXPECT_LT(TimedWait(), milliseconds(200)) << "written in place";
+  EXPECT_TRUE(host_->TakeFileChange());
+  EXPECT_FALSE(host_->TakeFileChange()) << "once";
+  EXPECT_EQ(ReadBack(), "second");
+
+  Write("NEW.TMP", "third");
+  ASSERT_EQ(std::rename((directory_ + "/NEW.TMP").c_str(), (directory_ + "/WATCHED.PRT").c_str()), 0);
+  TimedWait();
+  EXPECT_TRUE(host_->TakeFileChange());
+  EXPECT_EQ(ReadBack(), "third") << "the handle reads the file that took the name";
+  // A change noticed and not taken ends no further wait.
+  Write("WATCHED.PRT", "fourth");
+  TimedWait();
+  EXPECT_GE(TimedWait(), milliseconds(290));
+  EXPECT_TRUE(host_->TakeFileChange());
+}
+
+TEST_F(WatchingHostTest, WithoutTheOptionNothingIsWatched) {
+  StartWatching(false);
+  Write("WATCHED.PRT", "second");
+  EXPECT_GE(TimedWait(), milliseconds(290));
+  EXPECT_FALSE(host_->TakeFileChange());
 }
 
 TEST_F(TerminalHostTest, RefusesToStartWithoutATerminalOnBothSides) {

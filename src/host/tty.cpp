@@ -10,7 +10,12 @@ namespace planx {
 namespace {
 
 constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l";
-constexpr char kRestoreSequence[] = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?1049l";
+// Presses, releases and the wheel reported (1000) in the SGR form (1006);
+// no motion tracking, so the terminal's own selection with Shift still works.
+constexpr char kMouseOnSequence[] = "\x1b[?1000h\x1b[?1006h";
+// Mouse reporting goes off whether or not it was on: a terminal left
+// reporting would type its reports into the shell.
+constexpr char kRestoreSequence[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[0 q\x1b[?1049l";
 
 // Everything the signal handlers touch.
 struct SignalRecord {
@@ -53,7 +58,7 @@ static_assert(sizeof(kHandledSignals) / sizeof(kHandledSignals[0]) == Tty::kHand
 
 Tty::~Tty() { Restore(); }
 
-bool Tty::Open(int input_fd, int output_fd) {
+bool Tty::Open(int input_fd, int output_fd, bool mouse) {
   if (open_ || g_signals.raw) return false;
   struct termios saved;
   if (tcgetattr(input_fd, &saved) != 0) return false;
@@ -95,19 +100,22 @@ bool Tty::Open(int input_fd, int output_fd) {
   input_fd_ = input_fd;
   output_fd_ = output_fd;
   Write(kEnterSequence);
+  if (mouse) Write(kMouseOnSequence);
   return true;
 }
 
 bool Tty::IsTerminal(int fd) { return isatty(fd) == 1; }
 
-int Tty::Read(uint8_t* buffer, int size, int timeout_ms) {
+int Tty::Read(uint8_t* buffer, int size, int timeout_ms, int also_fd) {
+  struct pollfd fds[2] = {{input_fd_, POLLIN, 0}, {also_fd, POLLIN, 0}};
   if (!open_ || gone_) {
-    poll(nullptr, 0, timeout_ms);
+    poll(fds + 1, also_fd >= 0 ? 1 : 0, timeout_ms);
     return -1;
   }
-  struct pollfd input = {input_fd_, POLLIN, 0};
-  const int ready = poll(&input, 1, timeout_ms);
+  const int ready = poll(fds, also_fd >= 0 ? 2 : 1, timeout_ms);
   if (ready <= 0) return 0;  // time-out, or a signal
+  struct pollfd& input = fds[0];
+  if (input.revents == 0) return 0;  // only the other descriptor
   if (input.revents & POLLIN) {
     const ssize_t count = read(input_fd_, buffer, static_cast<size_t>(size));
     if (count > 0) return static_cast<int>(count);

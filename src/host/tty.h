@@ -28,19 +28,21 @@ class Tty {
 
   // Takes over the terminal read from `input_fd` and written to `output_fd`:
   // raw mode (no echo, no line editing, no signals from keys, no flow
-  // control), the alternate screen, the cursor hidden; installs the signal
-  // handlers. False, with nothing changed, when `input_fd` is not a terminal
-  // or another Tty is open.
-  bool Open(int input_fd, int output_fd);
+  // control), the alternate screen, the cursor hidden, with `mouse` the
+  // reports of mouse buttons and wheel; installs the signal handlers. False,
+  // with nothing changed, when `input_fd` is not a terminal or another Tty
+  // is open.
+  bool Open(int input_fd, int output_fd, bool mouse);
   // True when `fd` is a terminal.
   static bool IsTerminal(int fd);
   bool IsOpen() const { return open_; }
 
   // Waits up to `timeout_ms` for input and reads up to `size` bytes.
-  // Returns the number read; 0 when nothing came in time or a signal
-  // interrupted the wait; -1 when the terminal is gone (closed under the
-  // program), after waiting out the time-out so that callers do not spin.
-  int Read(uint8_t* buffer, int size, int timeout_ms);
+  // Returns the number read; 0 when nothing came in time, a signal
+  // interrupted the wait, or `also_fd` (when not -1) became readable; -1
+  // when the terminal is gone (closed under the program), after waiting out
+  // the time-out so that callers do not spin.
+  int Read(uint8_t* buffer, int size, int timeout_ms, int also_fd = -1);
 
   // Writes all of `bytes`. False when the terminal is gone or refuses them.
   bool Write(std::string_view bytes);
@@ -55,8 +57,9 @@ class Tty {
   // terminal was closed, otherwise 0.
   int TerminationSignal() const;
 
-  // Gives the terminal back: attributes reset, cursor shown in its default
-  // shape, alternate screen left, terminal modes as they were; the signal
+  // Gives the terminal back: mouse reports off, attributes reset, cursor
+  // shown in its default shape, alternate screen left, terminal modes as
+  // they were; the signal
   // handlers are removed. Safe to call more than once.
   void Restore();
 

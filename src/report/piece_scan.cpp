@@ -10,11 +10,13 @@ namespace {
 constexpr size_t kLookAhead = 64 * 1024;
 
 bool IsPageEndByte(uint8_t b) { return b == 0x0C || b == 0x5C || b == 0x02; }
-bool IsLineEndByte(uint8_t b) { return b == 0x0D || IsPageEndByte(b); }
+bool IsLineEndByte(uint8_t b, bool unix_line_ends) {
+  return b == 0x0D || IsPageEndByte(b) || (unix_line_ends && b == 0x0A);
+}
 
 // The first place in [from, from + kLookAhead) where a piece can begin, or
 // 0 when there is none (or the file cannot be read there).
-uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t from) {
+uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t from, bool unix_line_ends) {
   // The bytes from kShortLine before `from` on, so that the line before a
   // form feed at `from` can be measured too.
   const uint64_t first = from >= kShortLine ? from - kShortLine : 0;
@@ -26,7 +28,7 @@ uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t from) {
   long line_start = first == 0 ? 0 : -1;
   for (size_t i = 0; i < got; ++i) {
     const uint8_t b = bytes[i];
-    if (!IsLineEndByte(b)) continue;
+    if (!IsLineEndByte(b, unix_line_ends)) continue;
     const bool short_line = line_start >= 0 && static_cast<long>(i) - line_start < kShortLine;
     if (IsPageEndByte(b) && short_line && first + i >= from) return first + i + 1;
     line_start = static_cast<long>(i) + 1;
@@ -43,10 +45,17 @@ int PieceCount(uint64_t size) {
   return static_cast<int>(std::clamp<uint64_t>(size / kPieceBytes, 1, std::min(kMostPieces, processors)));
 }
 
+bool UnixLineEndsOf(SharedPrintFile& file) {
+  uint8_t block[kBlockSize];
+  size_t got = 0;
+  return file.ReadAt(0, block, sizeof block, &got) && HasUnixLineEnds(block, got);
+}
+
 std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces) {
   std::vector<uint64_t> starts{0};
+  const bool unix_line_ends = UnixLineEndsOf(file);
   for (int k = 0; k < pieces; ++k) {
-    const uint64_t at = PieceStartAfter(file, k == 0 ? 1 : size / pieces * k);
+    const uint64_t at = PieceStartAfter(file, k == 0 ? 1 : size / pieces * k, unix_line_ends);
     // A place at the very end of the file would begin an empty piece.
     if (at > starts.back() && at < size) starts.push_back(at);
   }

@@ -4,7 +4,7 @@
 //
 // A piece begins just after a form feed byte (form feed, backslash or 02h)
 // that ends a short line: fewer than kShortLine bytes since the CR or form
-// feed before it. Even with every byte a TAB such a line cannot fill the
+// feed before it (or the LF, in a file with Unix line ends). Even with every byte a TAB such a line cannot fill the
 // 159 or 160 columns of the report line, so every ReadLine that reads it
 // stops at that form feed and returns it, and every scan takes it as the end
 // of a page: the next byte begins a page with LastLineEnd a form feed,
@@ -52,6 +52,10 @@ int PieceCount(uint64_t size);
 // Only 0 when the file cannot be read or has no such place.
 std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces);
 
+// Whether the file has Unix line ends (HasUnixLineEnds of its first block);
+// false when it cannot be read.
+bool UnixLineEndsOf(SharedPrintFile& file);
+
 // Blocks for a reader on another thread: from a SharedPrintFile, 64 KB at a
 // time. A read error ends the file for that reader and is remembered.
 class PieceSource : public PrintFileSource {
@@ -79,9 +83,9 @@ class PieceSource : public PrintFileSource {
 // ends as a scan of the whole file would leave it; the pieces between run at
 // the same time, each on a thread and a reader of its own over `file`. The
 // first piece begins as `reader` stands (rewound); the others with
-// LastLineEnd a form feed and, when `marks_pages` (the scan takes pages with
-// SkipPage), the mark that SkipPage takes there, else the mark that `reader`
-// has.
+// LastLineEnd a form feed, the line ends of the file (UnixLineEndsOf) and,
+// when `marks_pages` (the scan takes pages with SkipPage), the mark that
+// SkipPage takes there, else the mark that `reader` has.
 //
 // Returns the number of pieces scanned. When a read of another thread
 // failed, the pieces count for nothing: `reader` goes back to where it stood
@@ -95,9 +99,11 @@ size_t ScanPieces(PrintFileReader& reader, SharedPrintFile& file,
     scan(reader, kToTheEnd, size_t{0});
     return 1;
   }
+  const bool unix_line_ends = UnixLineEndsOf(file);
   auto place_of = [&](size_t index) {
     const uint64_t at = starts[index];
-    return ReaderPlace{at, marks_pages ? MarkBefore(at) : start.mark, PrintFileReader::kFormFeed};
+    return ReaderPlace{at, marks_pages ? MarkBefore(at) : start.mark, PrintFileReader::kFormFeed,
+                       unix_line_ends};
   };
   const size_t last = starts.size() - 1;
   std::vector<std::unique_ptr<PieceSource>> sources;

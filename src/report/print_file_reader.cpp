@@ -30,15 +30,45 @@ constexpr std::array<int16_t, 256> MakeCharMap() {
 }
 constexpr std::array<int16_t, 256> kCharMap = MakeCharMap();
 
-// FindStop below looks for exactly these three bytes as page ends.
-constexpr bool OnlyThreeBytesEndAPage() {
+constexpr uint8_t kLineFeed = 0x0A;
+
+// The mapping of a file with Unix line ends: its LF stands for CR LF, whose
+// CR ends the line and whose LF is dropped.
+constexpr std::array<int16_t, 256> MakeUnixCharMap() {
+  std::array<int16_t, 256> map = MakeCharMap();
+  map[kLineFeed] = PrintFileReader::kCarriageReturn;
+  return map;
+}
+constexpr std::array<int16_t, 256> kUnixCharMap = MakeUnixCharMap();
+
+// The maps differ in the LF alone, which both treat as no ordinary byte.
+constexpr bool MapsDifferInTheLineFeedAlone() {
+  for (int b = 0; b < 256; ++b) {
+    if ((kCharMap[b] != kUnixCharMap[b]) != (b == kLineFeed)) return false;
+  }
+  return kCharMap[kLineFeed] != kLineFeed && kUnixCharMap[kLineFeed] != kLineFeed;
+}
+static_assert(MapsDifferInTheLineFeedAlone());
+
+// FindStop below looks for exactly these three bytes as page ends, and
+// for CR (and LF with Unix line ends) as line ends.
+constexpr bool OnlyThreeBytesEndAPage(const std::array<int16_t, 256>& map) {
   for (int b = 0; b < 256; ++b) {
     const bool page_end = b == PrintFileReader::kFormFeed || b == kBackslash || b == kPageBreak;
-    if ((kCharMap[b] == PrintFileReader::kFormFeed) != page_end) return false;
+    if ((map[b] == PrintFileReader::kFormFeed) != page_end) return false;
   }
   return true;
 }
-static_assert(OnlyThreeBytesEndAPage());
+static_assert(OnlyThreeBytesEndAPage(kCharMap) && OnlyThreeBytesEndAPage(kUnixCharMap));
+constexpr bool LineEndsAre(const std::array<int16_t, 256>& map, uint8_t second) {
+  for (int b = 0; b < 256; ++b) {
+    const bool line_end = b == PrintFileReader::kCarriageReturn || b == second;
+    if ((map[b] == PrintFileReader::kCarriageReturn) != line_end) return false;
+  }
+  return true;
+}
+static_assert(LineEndsAre(kCharMap, PrintFileReader::kCarriageReturn) &&
+              LineEndsAre(kUnixCharMap, kLineFeed));
 
 // The bytes that ReadLine cannot copy into the line as they are: those the
 // mapping changes or drops, and the CR, form feed and TAB it acts on.
@@ -109,16 +139,18 @@ int FirstHit(Lanes hits) {
 }
 
 // The first byte from `p` on that maps to a form feed (backslash, 02h or the
-// form feed itself), and with `with_cr` also a CR. A sentinel must stop the
-// scan, with 15 readable bytes after it.
+// form feed itself), and with `with_cr` also a CR or `second_line_end`. A
+// sentinel must stop the scan, with 15 readable bytes after it.
 template <bool with_cr>
-const uint8_t* FindStop(const uint8_t* p) {
+const uint8_t* FindStop(const uint8_t* p, uint8_t second_line_end) {
   for (;; p += 16) {
     Lanes bytes;
     std::memcpy(&bytes, p, sizeof bytes);
     Lanes hits = (bytes == PrintFileReader::kFormFeed) | (bytes == kBackslash) |
                  (bytes == kPageBreak);
-    if constexpr (with_cr) hits |= bytes == PrintFileReader::kCarriageReturn;
+    if constexpr (with_cr) {
+      hits |= (bytes == PrintFileReader::kCarriageReturn) | (bytes == second_line_end);
+    }
     const int first = FirstHit(hits);
     if (first < 16) return p + first;
   }
@@ -126,7 +158,13 @@ const uint8_t* FindStop(const uint8_t* p) {
 
 }  // namespace
 
+bool HasUnixLineEnds(const uint8_t* block, size_t size) {
+  return std::memchr(block, kLineFeed, size) != nullptr &&
+         std::memchr(block, PrintFileReader::kCarriageReturn, size) == nullptr;
+}
+
 PrintFileReader::PrintFileReader(PrintFileSource* source) : source_(source) {
+  SetUnixLineEnds(false);
   std::memset(buffer_, 0, kBlockSize);
   std::memset(buffer_ + kBlockSize, kSentinel, kSlack);
   std::memset(report_line_, kBlank, sizeof report_line_);
@@ -148,14 +186,21 @@ bool PrintFileReader::ReadNextBlock() {
     return false;
   }
   std::memset(buffer_ + got, 0, kBlockSize - got);
+  if (block_in_buffer_ == 0) SetUnixLineEnds(HasUnixLineEnds(buffer_, got));
   position_ = 0;
   return true;
+}
+
+void PrintFileReader::SetUnixLineEnds(bool unix_line_ends) {
+  unix_line_ends_ = unix_line_ends;
+  map_ = unix_line_ends ? kUnixCharMap.data() : kCharMap.data();
+  second_line_end_ = unix_line_ends ? kLineFeed : kCarriageReturn;
 }
 
 int PrintFileReader::NextChar() {
   for (;;) {
     if (position_ >= kBlockSize && !ReadNextBlock()) return kEndOfFile;
-    const int c = kCharMap[buffer_[position_++]];
+    const int c = map_[buffer_[position_++]];
     if (c != kDropped) return c;
   }
 }
@@ -186,7 +231,7 @@ int PrintFileReader::ReadLine() {
     }
     if (position_ == kBlockSize) continue;
 
-    const int c = kCharMap[buffer_[position_]];
+    const int c = map_[buffer_[position_]];
     if (c == kCarriageReturn || c == kFormFeed) {
       end = c;  // left unread: the next read takes it again
       last_line_end_ = static_cast<uint8_t>(c);
@@ -224,11 +269,11 @@ int PrintFileReader::ScanFor() {
   for (;;) {
     if (position_ >= kBlockSize && !ReadNextBlock()) return kEndOfFile;
     // The sentinel after the block ends every scan.
-    const uint8_t* p = FindStop<with_cr>(buffer_ + position_);
+    const uint8_t* p = FindStop<with_cr>(buffer_ + position_, second_line_end_);
     const int index = static_cast<int>(p - buffer_);
     if (index < kBlockSize) {
       position_ = index + 1;
-      return kCharMap[*p];
+      return map_[*p];
     }
     position_ = kBlockSize;  // stopped at the sentinel: go on with the next block
   }
@@ -259,12 +304,13 @@ ReaderPlace PrintFileReader::Place() const {
   const uint64_t offset = position_ < kBlockSize
                               ? uint64_t{block_in_buffer_} * kBlockSize + position_
                               : uint64_t{next_block_} * kBlockSize;
-  return ReaderPlace{offset, mark_, last_line_end_};
+  return ReaderPlace{offset, mark_, last_line_end_, unix_line_ends_};
 }
 
 void PrintFileReader::MoveTo(const ReaderPlace& place) {
   next_block_ = static_cast<uint32_t>(place.offset / kBlockSize);
   position_ = kBlockSize;
+  SetUnixLineEnds(place.unix_line_ends);
   const int position = static_cast<int>(place.offset % kBlockSize);
   if (position != 0 && ReadNextBlock()) position_ = position;
   mark_ = place.mark;

@@ -6,7 +6,9 @@
 //
 // Pages end with a form feed; a backslash and the byte 02h count as form
 // feeds. Lines end with CR (the LF after it is dropped) or with the form
-// feed that ends their page. A short last block is completed with NUL bytes,
+// feed that ends their page. A file with Unix line ends, whose first block
+// holds an LF and no CR (a report that went through a Unix tool), is read
+// as if each LF were CR LF: there the LF ends a line as the CR would. A short last block is completed with NUL bytes,
 // which read as blanks: every file that is not a multiple of 4096 bytes long
 // delivers blanks up to the end of its last block before end of file.
 //
@@ -49,13 +51,22 @@ struct ReadMark {
 };
 
 // Where a reader stands between two calls, all that its later results
-// depend on: the offset of the next byte, the mark and LastLineEnd.
+// depend on: the offset of the next byte, the mark, LastLineEnd and how the
+// file's lines end.
 struct ReaderPlace {
   uint64_t offset = 0;
   ReadMark mark;
   uint8_t last_line_end = 0;
+  bool unix_line_ends = false;
   bool operator==(const ReaderPlace&) const = default;
 };
+
+// Whether a file whose first block is `size` bytes at `block` has Unix line
+// ends: the block holds an LF and no CR. Decided on the first block alone,
+// which every reading from the start reads anyway, so that it costs no read
+// of its own; a report with CR LF line ends has its first CR there unless
+// its first 4096 bytes hold no line end at all.
+bool HasUnixLineEnds(const uint8_t* block, size_t size);
 
 // The mark that SkipPage takes when the form feed it takes is the byte just
 // before `offset` (offset 0: the start of the file, as after Rewind).
@@ -78,7 +89,8 @@ class PrintFileReader {
   void Rewind();
 
   // The next mapped character (0 to 255), or kEndOfFile. Backslash and 02h
-  // come out as a form feed, NUL as a blank; LF, 1Ah and ESC are dropped.
+  // come out as a form feed, NUL as a blank; LF, 1Ah and ESC are dropped,
+  // except that LF comes out as CR in a file with Unix line ends.
   int NextChar();
 
   // Fills ReportLine with the next line and returns what ended it:
@@ -106,6 +118,10 @@ class PrintFileReader {
   // can no longer be read, the reader is at the end of the file.
   void ReturnToMark();
 
+  // How the lines of the file end, as decided when its first block was read
+  // last (HasUnixLineEnds), or as MoveTo set it.
+  bool UnixLineEnds() const { return unix_line_ends_; }
+
   // True when ReportLine holds "/" in columns 2, 5, 17 and 20 and ":" in
   // columns 11 and 26. No other column is tested.
   bool IsActivityLine() const;
@@ -126,8 +142,10 @@ class PrintFileReader {
 
  private:
   // Reads the next block into the buffer and puts the read position at its
-  // start. False at the end of the file.
+  // start; the first block decides how lines end. False at the end of the
+  // file.
   bool ReadNextBlock();
+  void SetUnixLineEnds(bool unix_line_ends);
 
   // Takes characters until a form feed (with `with_cr` also a CR) has been
   // taken, and returns it; kEndOfFile when the file ends first.
@@ -149,6 +167,11 @@ class PrintFileReader {
   uint8_t report_line_[kReportLineLength];
   uint8_t last_line_end_ = 0;
   ReadMark mark_;
+  // What each byte is delivered as (see NextChar), and the byte besides CR
+  // that ends a line in the scans: LF with Unix line ends, else CR again.
+  bool unix_line_ends_ = false;
+  const int16_t* map_;
+  uint8_t second_line_end_;
 };
 
 }  // namespace planx

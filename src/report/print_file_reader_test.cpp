@@ -60,6 +60,19 @@ std::string RestOfFile(PrintFileReader& reader) {
 
 std::string Repeat(int count, char c) { return std::string(count, c); }
 
+// The rule for Unix line ends, written out: an LF and no CR in the first
+// 4096 bytes.
+bool UnixFile(const std::string& data) {
+  const std::string first = data.substr(0, kBlockSize);
+  return first.find('\n') != std::string::npos && first.find('\r') == std::string::npos;
+}
+
+// The file with every CR made an LF: Unix line ends.
+std::string WithoutCr(std::string data) {
+  std::replace(data.begin(), data.end(), '\r', '\n');
+  return data;
+}
+
 // ---- Blocks and end of file ------------------------------------------------
 
 TEST(PrintFileReaderBlocks, ShortLastBlockReadsAsBlanksUpToItsEnd) {
@@ -118,20 +131,59 @@ TEST(PrintFileReaderBlocks, FileThatShrinksWhileReadEndsAtTheMissingBlock) {
 
 // ---- Character mapping ---------------------------------------------------------
 
+// In a file with a CR; and in one whose first block holds an LF and no CR,
+// where the LF reads as CR.
 TEST(PrintFileReaderMapping, EveryByteMapsAsTheTableSays) {
-  for (int b = 0; b < 256; ++b) {
-    int expected = b;
-    if (b == 0x5C || b == 0x02) expected = kFF;
-    if (b == 0x00) expected = ' ';
-    if (b == 0x0A || b == 0x1A || b == 0x1B) expected = 'x';  // dropped: the next byte comes
-    Harness h(std::string{static_cast<char>(b), 'x'});
-    EXPECT_EQ(h.reader.NextChar(), expected) << "byte " << b;
+  for (const char line_end : {'\r', '\n'}) {
+    for (int b = 0; b < 256; ++b) {
+      const bool unix_line_ends = line_end == '\n' && b != '\r';
+      int expected = b;
+      if (b == 0x5C || b == 0x02) expected = kFF;
+      if (b == 0x00) expected = ' ';
+      if (b == 0x0A || b == 0x1A || b == 0x1B) expected = 'x';  // dropped: the next byte comes
+      if (b == 0x0A && unix_line_ends) expected = kCR;
+      Harness h(std::string{static_cast<char>(b), 'x', line_end});
+      EXPECT_EQ(h.reader.NextChar(), expected) << "byte " << b << " with line end " << +line_end;
+      EXPECT_EQ(h.reader.UnixLineEnds(), unix_line_ends) << "byte " << b;
+    }
   }
 }
 
 TEST(PrintFileReaderMapping, RunOfDroppedBytesAtTheEndGivesTheBlockPadding) {
-  Harness h(Repeat(kBlockSize - 3, 'a') + "\n\x1a\x1b");
-  EXPECT_EQ(RestOfFile(h.reader), Repeat(kBlockSize - 3, 'a'));
+  Harness h("\r" + Repeat(kBlockSize - 4, 'a') + "\n\x1a\x1b");
+  EXPECT_EQ(RestOfFile(h.reader), "\r" + Repeat(kBlockSize - 4, 'a'));
+}
+
+// Unix line ends are decided on the first block alone, each time it is read.
+TEST(PrintFileReaderMapping, TheFirstBlockDecidesHowLinesEnd) {
+  const struct {
+    const char* name;
+    std::string data;
+    bool unix_line_ends;
+  } cases[] = {
+      {"empty", "", false},
+      {"no line end", "abc", false},
+      {"CR LF", "a\r\nb\r\n", false},
+      {"LF", "a\nb\n", true},
+      {"lone CR", "a\rb\r", false},
+      {"LF, and a CR later", "a\nb\r", false},
+      {"LF, a CR in the second block", "a\n" + Repeat(kBlockSize, 'b') + "\r\n", true},
+      {"a CR in the second block only", Repeat(kBlockSize, 'b') + "\r\n", false},
+      {"LF at the last byte of the first block", Repeat(kBlockSize - 1, 'b') + "\n\r", true},
+  };
+  for (const auto& c : cases) {
+    Harness h(c.data);
+    h.reader.ReadLine();
+    EXPECT_EQ(h.reader.UnixLineEnds(), c.unix_line_ends) << c.name;
+    EXPECT_EQ(UnixFile(c.data), c.unix_line_ends) << c.name;
+  }
+  // The same reader on a file that changes: decided again from the start.
+  Harness h("a\nb\n");
+  EXPECT_EQ(h.reader.ReadLine(), kCR);
+  h.source.data = "a\r\nb\n";
+  h.reader.Rewind();
+  EXPECT_EQ(h.reader.ReadLine(), kCR);
+  EXPECT_FALSE(h.reader.UnixLineEnds());
 }
 
 // ---- Lines -------------------------------------------------------------------------
@@ -377,7 +429,9 @@ TEST(PrintFileReaderPages, RewindGoesBackToTheStartAndResetsTheMark) {
 // ---- Random files ------------------------------------------------------------------
 
 bool IsPageEnd(uint8_t b) { return b == 0x0C || b == 0x5C || b == 0x02; }
-bool IsLineEnd(uint8_t b) { return b == 0x0D || IsPageEnd(b); }
+bool IsLineEnd(uint8_t b, bool unix_line_ends) {
+  return b == 0x0D || IsPageEnd(b) || (unix_line_ends && b == 0x0A);
+}
 
 std::string RandomFile(std::mt19937& rng) {
   static const char kSpecial[] = "\r\n\f\\\x02\t\x1a\x1b\0 a";
@@ -400,13 +454,14 @@ std::string FirstChars(PrintFileReader& reader, int count) {
 TEST(PrintFileReaderRandom, LinesAndPagesOfRandomFilesEndAtTheEndOfFile) {
   std::mt19937 rng(4711);
   for (int file = 0; file < 2000; ++file) {
-    const std::string data = RandomFile(rng);
+    const std::string data = file % 2 == 0 ? RandomFile(rng) : WithoutCr(RandomFile(rng));
     SCOPED_TRACE("file " + std::to_string(file) + " of " + std::to_string(data.size()) + " bytes");
     std::string padded = data;
     padded.resize((data.size() + kBlockSize - 1) / kBlockSize * kBlockSize, '\0');
+    const bool unix_line_ends = UnixFile(data);
     long line_ends = 0, page_ends = 0;
     for (const char c : data) {
-      line_ends += IsLineEnd(static_cast<uint8_t>(c));
+      line_ends += IsLineEnd(static_cast<uint8_t>(c), unix_line_ends);
       page_ends += IsPageEnd(static_cast<uint8_t>(c));
     }
 
@@ -454,7 +509,7 @@ TEST(PrintFileReaderRandom, LinesAndPagesOfRandomFilesEndAtTheEndOfFile) {
 // scans runs of bytes, must give exactly the same results.
 class PlainReader {
  public:
-  explicit PlainReader(const std::string& file) : data_(file) {
+  explicit PlainReader(const std::string& file) : data_(file), unix_(UnixFile(file)) {
     data_.resize((file.size() + kBlockSize - 1) / kBlockSize * kBlockSize, '\0');
     std::memset(line_, ' ', sizeof line_);
     line_[0] = 0;
@@ -468,6 +523,7 @@ class PlainReader {
       const uint8_t b = static_cast<uint8_t>(data_[position_++]);
       if (b == 0x5C || b == 0x02) return kFF;
       if (b == 0x00) return ' ';
+      if (b == 0x0A && unix_) return kCR;
       if (b != 0x0A && b != 0x1A && b != 0x1B) return b;
     }
     return kEOF;
@@ -531,6 +587,7 @@ class PlainReader {
 
  private:
   std::string data_;
+  const bool unix_;  // Unix line ends: LF reads as CR
   size_t position_ = 0;
   size_t mark_ = 0;
   uint8_t line_[kReportLineLength];
@@ -597,8 +654,11 @@ TEST(PrintFileReaderRandom, EveryByteAtEveryPlaceOfARun) {
     for (int at = 0; at < 17; ++at) {
       SCOPED_TRACE("byte " + std::to_string(b) + " at " + std::to_string(at));
       const char byte = static_cast<char>(b);
-      ExpectSameLines(Repeat(at, 'a') + byte + Repeat(20, 'b') + "\r\n" + Repeat(150 + at, 'c') +
-                      byte + Repeat(12, 'd') + "\r\n" + Repeat(160 - at, 'e') + byte + "f\r\n");
+      const std::string data = Repeat(at, 'a') + byte + Repeat(20, 'b') + "\r\n" +
+                               Repeat(150 + at, 'c') + byte + Repeat(12, 'd') + "\r\n" +
+                               Repeat(160 - at, 'e') + byte + "f\r\n";
+      ExpectSameLines(data);
+      ExpectSameLines(WithoutCr(data));
     }
   }
 }
@@ -610,8 +670,9 @@ TEST(PrintFileReaderRandom, EveryByteAtEveryPlaceOfALineOrPageScan) {
   for (int b = 0; b < 256; ++b) {
     for (const int at : {0, 1, 7, 8, 15, 16, 17, 31, kBlockSize - 17, kBlockSize - 1, kBlockSize}) {
       SCOPED_TRACE("byte " + std::to_string(b) + " at " + std::to_string(at));
-      const std::string data = Repeat(at, 'a') + static_cast<char>(b) + Repeat(40, 'b') + "\r\f" +
-                               Repeat(20, 'c') + static_cast<char>(b) + "\f";
+      const std::string cr_data = Repeat(at, 'a') + static_cast<char>(b) + Repeat(40, 'b') +
+                                  "\r\f" + Repeat(20, 'c') + static_cast<char>(b) + "\f";
+      for (const std::string& data : {cr_data, WithoutCr(cr_data)})
       for (const bool pages : {false, true}) {
         Harness h(data);
         PlainReader plain(data);
@@ -629,8 +690,14 @@ TEST(PrintFileReaderRandom, EveryByteAtEveryPlaceOfALineOrPageScan) {
 
 TEST(PrintFileReaderRandom, ReadsEveryFileExactlyAsThePlainReader) {
   std::mt19937 rng(1987);
-  for (int file = 0; file < 2000; ++file) {
-    const std::string data = file % 2 == 0 ? MixedFile(rng) : RandomFile(rng);
+  for (int file = 0; file < 3000; ++file) {
+    // Every third a file with Unix line ends (made so at least in its first
+    // block, the rest keeps its CRs now and then).
+    std::string data = file % 2 == 0 ? MixedFile(rng) : RandomFile(rng);
+    if (file % 3 == 2) {
+      data = WithoutCr(data);
+      if (rng() % 2 == 0 && data.size() > kBlockSize) data[kBlockSize + rng() % (data.size() - kBlockSize)] = '\r';
+    }
     SCOPED_TRACE("file " + std::to_string(file) + " of " + std::to_string(data.size()) + " bytes");
     Harness h(data);
     PlainReader plain(data);

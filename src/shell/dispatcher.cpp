@@ -54,9 +54,36 @@ void StartFixup(Planx& planx) {
   }
 }
 
+void Dispatch(Planx& planx, int key);
+
+[[noreturn]] void Switch(Planx& planx, int key, bool restarting) {
+  ShellState& shell = planx.shell;
+  shell.FrameEntered = true;
+  ClearMessageArea(planx.output_unit);
+  shell.CurrentFrameKey = 0;
+  shell.RestartKey = 0;
+  shell.Restarting = restarting;
+  // The frame entered reads the print file as it is now (when it is
+  // watched and has been replaced meanwhile, through the new file).
+  planx.host.TakeFileChange();
+  planx.entry.FieldTouched = false;
+  throw FrameSwitch{key};
+}
+
 }  // namespace
 
+// What the dispatcher does inside a waiting frame (help, print, fixup) is
+// no wait that a change of the print file may cut short.
 void HandleKey(Planx& planx, int key) {
+  const int restart_key = planx.shell.RestartKey;
+  planx.shell.RestartKey = 0;
+  Dispatch(planx, key);
+  planx.shell.RestartKey = restart_key;
+}
+
+namespace {
+
+void Dispatch(Planx& planx, int key) {
   ShellState& shell = planx.shell;
   shell.ExitCode.Clear();
   if (shell.FixupActive) {
@@ -105,13 +132,13 @@ void HandleKey(Planx& planx, int key) {
   }
 }
 
-void SwitchTo(Planx& planx, int key) {
-  ShellState& shell = planx.shell;
-  shell.FrameEntered = true;
-  ClearMessageArea(planx.output_unit);
-  shell.CurrentFrameKey = 0;
-  planx.entry.FieldTouched = false;
-  throw FrameSwitch{key};
+}  // namespace
+
+void SwitchTo(Planx& planx, int key) { Switch(planx, key, false); }
+
+void RestartFrame(Planx& planx) {
+  planx.chart.KeptScrollOffset = planx.chart.ScrollOffset;
+  Switch(planx, planx.shell.RestartKey, true);
 }
 
 void EnterFrame(Planx& planx, int key) {

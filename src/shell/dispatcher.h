@@ -14,6 +14,11 @@ void HandleKey(Planx& planx, int key);
 // Leaves the current frame and enters the frame of `key` (or ends for Esc).
 [[noreturn]] void SwitchTo(Planx& planx, int key);
 
+// The print file has changed on disk while a frame waited with a
+// RestartKey: leaves the frame and enters it again as its key would, but
+// Restarting, so that it keeps its scale and scroll position.
+[[noreturn]] void RestartFrame(Planx& planx);
+
 // Runs the frame of `key` (the run loop's side of SwitchTo). Never returns
 // normally: a frame runs until a FrameSwitch or ProgramEnd leaves it.
 void EnterFrame(Planx& planx, int key);

@@ -19,6 +19,10 @@ bool Frames::Dispatch(int key) {
 
 void Frames::Leave() { planx::Leave(planx_); }
 
+void Frames::RestartOnFileChange() {
+  if (planx_.shell.RestartKey != 0 && planx_.host.TakeFileChange()) RestartFrame(planx_);
+}
+
 int Planx::Run(std::string_view project) {
   try {
     bool started = false;

@@ -64,6 +64,14 @@ struct ShellState {
   FieldEntryState SavedEntry;  // the field entry that received F3
   // How the print file opened at start-up: kOk, or why the run ended there.
   DosResult PrintFileStatus = DosResult::kOk;
+  // The frame key that starts the waiting frame again when the print file
+  // changes on disk (--watch), or 0 while the wait is not one that may be
+  // cut short so: set only around a chart's, the notes' or the name
+  // entry's own wait, never during the dispatcher's work inside it.
+  int RestartKey = 0;
+  // The frame being entered is that restart: it keeps its scale and goes
+  // back down to its scroll position.
+  bool Restarting = false;
 };
 
 // Feeds the print file reader from the project's print file. Blocks read in
@@ -114,6 +122,7 @@ class Frames final : public FrameHook {
   explicit Frames(Planx& planx) : planx_(planx) {}
   bool Dispatch(int key) override;
   [[noreturn]] void Leave() override;
+  void RestartOnFileChange() override;
 
  private:
   Planx& planx_;

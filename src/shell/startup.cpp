@@ -190,6 +190,7 @@ bool StartUp(Planx& planx, std::string_view project) {
     LeaveWithMessage(planx);
   }
   planx.host.FollowNameCaseOf(planx.files.print.drive, planx.files.print.name);
+  planx.host.WatchFile(planx.files.print.handle);
   WriteText(screen, StartUpMessageColour(planx), "Press any key to continue", 20, 5);
 
   OpenOrCreate(planx, &planx.files.printer);

@@ -1,0 +1,193 @@
+// The print file changing on disk while a chart, the notes or the name
+// list is shown (--watch): the frame starts again as its key would, with its
+// scale and as far down as it was, and only when it waits for a key.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report_builder.h"
+#include "scenario.h"
+#include "host/keys.h"
+
+namespace planx {
+namespace {
+
+using namespace report_builder;
+
+std::string Down(int times = 1) {
+  std::string keys;
+  for (int i = 0; i < times; ++i) keys += Ext(key::kDown);
+  return keys;
+}
+
+// `count` pages named `prefix` 01, 02, ..., one planned day each.
+std::string Jobs(const std::string& prefix, int count) {
+  std::vector<std::string> pages;
+  for (int i = 1; i <= count; ++i) {
+    const std::string day = std::string(1, static_cast<char>('0' + i / 10)) +
+                            static_cast<char>('0' + i % 10);
+    pages.push_back(Page(prefix + " " + day,
+                         {Activity("03/" + day + "/87 08:00", "03/" + day + "/87 17:00")}));
+  }
+  return Pages(pages);
+}
+
+// One job whose page holds `count` flagged activities named TASK 01 to ...
+std::string OneJob(const std::string& prefix, int count) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) {
+    const std::string number = std::string(1, static_cast<char>('0' + i / 10)) +
+                               static_cast<char>('0' + i % 10);
+    lines.push_back(Activity("03/" + number + "/87 08:00", "03/" + number + "/87 17:00", "  ",
+                             ' ', '*', prefix + " " + number));
+  }
+  return Pages({Page("ROOF", lines), Page("WALLS", {Note('*', "Studs")})});
+}
+
+// The text of rows 0 to 23 of the last screen.
+std::vector<std::string> Rows(const Scenario& s) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < 24; ++row) rows.push_back(s.Row(row));
+  return rows;
+}
+
+// Runs `keys`, then the change of DEMO.PRT to `changed`, then `after`.
+std::vector<std::string> RunWithChange(const std::string& original, const std::string& keys,
+                                       const std::string& changed,
+                                       const std::string& after = "") {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", original);
+  s.host().Type(keys);
+  s.host().ChangeFile("DEMO.PRT", changed);
+  s.host().Type(after);
+  s.Run();
+  return Rows(s);
+}
+
+std::vector<std::string> RunOn(const std::string& file, const std::string& keys) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", file);
+  s.host().Type(keys);
+  s.Run();
+  return Rows(s);
+}
+
+// After the change the chart shows what its key, its scale key and its
+// scrolling would show on the new file: the same rows, whatever the chart.
+TEST(WatchTest, AChartStartsAgainWithItsScaleAndScrollPosition) {
+  const struct {
+    const char* name;
+    std::string key;
+  } cases[] = {
+      {"summary", Ext(key::kF4)},
+      {"allocation", Ext(key::kF5)},
+      {"level", Ext(key::kF6)},
+  };
+  const std::string before = Jobs("OLD", 30);
+  const std::string after = Jobs("NEW", 28);
+  for (const auto& c : cases) {
+    const std::string view = "-" + Down(3);
+    EXPECT_EQ(RunWithChange(before, "x" + c.key + view, after), RunOn(after, "x" + c.key + view))
+        << c.name;
+  }
+  const std::vector<std::string> rows = RunWithChange(before, "x" + Ext(key::kF4) + "-" + Down(3), after);
+  EXPECT_EQ(rows[2].substr(68, 8), RunOn(after, "x" + Ext(key::kF4) + "-")[2].substr(68, 8));
+  EXPECT_NE(rows[2].substr(68, 8), RunOn(after, "x" + Ext(key::kF4))[2].substr(68, 8))
+      << "the scale kept is not the automatic one";
+  EXPECT_EQ(rows[7].substr(0, 6), "NEW 04");
+}
+
+TEST(WatchTest, TheScrollPositionGoesAsFarAsTheNewRows) {
+  const std::vector<std::string> rows =
+      RunWithChange(Jobs("OLD", 40), "x" + Ext(key::kF4) + Down(20), Jobs("NEW", 18));
+  // 18 rows, 16 on the screen: two rows down is as far as Down goes. The
+  // scale kept is two coarser than the automatic one of the new file.
+  EXPECT_EQ(rows, RunOn(Jobs("NEW", 18), "x" + Ext(key::kF4) + "--" + Down(2)));
+  EXPECT_EQ(rows[22].substr(0, 6), "NEW 18");
+}
+
+TEST(WatchTest, TheJobChartAndTheNotesKeepTheirJob) {
+  const std::string before = OneJob("OLD", 25);
+  const std::string after = OneJob("NEW", 30);
+  const struct {
+    const char* name;
+    std::string keys;
+  } cases[] = {
+      {"job chart", Ext(key::kF7) + "ROOF\r" + Down(2)},
+      {"job chart again", Ext(key::kF7) + "ROOF\r" + Ext(key::kF8) + "+" + Down(4)},
+      {"notes", Ext(key::kF7) + "ROOF\r" + Ext(key::kF9) + Down(3)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunWithChange(before, "x" + c.keys, after), RunOn(after, "x" + c.keys)) << c.name;
+  }
+  const std::vector<std::string> notes =
+      RunWithChange(before, "x" + Ext(key::kF7) + "ROOF\r" + Ext(key::kF9) + Down(3), after);
+  EXPECT_EQ(notes[4].substr(2, 6), "NEW 04");
+}
+
+TEST(WatchTest, TheNameListShowsTheNewPages) {
+  const std::string before = Jobs("OLD", 3);
+  const std::string after = Jobs("NEW", 3);
+  const std::vector<std::string> rows =
+      RunWithChange(before, "x" + Ext(key::kF7) + "ZZZ\r", after);
+  EXPECT_EQ(rows, RunOn(after, "x" + Ext(key::kF7)));
+  EXPECT_EQ(rows[5].substr(5, 6), "NEW 01");
+  // The name asked for then is found in the new file.
+  EXPECT_EQ(RunWithChange(before, "x" + Ext(key::kF7) + "ZZZ\r", after, "NEW 02\r")[1].substr(13, 6),
+            "NEW 02");
+}
+
+// A change while the frame is busy elsewhere (the help frame, a graph start
+// or header edit, the context help) waits for the chart's own wait; a frame
+// entered meanwhile reads the new file from the start anyway.
+TEST(WatchTest, AChangeWaitsForTheChartsOwnWait) {
+  const std::string before = Jobs("OLD", 20);
+  const std::string after = Jobs("NEW", 20);
+  const struct {
+    const char* name;
+    std::string keys, then;
+  } cases[] = {
+      {"help frame, then F4", "x", Ext(key::kF4)},
+      {"header edit", "x" + Ext(key::kF4) + Down(2) + "H", Down()},
+      {"graph start edit", "x" + Ext(key::kF4) + "G", "\r"},
+      {"context help", "x" + Ext(key::kF4) + Down(1) + Ext(key::kF1), ""},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    s.WriteFile("DEMO.PRT", before);
+    s.host().Type(c.keys);
+    s.host().ChangeFile("DEMO.PRT", after);
+    s.host().Type(c.then);
+    s.Run();
+    EXPECT_EQ(s.Row(7).substr(0, 3), "NEW") << c.name << "\n" << s.Row(2) << "\n" << s.Row(7);
+  }
+  // The header line typed before the change stays; the edit was not cut.
+  Scenario s;
+  s.WriteFile("DEMO.PRT", before);
+  s.host().Type("x" + Ext(key::kF4) + "H" + "Hi");
+  s.host().ChangeFile("DEMO.PRT", after);
+  s.host().Type(" there" + Down());
+  s.Run();
+  EXPECT_EQ(s.Row(0).substr(1, 8), "Hi there");
+  EXPECT_EQ(s.Row(7).substr(0, 3), "NEW");
+}
+
+TEST(WatchTest, OtherFramesAreNotRestarted) {
+  const std::string before = Jobs("OLD", 3);
+  const std::string after = Jobs("NEW", 3);
+  const struct {
+    const char* name;
+    std::string keys;
+  } cases[] = {
+      {"sign-on", ""},
+      {"help frame", "x"},
+      {"configuration", "x" + Ext(key::kF10)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunWithChange(before, c.keys, after), RunOn(before, c.keys)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace planx
