@@ -41,6 +41,14 @@ TEST_F(CommandFileScenarioTest, ReplayAnswersTheSignOnAndDrivesTheFrames) {
   EXPECT_TRUE(s.program().command.ReplayFinished);
 }
 
+// When the replay ends, keys that are waiting are read at once: the
+// program does not wait for input before it looks at them.
+TEST_F(CommandFileScenarioTest, KeysWaitingAfterTheReplayAreTakenWithoutAWait) {
+  EXPECT_EQ(Replay("x", Ext(key::kF4) + Ext(key::kF5)), 0);
+  EXPECT_EQ(s.Text(1, 0, 19), "RESOURCE ALLOCATION");
+  EXPECT_EQ(s.host().Milliseconds(), 0u) << "the program waited for input";
+}
+
 TEST_F(CommandFileScenarioTest, DisplayedTextInTheCommandsColour) {
   Replay("x\\l0000\\dHELLO\\l1960\\dAT ROW 24");
   EXPECT_EQ(s.Text(0, 0, 5), "HELLO");

@@ -2,8 +2,9 @@
 # Prints through a real CUPS spooler: a private cupsd with its own
 # configuration, spool and a unix socket in a temporary directory, one queue
 # whose device is a file. planx prints the summary chart (F4, then F2 and the
-# print continuation) to printer port 0 = lp:QUEUE, and the bytes the queue
-# delivers must be the same bytes the same run writes to a plain file.
+# print continuation) to printer port 0 = lp:QUEUE: the queue must deliver a
+# PDF whose text (pdftotext) is the text of the rows that the same run
+# writes to a plain file as printer bytes.
 #
 # usage: cups_test.sh PATH/TO/planx
 set -euo pipefail
@@ -22,6 +23,7 @@ for tool in cupsd lpadmin lpstat lp; do
   command -v "$tool" >/dev/null ||
     fail "$tool not found: install the Debian packages cups, cups-client and cups-bsd"
 done
+command -v pdftotext >/dev/null || fail "pdftotext not found: install the Debian package poppler-utils"
 [ -x /usr/lib/cups/filter/gziptoany ] ||
   fail "the CUPS filter gziptoany is missing: install the Debian package cups"
 
@@ -101,6 +103,7 @@ cat >"$work/passthrough.ppd" <<'EOF'
 *NickName: "Pass-through"
 *PSVersion: "(3010.000) 0"
 *cupsVersion: 2.4
+*cupsFilter: "application/pdf 0 gziptoany"
 *cupsFilter: "text/plain 0 gziptoany"
 *cupsFilter: "application/octet-stream 0 gziptoany"
 *cupsFilter: "application/vnd.cups-raw 0 gziptoany"
@@ -162,26 +165,38 @@ grep -q 'Job completed\.' "$work/log/error_log" ||
   fail "the job did not complete: $(grep '\[Job' "$work/log/error_log" | tail -5)"
 
 [ -f "$queue_output" ] || fail "the queue wrote no output file"
-cmp "$work/direct.prn" "$queue_output" ||
-  fail "the queue received other bytes than the plain file (see cmp above)"
+[ "$(head -c 5 "$queue_output")" = "%PDF-" ] ||
+  fail "the queue received no PDF but: $(head -c 40 "$queue_output" | od -An -c | head -2)"
+if grep -q $'\xcd\xcd\xcd' "$queue_output"; then
+  fail "raw code page 437 box lines reached the spooler"
+fi
 
-# Every line ends in CR LF.
-lines=$(tr -cd '\n' <"$queue_output" | wc -c)
-crlf=$(grep -c $'\r$' "$queue_output" || true)
-[ "$lines" -gt 0 ] && [ "$lines" -eq "$crlf" ] ||
-  fail "$crlf of $lines lines end in CR LF"
-[ "$(tail -c 2 "$queue_output" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
-  fail "the output does not end with CR LF"
+# The rows as text: the printer bytes in UTF-8 without CR and form feeds,
+# the PDF's text laid out at the pitch of its font (DejaVu Sans Mono, 66
+# lines on an A4 page: the advance is 1233/2048 of the size, which is the
+# line pitch over 2384/2048); both without trailing blanks, the PDF's also
+# without its left margin and the blank lines after the last row.
+iconv -f CP437 -t UTF-8 "$work/direct.prn" | tr -d '\r\f' | sed 's/ *$//' >"$work/direct.txt"
+width=$(awk 'BEGIN { printf "%.4f", (841.89 - 72) / 66 / 2384 * 1233 }')
+pdftotext -fixed "$width" "$queue_output" - | tr -d '\f' | sed 's/ *$//' >"$work/spooled.raw"
+margin=$(awk 'NF { match($0, /^ */); if (min == "" || RLENGTH < min) min = RLENGTH } END { print min }' \
+  "$work/spooled.raw")
+awk -v m="$margin" '{ print substr($0, m + 1) }' "$work/spooled.raw" |
+  sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$work/spooled.txt"
+diff "$work/direct.txt" "$work/spooled.txt" >&2 ||
+  fail "the text of the spooled PDF differs from the printed rows (diff above: printed, spooled)"
 
 # The first row is the screen's header row; the print continuation went on
 # past the screen's 25 rows down to the row of the last job.
-header=$(head -n 1 "$queue_output" | tr -d '\r')
+lines=$(wc -l <"$work/spooled.txt")
+header=$(head -n 1 "$work/spooled.txt")
 [[ $header == *"VELDT Schedule Systems"* ]] || fail "header row is \"$header\""
-[ "$header" = "$(head -n 1 "$work/spooled.screen")" ] ||
+[ "$header" = "$(head -n 1 "$work/spooled.screen" | sed 's/ *$//')" ] ||
   fail "header row \"$header\" differs from the screen's \"$(head -n 1 "$work/spooled.screen")\""
 [ "$lines" -gt 25 ] || fail "only $lines rows printed; the print continuation did not run"
 for job in 'JOB 01' 'JOB 30'; do
-  grep -q "^$job " "$queue_output" || fail "the row of $job was not printed"
+  grep -q "^$job " "$work/spooled.txt" || fail "the row of $job was not printed"
 done
+grep -q '│═══' "$work/spooled.txt" || fail "the box lines of the axis are not in the PDF's text"
 
-echo "cups_test: OK ($lines rows through CUPS queue planxtest)"
+echo "cups_test: OK ($lines rows as a PDF through CUPS queue planxtest)"

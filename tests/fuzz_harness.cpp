@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,12 +12,15 @@
 #include <memory>
 #include <vector>
 
+#include "charts/chart_frame.h"
+#include "charts/job_selection.h"
 #include "charts/span_scan.h"
 #include "host/fake_host.h"
 #include "host/host.h"
 #include "report/piece_scan.h"
 #include "host/key_decoder.h"
 #include "host/keys.h"
+#include "plain_reader.h"
 #include "shell/planx.h"
 #include "test_helpers.h"
 
@@ -544,6 +548,90 @@ ScanOutcome Outcome(const PrintFileReader& reader, const Span& span) {
                                  kReportLineLength)};
 }
 
+// Into how many pieces a file of `size` bytes is cut: 2, and 3 to 9 by its
+// size, so that the inputs try every cut.
+std::array<int, 2> CutsOf(size_t size) { return {2, 3 + static_cast<int>(size % 7)}; }
+
+// The line scan's span by the plain reader, one byte at a time, with the
+// comparison of the chart frame.
+Span PlainLineSpan(const std::string& bytes, uint8_t last_line_end) {
+  PlainReader plain(bytes, last_line_end);
+  Span span;
+  auto take = [&span](const uint8_t* text, uint8_t* into, int order) {
+    if (!span.found || CompareSpanTexts(text, into) * order >= 0) std::memcpy(into, text, 14);
+  };
+  do {
+    if (plain.ReadLine() == PrintFileReader::kFormFeed) continue;
+    const uint8_t* line = plain.ReportLine();
+    if (line[2] != '/' || line[5] != '/' || line[11] != ':' || line[17] != '/' ||
+        line[20] != '/' || line[26] != ':')
+      continue;
+    take(line, span.earliest, -1);
+    take(line + 15, span.latest, 1);
+    span.found = true;
+    ++span.lines;
+  } while (plain.SkipLine());
+  return span;
+}
+
+// The search for a heading from the second page on, page by page with the
+// plain reader: where the first page begins whose heading `matches`, 0
+// when none does. False when the file has a single page.
+bool PlainHeadingSearch(const std::string& bytes, uint8_t last_line_end,
+                        const std::function<bool(const uint8_t*)>& matches, uint64_t* from,
+                        uint64_t* found) {
+  PlainReader plain(bytes, last_line_end);
+  if (!plain.SkipPage()) return false;
+  *from = plain.Position();
+  *found = 0;
+  do {
+    const uint64_t at = plain.Position();
+    plain.ReadLine();
+    if (matches(plain.ReportLine())) {
+      *found = at;
+      break;
+    }
+  } while (plain.SkipPage());
+  return true;
+}
+
+// FindHeading in pieces, as a whole and as the first piece with the rest
+// kept, against the plain search.
+std::string CheckHeadingSearch(MemoryFile& file, const std::string& bytes) {
+  // The first byte of the file: some later headings may begin with it too.
+  for (const uint8_t first : {bytes.empty() ? uint8_t{'A'} : static_cast<uint8_t>(bytes[0])}) {
+    const auto matches = [first](const uint8_t* heading) { return heading[0] == first; };
+    uint64_t from = 0, expected = 0;
+    if (!PlainHeadingSearch(bytes, 0, matches, &from, &expected)) return "";
+    for (const int pieces : CutsOf(bytes.size())) {
+      const std::vector<uint64_t> starts = PieceStarts(file, bytes.size(), pieces, from);
+      PrintFileReader reader(&file);
+      const ReaderPlace page{from, MarkBefore(from), PrintFileReader::kFormFeed,
+                             UnixLineEndsOf(file)};
+      reader.MoveTo(page);
+      const HeadingFound found =
+          FindHeading(reader, file, starts, kToTheEnd, matches, PieceThreads::kNone);
+      uint64_t kept = found.at;
+      if (starts.size() > 1) {
+        reader.MoveTo(page);
+        const HeadingFound head =
+            FindHeading(reader, file, {from}, starts[1], matches, PieceThreads::kNone);
+        kept = head.at != 0 ? head.at : found.after_first;
+      }
+      if (found.at != expected || kept != expected) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "heading search in %zu pieces found %llu (kept: %llu), not %llu",
+                      starts.size(), static_cast<unsigned long long>(found.at),
+                      static_cast<unsigned long long>(kept),
+                      static_cast<unsigned long long>(expected));
+        return text;
+      }
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 namespace {
@@ -566,7 +654,14 @@ std::string CheckPieceScansOf(const std::string& bytes) {
       Span plain_span;
       scan(plain, kToTheEnd, &plain_span);
       const ScanOutcome expected = Outcome(plain, plain_span);
-      for (int pieces = 2; pieces <= 9; ++pieces) {
+      if (!by_pages) {
+        const Span byte_by_byte = PlainLineSpan(
+            bytes, after_form_feed ? PrintFileReader::kFormFeed : PrintFileReader::kCarriageReturn);
+        if (!(ScanOutcome{byte_by_byte, expected.place, expected.line} == expected))
+          return std::string("line scan differs from the byte-by-byte reading") +
+                 (after_form_feed ? " after a form feed" : "");
+      }
+      for (const int pieces : CutsOf(size)) {
         PrintFileReader reader(&file);
         StartReader(reader, after_form_feed);
         const std::vector<uint64_t> starts = PieceStarts(file, size, pieces);
@@ -575,7 +670,8 @@ std::string CheckPieceScansOf(const std::string& bytes) {
             reader, file, starts, by_pages,
             [&](PrintFileReader& piece, uint64_t end, size_t index) {
               scan(piece, end, &spans[index]);
-            });
+            },
+            PieceThreads::kNone);
         Span span;
         for (size_t index = 0; index < scanned; ++index) TakeSpan(&span, spans[index]);
         if (!(Outcome(reader, span) == expected)) {
@@ -588,7 +684,7 @@ std::string CheckPieceScansOf(const std::string& bytes) {
       }
     }
   }
-  return "";
+  return CheckHeadingSearch(file, bytes);
 }
 
 }  // namespace

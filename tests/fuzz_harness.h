@@ -89,8 +89,14 @@ namespace planx::fuzz {
 // start: the input is the print file; the first line is read once as the
 // first line of the file and once after a form feed. Both scans of the
 // resource pages and of the lines must find the same span and leave the
-// reader at the same place, with the same line, for every cut into 2 to 9
-// pieces. The same again for the file with Unix line ends (every CR an LF).
+// reader at the same place, with the same line, cut into 2 pieces and into
+// 3 to 9 (by the size of the input); the line scan must find what the
+// reader's rules applied one byte at a time find; and the search for the
+// first page heading that begins with the file's first byte, from the
+// second page on, in pieces and with the part after the first piece kept,
+// cut the same ways, must find the page the plain page-by-page search
+// finds. The pieces run without threads. The same again for the file with
+// Unix line ends (every CR an LF).
 std::string CheckPieceScans(const uint8_t* data, size_t size);
 
 }  // namespace planx::fuzz

@@ -226,6 +226,31 @@ TEST_F(JobChartTest, TheEarlierPageWins) {
   EXPECT_EQ(Text(2, 13, 14), "03/10/87 08:00");
 }
 
+// Past the list page the search goes straight to the job's page or to the
+// last page; what it shows is what the page-by-page reading shows.
+TEST_F(JobChartTest, SearchPastTheListPage) {
+  std::vector<std::string> pages;
+  pages.push_back(Page("\tTAB JOB", {Activity("03/01/87 08:00", "03/01/87 09:00")}));
+  for (int i = 1; i <= 40; ++i) pages.push_back(Page(PageName(i), {}));
+  pages.push_back(Page("Job one", {Activity("03/10/87 08:00", "03/10/87 09:00")}));
+  pages.push_back(Page("JOB ONE LATER", {Activity("03/11/87 08:00", "03/11/87 09:00")}));
+  pages.push_back(Page("LAST PAGE", {}));
+  const std::string report = Pages(pages);
+
+  // The first of two matching pages past the list page.
+  RunOn(report, F7() + "job\r");
+  EXPECT_EQ(Text(1, 13, 13), "Job one      ");
+  EXPECT_EQ(Text(2, 13, 14), "03/10/87 08:00");
+
+  // A search that finds nothing ends on the last page's heading: the first
+  // heading of the next search is not the first line after a form feed, so
+  // its TAB moves to column 8.
+  JobRun r;
+  r.RunOn(report, F7() + "ZZZ\r" + Ext(key::kHome) + std::string(8, ' ') + "TAB JOB\t");
+  EXPECT_EQ(r.Text(1, 13, 15), "        TAB JOB");
+  EXPECT_EQ(r.Text(2, 13, 14), "03/01/87 08:00");
+}
+
 TEST_F(JobChartTest, NameListPages) {
   // 40 pages: 35 names to a list page; the next list page is requested only
   // after one was filled completely.

@@ -65,6 +65,10 @@ TEST_F(PrintCommandScenarioTest, PrintJobThatFailsShowsItsMessage) {
        "PRINTER JOB FAILED (EXIT 1)", 0},
       {"the printer failed, the program ended well", {0x01}, JobEnds(0, 0),
        "PRINTER POWERED OFF", 0},
+      {"the last bytes were not written", {}, {PrintJobEnd{false, 0, 0, 0x01}},
+       "PRINTER POWERED OFF", 0},
+      {"the last bytes were not written, the program failed", {},
+       {PrintJobEnd{false, 2, 0, 0x01}}, "PRINTER JOB FAILED (EXIT 2)", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

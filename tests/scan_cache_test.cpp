@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "report_builder.h"
 #include "scenario.h"
@@ -89,6 +90,44 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"AllocationRewritten", key::kF5, true, true, "03/12/87 09:30"},
                     Case{"LevelRewritten", key::kF6, true, true, "03/12/87 09:30"}),
     [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// The job search past its list page is kept too: a rewrite of the same
+// size and time that swaps two job pages makes the second search find the
+// job where it is now.
+TEST(ScanCache, JobSearchFindsTheJobWhereTheRewriteMovedIt) {
+  auto project = [](const char* first, const char* second) {
+    std::vector<std::string> pages;
+    // Past the second list page, which the search after the first entry's
+    // empty one asks for.
+    for (int i = 1; i <= 80; ++i) pages.push_back(Page(PageName(i), {}));
+    pages.push_back(Page(first, {Activity("03/10/87 08:00", "03/11/87 17:00")}));
+    pages.push_back(Page(second, {Activity("04/10/87 08:00", "04/11/87 17:00")}));
+    return Pages(pages);
+  };
+  for (const bool rewrite : {false, true}) {
+    SCOPED_TRACE(rewrite ? "rewritten" : "unchanged");
+    Scenario scenario;
+    const std::string path = scenario.directory() + "/DEMO.PRT";
+    scenario.WriteFile("DEMO.PRT", project("JOB B", "JOB A"));
+    const auto modified = std::filesystem::last_write_time(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const std::string entry = Ext(key::kF7) + "JOB A\r";
+    RewritingHost host(scenario.directory() + "/", entry.size(), [&] {
+      if (!rewrite) return;
+      std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << project("JOB A", "JOB B");
+      std::filesystem::last_write_time(path, modified);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    });
+    host.SetFileSettleMs(50);
+    host.Type("x" + entry + entry);
+    Planx program(host);
+    program.Run("DEMO");
+    EXPECT_TRUE(program.job.KeptSearch.valid);
+    EXPECT_EQ(host.Row(1).substr(13, 5), "JOB A");
+    EXPECT_EQ(host.Row(2).substr(0, 27),
+              std::string("GRAPH START: ") + (rewrite ? "03/10/87 08:00" : "04/10/87 08:00"));
+  }
+}
 
 // The second entry took the scan of the rest of the file from the first: the
 // kept result belongs to the version that was read.

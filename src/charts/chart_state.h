@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "charts/job_selection.h"
 #include "charts/level_sweep.h"
 #include "charts/span_scan.h"
 #include "report/schedule_time.h"
@@ -51,6 +52,8 @@ struct JobState {
   // The reading of the job's page has reached its form feed or the end of
   // the file: the job chart and the notes have no further row.
   bool JobPageEnded = false;
+  // What the last search found past its list page.
+  KeptJobSearch KeptSearch;
 
   JobState();
 };

@@ -1,12 +1,17 @@
 #include "charts/job_selection.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "charts/chart_frame.h"
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
 #include "output/print_command.h"
 #include "host/keys.h"
+#include "report/piece_scan.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -79,6 +84,79 @@ void ShowNotFound(Planx& planx) {
   WriteText(planx.screen, planx.HelpColour(), "ENTER A NAME", kNameRow, 65);
 }
 
+// ---- The search past the list page
+
+// The reader as SkipPage leaves it when the form feed it takes is the byte
+// just before `offset`: at the start of the page that follows, reading the
+// file's line ends as `reader` does.
+ReaderPlace PageStart(const PrintFileReader& reader, uint64_t offset) {
+  return ReaderPlace{offset, MarkBefore(offset), PrintFileReader::kFormFeed,
+                     reader.Place().unix_line_ends};
+}
+
+KeptJobSearch SearchKey(const JobState& job, const FileVersion& version, uint64_t rest_start) {
+  KeptJobSearch key;
+  key.valid = true;
+  key.version = version;
+  key.rest_start = rest_start;
+  key.compare_prefix = job.ComparePrefix;
+  for (int i = 0; i < job.ComparePrefix; ++i) key.name[i] = job.JobName[i] & ~kCaseBit;
+  return key;
+}
+
+bool SameSearch(const KeptJobSearch& a, const KeptJobSearch& b) {
+  return a.valid && b.valid && a.version == b.version && a.rest_start == b.rest_start &&
+         a.compare_prefix == b.compare_prefix &&
+         std::memcmp(a.name, b.name, sizeof a.name) == 0;
+}
+
+// Where the first page from the reader's place (the start of a page) on
+// begins whose heading matches the name; 0 when none does. What the pieces
+// after the first found is kept for this name and settled version; with it
+// only the first piece is read again.
+uint64_t FindMatchingPage(Planx& planx) {
+  JobState& job = planx.job;
+  PrintFileReader& reader = planx.reader;
+  const uint64_t from = reader.Place().offset;
+  FileVersion version;
+  const bool settled = planx.print_source.Version(&version);
+  const std::vector<uint64_t> starts =
+      PieceStarts(planx.print_source, version.size, PieceCount(version.size), from);
+  const auto matches = [&job](const uint8_t* heading) { return Matches(job, heading); };
+
+  const KeptJobSearch key = SearchKey(job, version, starts.size() > 1 ? starts[1] : 0);
+  if (settled && starts.size() > 1 && SameSearch(job.KeptSearch, key)) {
+    const HeadingFound first = FindHeading(reader, planx.print_source, {from}, starts[1], matches);
+    return first.at != 0 ? first.at : job.KeptSearch.found_at;
+  }
+  const HeadingFound found =
+      FindHeading(reader, planx.print_source, starts, kToTheEnd, matches);
+  if (settled && found.in_pieces) {
+    job.KeptSearch = key;
+    job.KeptSearch.found_at = found.after_first;
+  }
+  return found.at;
+}
+
+// Once the list page asked for is complete, only the job's page or the end
+// of the file can change what the search shows: puts the reader, standing
+// at the start of a page, at the job's page if a later one matches, else at
+// the last page, as the page-by-page reading would reach them. Stays where
+// it is when the end of the file cannot be read.
+void GoPastTheList(Planx& planx) {
+  const JobState& job = planx.job;
+  PrintFileReader& reader = planx.reader;
+  const uint64_t from = reader.Place().offset;
+  const bool can_match = job.JobName[0] != 0 && job.ComparePrefix >= 1;
+  uint64_t target = can_match ? FindMatchingPage(planx) : 0;
+  if (target == 0) {
+    FileVersion version;
+    planx.print_source.Version(&version);
+    if (!LastPageStart(planx.print_source, version.size, &target)) target = 0;
+  }
+  reader.MoveTo(PageStart(reader, std::max(target, from)));
+}
+
 // Reads every page heading from the start of the file, listing them, until
 // one matches the name. True when one did.
 bool Search(Planx& planx) {
@@ -89,6 +167,7 @@ bool Search(Planx& planx) {
   job.MoreNames = false;
   job.ListPagesFilled = 0;
   reader.Rewind();
+  bool past_the_list = false;
   for (;;) {
     reader.ReadLine();
     const uint8_t* heading = reader.ReportLine();
@@ -100,6 +179,10 @@ bool Search(Planx& planx) {
     if (!reader.SkipPage()) {
       ShowNotFound(planx);
       return false;
+    }
+    if (!past_the_list && job.ListPagesFilled >= job.ListPageRequested) {
+      past_the_list = true;
+      GoPastTheList(planx);
     }
   }
 }
@@ -158,6 +241,37 @@ bool TakeLineEnd(PrintFileReader& reader, int end) {
 }
 
 }  // namespace
+
+HeadingFound FindHeading(PrintFileReader& reader, SharedPrintFile& file,
+                         const std::vector<uint64_t>& starts, uint64_t end,
+                         const std::function<bool(const uint8_t*)>& matches,
+                         PieceThreads threads) {
+  std::vector<uint64_t> found(starts.size(), 0);
+  std::atomic<size_t> first_found{starts.size()};
+  auto search = [&](PrintFileReader& piece, uint64_t piece_end, size_t index) {
+    found[index] = 0;
+    piece_end = std::min(piece_end, end);
+    do {
+      if (first_found.load() < index) return;  // an earlier piece has a match
+      const uint64_t at = piece.Place().offset;
+      piece.ReadLine();
+      if (matches(piece.ReportLine())) {
+        found[index] = at;
+        size_t first = first_found.load();
+        while (index < first && !first_found.compare_exchange_weak(first, index)) {
+        }
+        return;
+      }
+    } while (piece.SkipPage() && piece.Place().offset < piece_end);
+  };
+  const size_t scanned = ScanPieces(reader, file, starts, true, search, threads);
+  HeadingFound result;
+  result.in_pieces = scanned > 1;
+  for (size_t index = 0; index < scanned && result.at == 0; ++index) result.at = found[index];
+  for (size_t index = 1; index < scanned && result.after_first == 0; ++index)
+    result.after_first = found[index];
+  return result;
+}
 
 void BeginJobSelection(Planx& planx) {
   planx.job.ListPageRequested = 1;

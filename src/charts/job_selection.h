@@ -4,15 +4,55 @@
 // reading of the selected job's page.
 //
 // A job is a page of the print file; its heading names it. The search reads
-// the file from its start each time and keeps nothing but the page mark of
-// the job found (the reader's mark) and its name.
+// the file from its start each time, up to the end of the list page that
+// is asked for; beyond it only the job's page or the end of the file can
+// matter, and a large file is read there in pieces at the same time. What
+// that reading found is kept for the same name and settled file version.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "host/host.h"
+#include "report/piece_scan.h"
+#include "report/print_file_reader.h"
 
 namespace planx {
 
 class Planx;
+
+// What the part of a job search after the first piece of its rest found
+// (see Search in job_selection.cpp), for the name and the settled version
+// of the print file it read: where the first page from `rest_start` on
+// begins whose heading matches, 0 when none does.
+struct KeptJobSearch {
+  bool valid = false;
+  FileVersion version;
+  uint64_t rest_start = 0;
+  int compare_prefix = 0;
+  uint8_t name[30] = {};  // the compared characters, bit 5 cleared
+  uint64_t found_at = 0;
+};
+
+// What FindHeading found: where the first page begins whose heading
+// matches (0: none), the same for the pieces after the first alone, and
+// whether the pieces were read as pieces (else the whole was read as one,
+// after a read error of another reader).
+struct HeadingFound {
+  uint64_t at = 0;
+  uint64_t after_first = 0;
+  bool in_pieces = false;
+};
+
+// Reads the pages from where `reader` stands, the start of a page, up to
+// `end` (kToTheEnd: the end of the file), in the pieces that begin at
+// `starts` (starts[0] where the reader stands; report/piece_scan.h) and
+// finds the first page whose heading `matches`. The reader is left anywhere.
+HeadingFound FindHeading(PrintFileReader& reader, SharedPrintFile& file,
+                         const std::vector<uint64_t>& starts, uint64_t end,
+                         const std::function<bool(const uint8_t*)>& matches,
+                         PieceThreads threads = PieceThreads::kMany);
 
 // Row 1 of both job frames.
 constexpr char kJobTitle[] = "NAME       : ";

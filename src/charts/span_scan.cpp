@@ -19,12 +19,39 @@ void CopyText(const uint8_t* from, bool blank_marker, uint8_t* to) {
   if (blank_marker) to[date_time::kDateSeparator] = ' ';
 }
 
+uint64_t BigEndian64(const uint8_t* bytes) {
+  uint64_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return __builtin_bswap64(value);
+}
+
+uint32_t BigEndian32(const uint8_t* bytes) {
+  uint32_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return __builtin_bswap32(value);
+}
+
 }  // namespace
 
+int CompareSpanTextsQuickly(const uint8_t* a, const uint8_t* b) {
+  // Columns 6, 7 (the year), 0 to 4 (month and day) and 9 in the first
+  // number, columns 10 to 13 in the second: compared as numbers, they are
+  // compared byte by byte in the order of CompareSpanTexts.
+  auto first = [](const uint8_t* text) {
+    const uint64_t columns_0_to_7 = BigEndian64(text);
+    return columns_0_to_7 << 48 | (columns_0_to_7 >> 24) << 8 | text[9];
+  };
+  const uint64_t first_a = first(a), first_b = first(b);
+  if (first_a != first_b) return first_a < first_b ? -1 : 1;
+  const uint32_t second_a = BigEndian32(a + 10), second_b = BigEndian32(b + 10);
+  if (second_a != second_b) return second_a < second_b ? -1 : 1;
+  return 0;
+}
+
 void TakeActivity(Span* span, const uint8_t* line) {
-  if (!span->found || CompareSpanTexts(line + activity_line::kStart, span->earliest) <= 0)
+  if (!span->found || CompareSpanTextsQuickly(line + activity_line::kStart, span->earliest) <= 0)
     CopyText(line + activity_line::kStart, false, span->earliest);
-  if (!span->found || CompareSpanTexts(line + activity_line::kFinish, span->latest) >= 0)
+  if (!span->found || CompareSpanTextsQuickly(line + activity_line::kFinish, span->latest) >= 0)
     CopyText(line + activity_line::kFinish, false, span->latest);
   span->found = true;
   ++span->lines;

@@ -32,6 +32,10 @@ struct Span {
   SpanText latest{};
 };
 
+// The order of CompareSpanTexts (chart_frame.h), found with two numbers
+// instead of twelve byte comparisons: the scans compare every activity line.
+int CompareSpanTextsQuickly(const uint8_t* a, const uint8_t* b);
+
 // Counts one activity line: its start becomes the earliest unless it is
 // later, its finish the latest unless it is earlier (CompareSpanTexts).
 void TakeActivity(Span* span, const uint8_t* line);

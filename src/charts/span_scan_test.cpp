@@ -1,9 +1,12 @@
 // The span scans in pieces against one plain reading of the same file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
+#include "charts/chart_frame.h"
+#include "charts/span_scan.h"
 #include "fuzz_harness.h"
 
 namespace planx {
@@ -35,9 +38,25 @@ std::string PagedFile(std::mt19937& rng) {
   return data;
 }
 
+// Texts that differ in one column or in none, with bytes of every value
+// (the scans compare whatever stands in those columns).
+TEST(SpanScanCompare, QuickComparisonOrdersAsCompareSpanTexts) {
+  std::mt19937 rng(1314);
+  for (int pair = 0; pair < 20000; ++pair) {
+    uint8_t a[kGraphStartLength], b[kGraphStartLength];
+    for (uint8_t& byte : a) byte = static_cast<uint8_t>(rng() % 3 == 0 ? rng() : '0' + rng() % 3);
+    std::memcpy(b, a, sizeof a);
+    const int column = static_cast<int>(rng() % (kGraphStartLength + 1));
+    if (column < kGraphStartLength) b[column] = static_cast<uint8_t>(rng());
+    if (rng() % 4 == 0) b[rng() % kGraphStartLength] = static_cast<uint8_t>(rng());
+    ASSERT_EQ(CompareSpanTextsQuickly(a, b), CompareSpanTexts(a, b)) << "pair " << pair;
+    ASSERT_EQ(CompareSpanTextsQuickly(b, a), CompareSpanTexts(b, a)) << "pair " << pair;
+  }
+}
+
 TEST(SpanScanPieces, FindWhatOnePlainReadingFinds) {
   std::mt19937 rng(8715);
-  for (int file = 0; file < 300; ++file) {
+  for (int file = 0; file < 1200; ++file) {
     const std::string data = PagedFile(rng);
     SCOPED_TRACE("file " + std::to_string(file) + " of " + std::to_string(data.size()) + " bytes");
     ASSERT_EQ(fuzz::CheckPieceScans(reinterpret_cast<const uint8_t*>(data.data()), data.size()),

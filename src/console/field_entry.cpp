@@ -308,6 +308,7 @@ int WaitKey(FieldEntryServices& io) {
     // cut a scan short, ends the program here, before the keys typed
     // meanwhile start more work.
     if (io.ends.SignalArrived(io.screen)) io.frames.Leave();
+    const bool replaying = command.ReplayActive && !command.WaitForKey;
     int key = ReadKey(io);
     if (key >= 0) {
       io.display.KeyTaken();
@@ -319,6 +320,7 @@ int WaitKey(FieldEntryServices& io) {
     io.display.RefreshClock();
     if (command.ReplayActive && !command.WaitForKey && !command.TimedPause)
       continue;  // the replay goes on at once
+    if (replaying && !command.ReplayActive) continue;  // ended: the keyboard now
     if (InputOver(io)) {
       io.display.Present();
       io.keys.Ended();

@@ -57,6 +57,10 @@ struct PrintJobEnd {
   bool running = false;  // the program has not ended yet: ask again later
   int exit_status = 0;   // the failing exit status it ended with, or 0
   int signal = 0;        // the signal that ended it, or 0
+  // The printer status the port reads as when the last bytes of the job
+  // could not be written (a full disk, a program that stopped reading), or
+  // 0 when they went out.
+  uint8_t lost_status = 0;
   bool Failed() const { return exit_status != 0 || signal != 0; }
 };
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include "host/host.h"
@@ -31,18 +34,40 @@ bool ShowsFailure(uint8_t status) {
          (status & printer_status::kSelected) == 0;
 }
 
-enum class Sent { kWritten, kWouldBlock, kFailed };
-
-// One byte to a descriptor that does not block.
-Sent WriteByte(int fd, uint8_t byte) {
-  for (;;) {
-    const ssize_t n = write(fd, &byte, 1);
-    if (n == 1) return Sent::kWritten;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::kWouldBlock;
-    return Sent::kFailed;
+// While it lives, a write to a pipe whose reader has gone (a printer program
+// that stopped reading) fails with EPIPE instead of raising SIGPIPE, which
+// would end the process: SIGPIPE is blocked in this thread, and one that the
+// writes raised is taken back before the mask is restored. Nothing
+// process-wide changes.
+class BrokenPipeGuard {
+ public:
+  BrokenPipeGuard() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    // A SIGPIPE already pending (blocked by the caller) is the caller's.
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &saved_mask_);
   }
-}
+  ~BrokenPipeGuard() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec no_wait{};
+      while (sigtimedwait(&pipe_, nullptr, &no_wait) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
+  }
+  BrokenPipeGuard(const BrokenPipeGuard&) = delete;
+  BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t saved_mask_;
+  bool was_pending_ = false;
+};
 
 // How a program that waitpid() reported has ended.
 PrintJobEnd EndOf(int wait_status) {
@@ -67,10 +92,19 @@ PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found)
     text = "lp:";
   }
   if (text == "none") return target;
-  if (text.starts_with("lp:")) {
-    target.kind = PrinterTarget::Kind::kPipe;
+  for (const char* prefix : {"pdf:", "pdf-letter:"}) {
+    if (!text.starts_with(prefix)) continue;
+    target.kind = PrinterTarget::Kind::kPdf;
+    target.paper = text.starts_with("pdf-letter:") ? Paper::kLetter : Paper::kA4;
+    target.path = text.substr(std::string_view(prefix).size());
+    return target;
+  }
+  for (const char* prefix : {"lp:", "lp-letter:"}) {
+    if (!text.starts_with(prefix)) continue;
+    target.kind = PrinterTarget::Kind::kSpooler;
+    target.paper = text.starts_with("lp-letter:") ? Paper::kLetter : Paper::kA4;
     target.argv = {"lp", "-s"};
-    const std::string_view queue = text.substr(3);
+    const std::string_view queue = text.substr(std::string_view(prefix).size());
     if (!queue.empty()) {
       target.argv.push_back("-d");
       target.argv.emplace_back(queue);
@@ -117,7 +151,10 @@ uint8_t PrinterPort::Status() {
     case PrinterTarget::Kind::kPath:
       return PathStatus();
     case PrinterTarget::Kind::kPipe:
+    case PrinterTarget::Kind::kSpooler:
       return PipeStatus();
+    case PrinterTarget::Kind::kPdf:
+      return kReady;
   }
   return printer_status::kPoweredOff;
 }
@@ -130,37 +167,84 @@ uint8_t PrinterPort::Write(uint8_t byte) {
       return WritePath(byte);
     case PrinterTarget::Kind::kPipe:
       return WritePipe(byte);
+    case PrinterTarget::Kind::kSpooler:
+      // The spooler still takes the job before.
+      if (child_ >= 0) return kNotTaken;
+      paper_.Take(byte);
+      return kReady;
+    case PrinterTarget::Kind::kPdf:
+      paper_.Take(byte);
+      return kReady;
   }
   return printer_status::kPoweredOff;
 }
 
 PrintJobEnd PrinterPort::JobEnd() {
   PrintJobEnd end;
-  if (pending_ >= 0 && !broken_ && DrainPending() == Drain::kWaiting) {
-    end.running = true;
+  if (target_.kind == PrinterTarget::Kind::kPdf) {
+    if (!WriteDocument()) end.lost_status = printer_status::kPoweredOff;
     return end;
   }
-  if (target_.kind != PrinterTarget::Kind::kPipe) return end;
+  if (target_.kind == PrinterTarget::Kind::kSpooler) {
+    const bool spooled = SpoolPages();
+    if (child_ >= 0 && !Reap()) {
+      end.running = true;
+      return end;
+    }
+    end = ended_;
+    ended_ = PrintJobEnd{};
+    if (!spooled) end.lost_status = printer_status::kPoweredOff;
+    return end;
+  }
+  const bool pipe = target_.kind == PrinterTarget::Kind::kPipe;
+  if (!broken_ && fd_ >= 0) {
+    switch (DrainPending()) {
+      case Drain::kWaiting:
+        end.running = true;
+        return end;
+      case Drain::kFailed:
+        if (pipe) {
+          broken_ = true;
+        } else {
+          end.lost_status = FailedWriteStatus();
+        }
+        break;
+      case Drain::kDone:
+        break;
+    }
+  }
+  if (!pipe) return end;
   EndInput();
   if (child_ >= 0 && !Reap()) {
     end.running = true;
     return end;
   }
   // The program may have been reaped by a wait before this call.
+  const uint8_t lost_status = end.lost_status;
   end = ended_;
   ended_ = PrintJobEnd{};
+  end.lost_status = broken_ ? printer_status::kPoweredOff : lost_status;
   broken_ = false;
   return end;
 }
 
 void PrinterPort::Idle(Clock::time_point now) {
-  if (target_.kind != PrinterTarget::Kind::kPipe || child_ < 0) return;
-  if (fd_ >= 0 && pending_ < 0 && now - last_byte_ >= kIdleJobEnd) EndInput();
+  const bool program = target_.kind == PrinterTarget::Kind::kPipe ||
+                       target_.kind == PrinterTarget::Kind::kSpooler;
+  if (!program || child_ < 0) return;
+  if (fd_ >= 0 && !broken_ && DrainPending() == Drain::kFailed) broken_ = true;
+  if (fd_ >= 0 && buffer_.empty() && now - last_byte_ >= kIdleJobEnd) EndInput();
   if (fd_ < 0 && child_ >= 0 && Reap()) broken_ = false;
 }
 
 void PrinterPort::Close() {
-  if (target_.kind == PrinterTarget::Kind::kPipe) {
+  // What a job cut short (by the end of the run) has buffered goes out as
+  // far as the target takes it without waiting.
+  if (fd_ >= 0 && !broken_) DrainPending();
+  // The pages of a job cut short are kept in the PDF file; the spooler
+  // gets no half job.
+  if (target_.kind == PrinterTarget::Kind::kPdf) WriteDocument();
+  if (target_.kind == PrinterTarget::Kind::kPipe || target_.kind == PrinterTarget::Kind::kSpooler) {
     EndInput();
     for (int waited = 0; child_ >= 0 && !Reap(); waited += 10) {
       if (waited >= kCloseGraceMs) {
@@ -213,6 +297,9 @@ bool PrinterPort::OpenPath() {
   device_ = S_ISCHR(st.st_mode);
   usb_ = device_ && (target_.path.find("usb") != std::string::npos ||
                      major(st.st_rdev) == kUsbPrinterMajor);
+  // A device reports its status after every byte, so it gets each byte by
+  // itself.
+  capacity_ = device_ ? 1 : kBufferBytes;
   return true;
 }
 
@@ -220,7 +307,7 @@ void PrinterPort::ClosePath() {
   if (target_.kind == PrinterTarget::Kind::kPath && fd_ >= 0) {
     close(fd_);
     fd_ = -1;
-    pending_ = -1;
+    buffer_.clear();
   }
 }
 
@@ -239,10 +326,12 @@ uint8_t PrinterPort::DeviceStatus() {
 
 uint8_t PrinterPort::PathStatus() {
   if (!OpenPath()) return printer_status::kPoweredOff;
-  switch (DrainPending()) {
-    case Drain::kWaiting: return printer_status::kSelected;  // busy
-    case Drain::kFailed: ClosePath(); return printer_status::kPoweredOff;
-    case Drain::kDone: break;
+  if (BufferFull()) {
+    switch (DrainPending()) {
+      case Drain::kWaiting: return printer_status::kSelected;  // busy
+      case Drain::kFailed: ClosePath(); return printer_status::kPoweredOff;
+      case Drain::kDone: break;
+    }
   }
   return device_ ? DeviceStatus() : kReady;
 }
@@ -251,26 +340,27 @@ uint8_t PrinterPort::PipeStatus() {
   if (broken_) return printer_status::kPoweredOff;
   // The program of the job before has its input but has not ended yet.
   if (child_ >= 0 && fd_ < 0 && !Reap()) return printer_status::kSelected;
-  switch (DrainPending()) {
-    case Drain::kWaiting: return printer_status::kSelected;
-    case Drain::kFailed: broken_ = true; return printer_status::kPoweredOff;
-    case Drain::kDone: break;
+  if (BufferFull()) {
+    switch (DrainPending()) {
+      case Drain::kWaiting: return printer_status::kSelected;
+      case Drain::kFailed: broken_ = true; return printer_status::kPoweredOff;
+      case Drain::kDone: break;
+    }
   }
   return kReady;
 }
 
 uint8_t PrinterPort::WritePath(uint8_t byte) {
   if (!OpenPath()) return printer_status::kPoweredOff;
-  if (pending_ >= 0) return kNotTaken;
-  switch (WriteByte(fd_, byte)) {
-    case Sent::kWritten:
-      return device_ ? DeviceStatus() : kReady;
-    case Sent::kWouldBlock:
-      pending_ = byte;
-      return device_ ? DeviceStatus() : kReady;
-    case Sent::kFailed:
-      break;
-  }
+  if (BufferFull()) return kNotTaken;
+  buffer_.push_back(byte);
+  // A byte that the device cannot take yet stays in the buffer, which
+  // makes the port read busy until it is out.
+  if (BufferFull() && DrainPending() == Drain::kFailed) return FailedWriteStatus();
+  return device_ ? DeviceStatus() : kReady;
+}
+
+uint8_t PrinterPort::FailedWriteStatus() {
   const uint8_t status = device_ ? DeviceStatus() : kReady;
   ClosePath();
   return ShowsFailure(status) ? status : printer_status::kPoweredOff;
@@ -278,44 +368,90 @@ uint8_t PrinterPort::WritePath(uint8_t byte) {
 
 uint8_t PrinterPort::WritePipe(uint8_t byte) {
   if (broken_) return printer_status::kPoweredOff;
-  if (pending_ >= 0 || (child_ >= 0 && fd_ < 0)) return kNotTaken;
+  if (BufferFull() || (child_ >= 0 && fd_ < 0)) return kNotTaken;
   if (child_ < 0 && !StartJob()) return printer_status::kPoweredOff;
-  switch (WriteByte(fd_, byte)) {
-    case Sent::kWritten:
-      break;
-    case Sent::kWouldBlock:
-      pending_ = byte;
-      break;
-    case Sent::kFailed:
-      broken_ = true;
-      return printer_status::kPoweredOff;
+  buffer_.push_back(byte);
+  if (BufferFull() && DrainPending() == Drain::kFailed) {
+    broken_ = true;
+    return printer_status::kPoweredOff;
   }
-  last_byte_ = Clock::now();
   return kReady;
 }
 
 PrinterPort::Drain PrinterPort::DrainPending() {
-  if (pending_ < 0) return Drain::kDone;
-  switch (WriteByte(fd_, static_cast<uint8_t>(pending_))) {
-    case Sent::kWritten:
-      pending_ = -1;
-      last_byte_ = Clock::now();
-      return Drain::kDone;
-    case Sent::kWouldBlock:
-      return Drain::kWaiting;
-    case Sent::kFailed:
+  if (buffer_.empty()) return Drain::kDone;
+  const BrokenPipeGuard guard;
+  size_t done = 0;
+  Drain drain = Drain::kDone;
+  while (done < buffer_.size()) {
+    const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      drain = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Drain::kWaiting : Drain::kFailed;
       break;
+    }
   }
-  pending_ = -1;
-  return Drain::kFailed;
+  if (done > 0) last_byte_ = Clock::now();
+  if (drain == Drain::kFailed) {
+    buffer_.clear();
+  } else {
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(done));
+  }
+  return drain;
+}
+
+bool PrinterPort::WriteDocument() {
+  paper_.EndJob();
+  std::vector<PrintedPage>& pages = paper_.pages();
+  if (pages.empty()) return true;
+  std::move(pages.begin(), pages.end(), std::back_inserter(document_));
+  pages.clear();
+  int fd;
+  do {
+    fd = open(target_.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  const bool written = WritePdf(document_, target_.paper, fd);
+  return close(fd) == 0 && written;
+}
+
+bool PrinterPort::SpoolPages() {
+  paper_.EndJob();
+  std::vector<PrintedPage>& pages = paper_.pages();
+  if (pages.empty()) return true;
+  // The spooler reads the document from a file in memory: it never waits
+  // for this program, nor this program for it.
+  const int document = memfd_create("planx-print-job", MFD_CLOEXEC);
+  const bool made = document >= 0 && WritePdf(pages, target_.paper, document) &&
+                    lseek(document, 0, SEEK_SET) == 0;
+  pages.clear();
+  const bool started = made && Spawn(document);
+  if (document >= 0) close(document);
+  return started;
 }
 
 bool PrinterPort::StartJob() {
-  ended_ = PrintJobEnd{};
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
   // Only our end: the program reads its input as usual.
   fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
+  const bool started = Spawn(pipe_fds[0]);
+  close(pipe_fds[0]);
+  if (!started) {
+    close(pipe_fds[1]);
+    return false;
+  }
+  fd_ = pipe_fds[1];
+  broken_ = false;
+  last_byte_ = Clock::now();
+  return true;
+}
+
+bool PrinterPort::Spawn(int input) {
+  ended_ = PrintJobEnd{};
   if (messages_ < 0) messages_ = memfd_create("planx-printer-messages", MFD_CLOEXEC);
 
   // The program reads the pipe; its output would disturb the screen, so it
@@ -325,7 +461,7 @@ bool PrinterPort::StartJob() {
   // blocked, whatever this process has set for itself.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (messages_ >= 0) {
     posix_spawn_file_actions_adddup2(&actions, messages_, STDERR_FILENO);
@@ -353,14 +489,8 @@ bool PrinterPort::StartJob() {
   const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  close(pipe_fds[0]);
-  if (error != 0) {
-    close(pipe_fds[1]);
-    return false;
-  }
-  fd_ = pipe_fds[1];
+  if (error != 0) return false;
   child_ = pid;
-  broken_ = false;
   return true;
 }
 
@@ -368,7 +498,7 @@ void PrinterPort::EndInput() {
   if (target_.kind != PrinterTarget::Kind::kPipe || fd_ < 0) return;
   close(fd_);
   fd_ = -1;
-  pending_ = -1;
+  buffer_.clear();
 }
 
 bool PrinterPort::Reap() {

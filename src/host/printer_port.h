@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/pdf_printer.h"
 
 namespace planx {
 
@@ -29,15 +30,19 @@ struct PrinterTarget {
     kNone,  // not connected
     kPath,  // a file appended to, or a printer device
     kPipe,  // a program fed on its standard input, one run per print job
+    kPdf,   // a PDF file of the pages of every print job of the run
+    kSpooler,  // the spooler, given the PDF of each print job's pages
   };
   Kind kind = Kind::kNone;
-  std::string path;               // kPath
-  std::vector<std::string> argv;  // kPipe: the program and its arguments
+  std::string path;               // kPath, kPdf
+  std::vector<std::string> argv;  // kPipe, kSpooler: the program and its arguments
+  Paper paper = Paper::kA4;       // kPdf, kSpooler
 };
 
 // The target that the option text for `port` (0 to 2) names: a path, "lp:",
-// "lp:QUEUE", "|COMMAND" or "none". An empty text takes the default: the
-// spooler for port 0 when `lp_found`, otherwise none.
+// "lp:QUEUE", "pdf:FILE", "|COMMAND" or "none"; "lp-letter:" and
+// "pdf-letter:" make Letter pages instead of A4. An empty text takes the
+// default: the spooler for port 0 when `lp_found`, otherwise none.
 PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found);
 
 // True when one of the directories of `path_list` (a PATH value: directories
@@ -64,21 +69,31 @@ class PrinterPort {
   // is not open yet; one that cannot be opened, a broken pipe and a port
   // that is not connected read as printer_status::kPoweredOff. A device or
   // a program that has not yet taken the last byte reads busy, as does a
-  // program that is still ending the job before.
+  // program (or the spooler) that is still ending the job before. A PDF
+  // target is always ready: its file is written at the end of the job.
   uint8_t Status();
 
   // Sends one byte and returns the status after it; never blocks. For a
-  // pipe target the first byte of a job starts the program. A byte that the
-  // device or pipe cannot take at once is kept and goes out before the next
-  // one, the port reading busy until then. While the port reads busy, Write
-  // takes nothing and answers kNotTaken.
+  // pipe target the first byte of a job starts the program. A device takes
+  // each byte at once: a byte that it cannot take yet is kept and goes out
+  // before the next one, the port reading busy until then. Files and pipes
+  // gather up to kBufferBytes bytes and write them together; a pipe that
+  // cannot take them makes the port read busy while the buffer is full. A
+  // write that fails shows at the byte that fills the buffer or at the end
+  // of the job. While the port reads busy, Write takes nothing and answers
+  // kNotTaken.
   uint8_t Write(uint8_t byte);
+  static constexpr size_t kBufferBytes = 64 * 1024;
   static constexpr uint8_t kNotTaken = 0x11;  // time-out, selected
 
-  // The print job has ended: a running program gets the end of its input.
-  // Answers `running` while a kept byte is not out yet or the program has
-  // not ended; ask again. The last answer says how the program ended.
-  // Files and devices stay open.
+  // The print job has ended: what is buffered goes out, and a running
+  // program gets the end of its input. A PDF file is written anew with the
+  // pages of every job so far; the spooler is started with the PDF of the
+  // job's pages (a job that put nothing on paper, such as a form feed
+  // alone, makes no pages and no spooler job). Answers `running` while bytes are
+  // not out yet or the program has not ended; ask again. The last answer
+  // says how the program ended, and whether the last bytes could not be
+  // written. Files and devices stay open.
   PrintJobEnd JobEnd();
 
   // Ends the input of a program job whose last byte is kIdleJobEnd or more
@@ -102,11 +117,23 @@ class PrinterPort {
   uint8_t DeviceStatus();
   uint8_t PathStatus();
   uint8_t PipeStatus();
+  // kPdf: writes the pages of the jobs so far into the file; false when
+  // it could not be written.
+  bool WriteDocument();
+  // kSpooler: starts the spooler with the PDF of the job's pages; false
+  // when that could not be done.
+  bool SpoolPages();
   uint8_t WritePath(uint8_t byte);
   uint8_t WritePipe(uint8_t byte);
-  // Tries to send the kept byte.
+  // After a file or device write failed: the status to report, with the
+  // file or device closed.
+  uint8_t FailedWriteStatus();
+  // Tries to send what is buffered.
   Drain DrainPending();
+  bool BufferFull() const { return buffer_.size() >= capacity_; }
   bool StartJob();
+  // Starts the job's program reading `input`.
+  bool Spawn(int input);
   void EndInput();
   // Takes note of the job's program when it has ended: true then, and how
   // it ended is kept in ended_ until JobEnd hands it on.
@@ -120,9 +147,17 @@ class PrinterPort {
   int fd_ = -1;
   bool device_ = false;  // fd_ is a character device
   bool usb_ = false;     // ... of the USB printer class
-  int pending_ = -1;     // the byte fd_ could not take yet, or -1
+  // Bytes taken but not yet written to fd_: at most one for a device, up
+  // to kBufferBytes for a file or a pipe.
+  std::vector<uint8_t> buffer_;
+  size_t capacity_ = kBufferBytes;
 
-  // kPipe only.
+  // kPdf and kSpooler: the paper of the printer; kPdf: the pages of every
+  // job of the run.
+  PrinterPaper paper_;
+  std::vector<PrintedPage> document_;
+
+  // kPipe and kSpooler.
   pid_t child_ = -1;      // the job's program, until it has ended
   bool broken_ = false;   // the program stopped reading; cleared when the job ends
   PrintJobEnd ended_;     // how the last reaped program ended, until JobEnd tells it

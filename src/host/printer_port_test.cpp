@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -80,16 +82,23 @@ TEST(PrinterPortTargetTest, OptionTextsNameTargets) {
     Kind kind;
     std::string path;
     std::vector<std::string> argv;
+    Paper paper = Paper::kA4;
   };
   const Case cases[] = {
-      {"", 0, true, Kind::kPipe, "", {"lp", "-s"}},
+      {"", 0, true, Kind::kSpooler, "", {"lp", "-s"}},
       {"", 0, false, Kind::kNone, "", {}},
       {"", 1, true, Kind::kNone, "", {}},
       {"", 2, true, Kind::kNone, "", {}},
       {"none", 0, true, Kind::kNone, "", {}},
-      {"lp:", 1, false, Kind::kPipe, "", {"lp", "-s"}},
-      {"lp:office", 0, true, Kind::kPipe, "", {"lp", "-s", "-d", "office"}},
-      {"lp:a b;rm x", 0, true, Kind::kPipe, "", {"lp", "-s", "-d", "a b;rm x"}},
+      {"lp:", 1, false, Kind::kSpooler, "", {"lp", "-s"}},
+      {"lp:office", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "office"}},
+      {"lp:a b;rm x", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "a b;rm x"}},
+      {"lp-letter:", 0, true, Kind::kSpooler, "", {"lp", "-s"}, Paper::kLetter},
+      {"lp-letter:office", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "office"},
+       Paper::kLetter},
+      {"pdf:out.pdf", 0, true, Kind::kPdf, "out.pdf", {}},
+      {"pdf-letter:/tmp/a:b.pdf", 1, true, Kind::kPdf, "/tmp/a:b.pdf", {}, Paper::kLetter},
+      {"|lp -d office", 0, true, Kind::kPipe, "", {"/bin/sh", "-c", "lp -d office"}},
       {"|cat > out.txt", 0, true, Kind::kPipe, "", {"/bin/sh", "-c", "cat > out.txt"}},
       {"/dev/usb/lp0", 0, true, Kind::kPath, "/dev/usb/lp0", {}},
       {"out.prn", 2, false, Kind::kPath, "out.prn", {}},
@@ -101,6 +110,7 @@ TEST(PrinterPortTargetTest, OptionTextsNameTargets) {
     EXPECT_EQ(target.kind, c.kind);
     EXPECT_EQ(target.path, c.path);
     EXPECT_EQ(target.argv, c.argv);
+    EXPECT_EQ(target.paper, c.paper);
   }
 }
 
@@ -132,12 +142,23 @@ class PrinterPortTest : public ::testing::Test {
   }
 
   // Writes until the port reads powered off (the program at the other end of
-  // the pipe may take a moment to go away); gives up after five seconds.
+  // the pipe may take a moment to go away); gives up after five seconds. A
+  // failure shows when the buffer goes out, so each turn fills it.
   static uint8_t WriteUntilPoweredOff(PrinterPort& port) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    uint8_t status = port.Write('x');
+    uint8_t status = WriteABufferFull(port);
     while (status != printer_status::kPoweredOff && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      status = WriteABufferFull(port);
+    }
+    return status;
+  }
+
+  // Writes until the port has taken kBufferBytes bytes or answers other
+  // than ready; the last answer.
+  static uint8_t WriteABufferFull(PrinterPort& port) {
+    uint8_t status = kReady;
+    for (size_t i = 0; i < PrinterPort::kBufferBytes && status == kReady; ++i) {
       status = port.Write('x');
     }
     return status;
@@ -177,16 +198,60 @@ TEST_F(PrinterPortTest, PlainFileIsAppendedToAcrossJobs) {
   Send(port, "job one|");
   port.JobEnd();
   Send(port, "job two");
+  port.JobEnd();
   EXPECT_EQ(Contents(Path("out.prn")), "old|job one|job two");
   port.Close();
   Send(port, "|reopened");
+  port.Close();
   EXPECT_EQ(Contents(Path("out.prn")), "old|job one|job two|reopened");
 }
 
 TEST_F(PrinterPortTest, PlainFileIsCreatedWhenMissing) {
   PrinterPort port(ParsePrinterTarget(Path("new.prn"), 1, false));
   Send(port, "ab");
+  port.JobEnd();
   EXPECT_EQ(Contents(Path("new.prn")), "ab");
+}
+
+// A file takes its bytes in blocks: they are in the file at the end of the
+// job, and a block that cannot be written (the file may not grow: here a
+// file size limit, in a child process of its own) fails the job there or at
+// the byte that fills the buffer.
+TEST_F(PrinterPortTest, PlainFileThatCannotGrowFailsTheJob) {
+  struct Case {
+    const char* what;
+    size_t bytes;
+    int job_end_lost;  // the lost status of the job end, or -1: failed on a byte
+  };
+  const Case cases[] = {
+      {"fits", 100, 0},
+      {"too long for the file, shorter than the buffer", 5000, printer_status::kPoweredOff},
+      {"longer than the buffer", PrinterPort::kBufferBytes + 10, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path(std::string("limited-") + std::to_string(c.bytes));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {4096, 4096};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      PrinterPort port(ParsePrinterTarget(path, 0, false));
+      int failed_at = -1;
+      for (size_t i = 0; i < c.bytes && failed_at < 0; ++i) {
+        if (port.Status() != kReady || port.Write('x') != kReady) failed_at = static_cast<int>(i);
+      }
+      const PrintJobEnd end = port.JobEnd();
+      const int buffer_full_at = static_cast<int>(PrinterPort::kBufferBytes) - 1;
+      if (c.job_end_lost < 0) _exit(failed_at == buffer_full_at ? 0 : 1);
+      _exit(failed_at < 0 && end.lost_status == c.job_end_lost ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child said " << status;
+    EXPECT_EQ(Contents(path).size(), std::min<size_t>(c.bytes, 4096));
+  }
 }
 
 TEST_F(PrinterPortTest, UnreachableTargetsReadPoweredOff) {

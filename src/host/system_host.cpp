@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -30,40 +29,6 @@ struct OpenFileEntry {
   std::string name;
 };
 
-// While it lives, a write to a pipe whose reader has gone (a printer program
-// that stopped reading) fails with EPIPE instead of raising SIGPIPE, which
-// would end the process: SIGPIPE is blocked in this thread, and one that the
-// writes raised is taken back before the mask is restored. Nothing
-// process-wide changes.
-class BrokenPipeGuard {
- public:
-  BrokenPipeGuard() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    // A SIGPIPE already pending (blocked by the caller) is the caller's.
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe_, &saved_mask_);
-  }
-  ~BrokenPipeGuard() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
-      const timespec no_wait{};
-      while (sigtimedwait(&pipe_, nullptr, &no_wait) < 0 && errno == EINTR) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
-  }
-  BrokenPipeGuard(const BrokenPipeGuard&) = delete;
-  BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
-
- private:
-  sigset_t pipe_;
-  sigset_t saved_mask_;
-  bool was_pending_ = false;
-};
 
 }  // namespace
 
@@ -331,19 +296,16 @@ uint64_t SystemHost::Milliseconds() {
 
 uint8_t SystemHost::PrinterStatus(int port) {
   PrinterPort* printer = impl_->Printer(port);
-  const BrokenPipeGuard guard;
   return printer ? printer->Status() : printer_status::kPoweredOff;
 }
 
 uint8_t SystemHost::PrinterWrite(int port, uint8_t byte) {
   PrinterPort* printer = impl_->Printer(port);
-  const BrokenPipeGuard guard;
   return printer ? printer->Write(byte) : printer_status::kPoweredOff;
 }
 
 PrintJobEnd SystemHost::PrinterJobEnd(int port) {
   PrinterPort* printer = impl_->Printer(port);
-  const BrokenPipeGuard guard;
   return printer ? printer->JobEnd() : PrintJobEnd{};
 }
 
@@ -366,7 +328,6 @@ void SystemHost::CloseAll() {
     if (entry.fd >= 0) close(entry.fd);
     entry.fd = -1;
   }
-  const BrokenPipeGuard guard;
   for (auto& printer : impl_->printers) printer->Close();
 }
 
@@ -376,7 +337,6 @@ void SystemHost::CopyPrinterMessages(int fd) const {
 
 void SystemHost::PrintersIdle() {
   const auto now = std::chrono::steady_clock::now();
-  const BrokenPipeGuard guard;
   for (auto& printer : impl_->printers) printer->Idle(now);
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/posix_files.h"
+#include "host/printer_port.h"
 #include "scenario.h"
 #include "temp_dir.h"
 
@@ -605,11 +606,19 @@ TEST(SystemHostPrinterTest, ProgramThatStopsReadingDoesNotEndTheProcess) {
   SystemHostOptions options;
   options.printers[0] = "|exit 0";
   TestHost host(options);
-  uint8_t status = host.PrinterWrite(0, 'x');
+  // A failure shows when the port's buffer goes out: each turn fills it.
+  const auto write_a_buffer_full = [&host] {
+    uint8_t status = 0x90;
+    for (size_t i = 0; i < PrinterPort::kBufferBytes && status == 0x90; ++i) {
+      status = host.PrinterWrite(0, 'x');
+    }
+    return status;
+  };
+  uint8_t status = write_a_buffer_full();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (status != printer_status::kPoweredOff && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    status = host.PrinterWrite(0, 'x');
+    status = write_a_buffer_full();
   }
   EXPECT_EQ(status, printer_status::kPoweredOff);
   EXPECT_EQ(host.PrinterStatus(0), printer_status::kPoweredOff);
@@ -625,8 +634,16 @@ TEST(SystemHostPrinterTest, ABrokenPipeLeavesTheSignalSettingsAsTheyWere) {
     SystemHostOptions options;
     options.printers[0] = "|exit 0";
     TestHost host(options);
+    // A failure shows when the port's buffer goes out: each turn fills it.
+    const auto write_a_buffer_full = [&host] {
+      uint8_t status = 0x90;
+      for (size_t i = 0; i < PrinterPort::kBufferBytes && status == 0x90; ++i) {
+        status = host.PrinterWrite(0, 'x');
+      }
+      return status;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (host.PrinterWrite(0, 'x') != printer_status::kPoweredOff &&
+    while (write_a_buffer_full() != printer_status::kPoweredOff &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -193,9 +193,17 @@ bool EndPrintJob(OutputUnit& out) {
     if (!PrinterWaitTurn(out)) return false;
     end = out.host.PrinterJobEnd(port);
   }
-  if (!end.Failed()) return false;
-  JobFailed(out, end);
-  return true;
+  if (end.Failed()) {
+    JobFailed(out, end);
+    return true;
+  }
+  // The port gathers bytes and writes them together: a write that failed
+  // at the end of the job is a printer failure like one at a byte.
+  if (end.lost_status != 0) {
+    PrinterFailed(out, end.lost_status);
+    return true;
+  }
+  return false;
 }
 
 void ClearMessageArea(OutputUnit& out) {

@@ -67,7 +67,8 @@ void PrintRow(OutputUnit& out, const uint8_t* row);
 // The print job is over (nothing is waited for when the program is to end): for a printer port the host ends its spooler or
 // command job, waited for with the clock running. A job whose program
 // failed shows "PRINTER JOB FAILED (EXIT n)" or "(SIGNAL n)" and sets
-// PrintAborted; the answer is then true. The printer file needs nothing,
+// PrintAborted; one whose last bytes could not be written shows the printer
+// message of their status. The answer is then true. The printer file needs nothing,
 // every byte is in it already.
 bool EndPrintJob(OutputUnit& out);
 

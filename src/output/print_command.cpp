@@ -16,9 +16,12 @@ constexpr int kLastPrintedRow = 22;
 }  // namespace
 
 void SnapshotScreen(Planx& planx) {
+  // Taken for every printed row of a long print: a plain copy of the
+  // characters, rows 0 to 23 lying within the cell buffer.
+  const Cell* cells = planx.screen.cells;
   for (int row = 0; row < kSnapshotRows; ++row)
     for (int column = 0; column < 80; ++column)
-      planx.print.ScreenSnapshot[row][column] = ReadCell(planx.screen, CellNumber(row, column)).ch;
+      planx.print.ScreenSnapshot[row][column] = cells[CellNumber(row, column)].ch;
 }
 
 void PrintScreen(Planx& planx) {

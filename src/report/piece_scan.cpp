@@ -14,13 +14,16 @@ bool IsLineEndByte(uint8_t b, bool unix_line_ends) {
   return b == 0x0D || IsPageEndByte(b) || (unix_line_ends && b == 0x0A);
 }
 
-// The first place in [from, from + kLookAhead) where a piece can begin, or
-// 0 when there is none (or the file cannot be read there).
-uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t from, bool unix_line_ends) {
+// The first place in [from, from + kLookAhead) of a file of `size` bytes
+// where a piece can begin, or 0 when there is none (or the file cannot be
+// read there).
+uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t size, uint64_t from,
+                         bool unix_line_ends) {
   // The bytes from kShortLine before `from` on, so that the line before a
   // form feed at `from` can be measured too.
   const uint64_t first = from >= kShortLine ? from - kShortLine : 0;
-  std::vector<uint8_t> bytes(kLookAhead + kShortLine);
+  if (first >= size) return 0;
+  std::vector<uint8_t> bytes(std::min<uint64_t>(kLookAhead + kShortLine, size - first));
   size_t got = 0;
   if (!file.ReadAt(first, bytes.data(), bytes.size(), &got)) return 0;
   // `line_start` is the index just after the last line end seen, or -1 when
@@ -51,19 +54,41 @@ bool UnixLineEndsOf(SharedPrintFile& file) {
   return file.ReadAt(0, block, sizeof block, &got) && HasUnixLineEnds(block, got);
 }
 
-std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces) {
-  std::vector<uint64_t> starts{0};
+std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces,
+                                  uint64_t from) {
+  std::vector<uint64_t> starts{from};
+  if (from >= size) return starts;
   const bool unix_line_ends = UnixLineEndsOf(file);
   for (int k = 0; k < pieces; ++k) {
-    const uint64_t at = PieceStartAfter(file, k == 0 ? 1 : size / pieces * k, unix_line_ends);
+    const uint64_t at = PieceStartAfter(
+        file, size, from + (k == 0 ? 1 : (size - from) / pieces * k), unix_line_ends);
     // A place at the very end of the file would begin an empty piece.
     if (at > starts.back() && at < size) starts.push_back(at);
   }
   return starts;
 }
 
+bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start) {
+  std::vector<uint8_t> bytes(std::min<uint64_t>(kLookAhead, size));
+  for (uint64_t end = size; end > 0;) {
+    const uint64_t first = end > kLookAhead ? end - kLookAhead : 0;
+    size_t got = 0;
+    if (!file.ReadAt(first, bytes.data(), end - first, &got) || got != end - first) return false;
+    for (size_t i = got; i > 0; --i) {
+      if (IsPageEndByte(bytes[i - 1])) {
+        *start = first + i;
+        return true;
+      }
+    }
+    end = first;
+  }
+  *start = 0;
+  return true;
+}
+
 size_t PieceSource::ReadBlock(uint32_t number, uint8_t* buffer) {
   if (failed_) return 0;
+  if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(kWindowBlocks * kBlockSize);
   if (!window_valid_ || number < window_first_ || number >= window_first_ + kWindowBlocks) {
     window_first_ = number;
     window_valid_ = file_->ReadAt(uint64_t{number} * kBlockSize, window_.get(),

@@ -43,14 +43,22 @@ constexpr uint64_t kToTheEnd = std::numeric_limits<uint64_t>::max();
 // one per processor and at most 8.
 int PieceCount(uint64_t size);
 
-// The starts of the pieces of a file of `size` bytes: 0; the first place
-// where a piece can begin (see above), normally the end of the first page,
-// so that the first piece, the only one that depends on how the reader
-// stands at the start, is short; then for each multiple of size / pieces
-// (pieces from 1 up) the first such place at or after it. Each is looked for
-// in the 64 KB that follow; the starts are in order and without repeats.
-// Only 0 when the file cannot be read or has no such place.
-std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces);
+// The starts of the pieces of the part of a file of `size` bytes from
+// `from` on: `from`; the first place after it where a piece can begin (see
+// above), normally the end of its page, so that the first piece, the only
+// one that depends on how the reader stands at the start, is short; then
+// for each multiple of (size - from) / pieces (pieces from 1 up) past `from`
+// the first such place at or after it. Each is looked for in the 64 KB that
+// follow; the starts are in order and without repeats. Only `from` when the
+// file cannot be read or has no such place.
+std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces,
+                                  uint64_t from = 0);
+
+// The offset just after the last byte of the first `size` that ends a page
+// (form feed, backslash or 02h), read from the end backwards: where the last
+// page begins; 0 when no byte ends a page. False when the file cannot be
+// read that far.
+bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start);
 
 // Whether the file has Unix line ends (HasUnixLineEnds of its first block);
 // false when it cannot be read.
@@ -68,12 +76,17 @@ class PieceSource : public PrintFileSource {
  private:
   static constexpr uint32_t kWindowBlocks = 16;
   SharedPrintFile* const file_;
-  std::unique_ptr<uint8_t[]> window_ = std::make_unique<uint8_t[]>(kWindowBlocks * kBlockSize);
+  std::unique_ptr<uint8_t[]> window_;  // made at the first read
   uint32_t window_first_ = 0;
   size_t window_bytes_ = 0;
   bool window_valid_ = false;
   bool failed_ = false;
 };
+
+// Whether the pieces between the first and the last run on threads of their
+// own, or one after the other on the calling thread (the same readings,
+// for fuzzing without the cost of threads).
+enum class PieceThreads { kMany, kNone };
 
 // Runs `scan(reader, end, index)` on every piece: piece `index` begins at
 // starts[index] and ends at the next start (the last at kToTheEnd); the scan
@@ -93,7 +106,8 @@ class PieceSource : public PrintFileSource {
 // reader's own source handles the read errors); 1 is returned.
 template <typename Scan>
 size_t ScanPieces(PrintFileReader& reader, SharedPrintFile& file,
-                  const std::vector<uint64_t>& starts, bool marks_pages, Scan&& scan) {
+                  const std::vector<uint64_t>& starts, bool marks_pages, Scan&& scan,
+                  PieceThreads threads = PieceThreads::kMany) {
   const ReaderPlace start = reader.Place();
   if (starts.size() <= 1) {
     scan(reader, kToTheEnd, size_t{0});
@@ -107,23 +121,26 @@ size_t ScanPieces(PrintFileReader& reader, SharedPrintFile& file,
   };
   const size_t last = starts.size() - 1;
   std::vector<std::unique_ptr<PieceSource>> sources;
-  std::vector<std::thread> threads;
+  std::vector<std::thread> running;
   for (size_t index = 1; index < last; ++index) {
     sources.push_back(std::make_unique<PieceSource>(&file));
-    threads.emplace_back([&scan, &place_of, &starts, source = sources.back().get(), index] {
+    auto piece = [&scan, &place_of, &starts, source = sources.back().get(), index] {
       PrintFileReader piece_reader(source);
       piece_reader.MoveTo(place_of(index));
       scan(piece_reader, starts[index + 1], index);
-    });
+    };
+    if (threads == PieceThreads::kMany) {
+      running.emplace_back(piece);
+    } else {
+      piece();
+    }
   }
   scan(reader, starts[1], size_t{0});
   reader.MoveTo(place_of(last));
   scan(reader, kToTheEnd, last);
   bool failed = false;
-  for (size_t index = 0; index < threads.size(); ++index) {
-    threads[index].join();
-    failed |= sources[index]->failed();
-  }
+  for (std::thread& thread : running) thread.join();
+  for (const auto& source : sources) failed |= source->failed();
   if (!failed) return starts.size();
   reader.MoveTo(start);
   scan(reader, kToTheEnd, size_t{0});

@@ -156,6 +156,19 @@ const uint8_t* FindStop(const uint8_t* p, uint8_t second_line_end) {
   }
 }
 
+// The first byte from `p` on that is below 20h or a backslash: the end of a
+// run of bytes that ReadLine copies as they are (kRunStops). A sentinel must
+// stop the scan, with 15 readable bytes after it.
+const uint8_t* FindControlOrBackslash(const uint8_t* p) {
+  for (;; p += 16) {
+    Lanes bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const int first = FirstHit((bytes < kBlank) | (bytes == kBackslash));
+    if (first < 16) return p + first;
+  }
+}
+
+
 }  // namespace
 
 bool HasUnixLineEnds(const uint8_t* block, size_t size) {
@@ -205,10 +218,33 @@ int PrintFileReader::NextChar() {
   }
 }
 
-// Copies each run of ordinary bytes into the line in one piece and takes the
-// bytes of kRunStops one at a time; the part of the line left unused is
-// blanked at the end.
+bool PrintFileReader::ReadShortPlainLine(int* end) {
+  if (position_ >= kBlockSize) return false;
+  // An LF is dropped, unless it ends the line (Unix line ends).
+  const uint8_t* const start =
+      buffer_ + position_ + (buffer_[position_] == kLineFeed && !unix_line_ends_);
+  // The sentinel after the block stops the scan.
+  const uint8_t* const stop = FindControlOrBackslash(start);
+  const int length = static_cast<int>(stop - start);
+  if (stop >= buffer_ + kBlockSize || length >= kReportLineLength - 1 ||
+      (map_[*stop] != kCarriageReturn && map_[*stop] != kFormFeed))
+    return false;
+  std::memcpy(report_line_, start, length);
+  std::memset(report_line_ + length, kBlank, kReportLineLength - length);
+  if (length == 0) report_line_[0] = 0;
+  position_ = static_cast<int>(stop - buffer_);  // the line end stays unread
+  last_line_end_ = static_cast<uint8_t>(map_[*stop]);
+  *end = last_line_end_;
+  return true;
+}
+
+// Most lines are short and plain: ReadShortPlainLine takes them in one
+// piece. Otherwise each run of ordinary bytes is copied into the line in one
+// piece and the bytes of kRunStops are taken one at a time; the part of the
+// line left unused is blanked at the end.
 int PrintFileReader::ReadLine() {
+  int short_line_end;
+  if (ReadShortPlainLine(&short_line_end)) return short_line_end;
   const int available = last_line_end_ == kFormFeed ? kReportLineLength - 1 : kReportLineLength;
   int column = 0;
   int end;

@@ -147,6 +147,14 @@ class PrintFileReader {
   bool ReadNextBlock();
   void SetUnixLineEnds(bool unix_line_ends);
 
+  // The whole of ReadLine for a line that lies in the buffer, begins at the
+  // read position (or after one LF there that the mapping drops), holds
+  // only bytes from 20h up but the backslash, ends with a byte that maps to
+  // CR or form feed and is shorter than 159 columns: so it neither fills up
+  // nor meets a byte that the mapping changes. False, with nothing done, for
+  // any other line.
+  bool ReadShortPlainLine(int* end);
+
   // Takes characters until a form feed (with `with_cr` also a CR) has been
   // taken, and returns it; kEndOfFile when the file ends first.
   template <bool with_cr>

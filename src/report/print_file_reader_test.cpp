@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "plain_reader.h"
+
 namespace planx {
 namespace {
 
@@ -503,97 +505,6 @@ TEST(PrintFileReaderRandom, LinesAndPagesOfRandomFilesEndAtTheEndOfFile) {
 
 // ---- Comparison with a plain reader ------------------------------------------------
 
-// The reader's rules applied byte by byte to the whole file at once: the
-// file padded with NUL to whole blocks, one position, the mapping table and
-// the line rules written out plainly. The reader, which works in blocks and
-// scans runs of bytes, must give exactly the same results.
-class PlainReader {
- public:
-  explicit PlainReader(const std::string& file) : data_(file), unix_(UnixFile(file)) {
-    data_.resize((file.size() + kBlockSize - 1) / kBlockSize * kBlockSize, '\0');
-    std::memset(line_, ' ', sizeof line_);
-    line_[0] = 0;
-  }
-
-  void Rewind() { position_ = mark_ = 0; }
-  void ReturnToMark() { position_ = mark_; }
-
-  int NextChar() {
-    while (position_ < data_.size()) {
-      const uint8_t b = static_cast<uint8_t>(data_[position_++]);
-      if (b == 0x5C || b == 0x02) return kFF;
-      if (b == 0x00) return ' ';
-      if (b == 0x0A && unix_) return kCR;
-      if (b != 0x0A && b != 0x1A && b != 0x1B) return b;
-    }
-    return kEOF;
-  }
-
-  int ReadLine() {
-    std::memset(line_, ' ', sizeof line_);
-    line_[0] = 0;
-    const int available = last_line_end_ == kFF ? 159 : 160;
-    int column = 0;
-    for (;;) {
-      const int c = NextChar();
-      if (c == kEOF) {
-        last_line_end_ = 0;
-        return 0;
-      }
-      if (c == kCR || c == kFF) {
-        --position_;
-        last_line_end_ = static_cast<uint8_t>(c);
-        return c;
-      }
-      if (c == '\t') {
-        do {
-          line_[column++] = ' ';
-        } while ((available - column) % 8 != 0);
-        if (column == available) return ' ';
-        continue;
-      }
-      line_[column++] = static_cast<uint8_t>(c);
-      if (column == available) {
-        last_line_end_ = static_cast<uint8_t>(c);
-        return c;
-      }
-    }
-  }
-
-  bool SkipLine() {
-    for (int c = NextChar(); c != kEOF; c = NextChar()) {
-      if (c == kFF) last_line_end_ = kFF;
-      if (c == kCR || c == kFF) return true;
-    }
-    return false;
-  }
-
-  bool SkipPage() {
-    for (int c = NextChar(); c != kEOF; c = NextChar()) {
-      if (c == kFF) {
-        last_line_end_ = kFF;
-        mark_ = position_;
-        ++pages_skipped;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  const uint8_t* ReportLine() const { return line_; }
-  uint8_t LastLineEnd() const { return last_line_end_; }
-  size_t Mark() const { return mark_; }
-  int pages_skipped = 0;
-
- private:
-  std::string data_;
-  const bool unix_;  // Unix line ends: LF reads as CR
-  size_t position_ = 0;
-  size_t mark_ = 0;
-  uint8_t line_[kReportLineLength];
-  uint8_t last_line_end_ = 0;
-};
-
 // A file of text lines of every length (some longer than a line), CR LF
 // line ends, lone CR and LF, page ends of all three kinds, TABs, NUL and the
 // dropped bytes, cut to a size that is often just around a multiple of the
@@ -659,6 +570,40 @@ TEST(PrintFileReaderRandom, EveryByteAtEveryPlaceOfARun) {
                                Repeat(160 - at, 'e') + byte + "f\r\n";
       ExpectSameLines(data);
       ExpectSameLines(WithoutCr(data));
+    }
+  }
+}
+
+// Short plain lines are taken in one piece: lines of every length around
+// the 16 bytes looked at in one go and around the 159 and 160 columns, after
+// a CR LF or a form feed, with or without the LF, ending in every byte value
+// (a line end, or a byte that sends the line the long way), read where they
+// lie in one block and where they reach its end; and the same files with
+// Unix line ends.
+TEST(PrintFileReaderRandom, ShortPlainLinesReadAsThePlainReader) {
+  const int kLengths[] = {0, 1, 15, 16, 17, 31, 32, 157, 158, 159, 160, 161};
+  const std::string kEndBytes = "\r\f\\\x02\n\t\x1a\x1b\x01\x1f a\xff"s + '\0';
+  for (const int length : kLengths) {
+    for (const char* before : {"\r", "\r\n", "\f", "\f\n"}) {
+      const std::string line = before + Repeat(length, 'a');
+      for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE("length " + std::to_string(length) + " byte " + std::to_string(b));
+        const std::string data = "x" + line + static_cast<char>(b) + "yz\r\nlast\r\n";
+        ExpectSameLines(data);
+        ExpectSameLines(WithoutCr(data));  // Unix line ends
+      }
+      // The line's end byte at the last place of the block and on either side.
+      for (int end = kBlockSize - 2; end <= kBlockSize + 1; ++end) {
+        const int pad = end - static_cast<int>(line.size()) - 1;
+        if (pad < 0) continue;
+        for (const char b : kEndBytes) {
+          SCOPED_TRACE("length " + std::to_string(length) + " end at " + std::to_string(end) +
+                       " byte " + std::to_string(static_cast<uint8_t>(b)));
+          ExpectSameLines(Repeat(pad, 'p') + line + b + "yz\r\n");
+          ExpectSameLines(Repeat(pad, 'p') + line + b);
+          ExpectSameLines(WithoutCr(Repeat(pad, 'p') + line + b + "yz\r\n"));
+        }
+      }
     }
   }
 }
