@@ -3,7 +3,7 @@
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
 #include "output/output_unit.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -12,9 +12,6 @@ namespace {
 
 // The last screen row that is printed; row 23 is the frame's help line.
 constexpr int kLastPrintedRow = 22;
-
-// A chart or the notes wait for a key.
-bool Printable(int frame_key) { return frame_key > key::kF2 && frame_key < key::kF10; }
 
 }  // namespace
 
@@ -30,7 +27,7 @@ void SnapshotScreen(Planx& planx) {
 void PrintScreen(Planx& planx) {
   planx.output.PrintAborted = false;
   planx.output.PageLineCount = 5;
-  if (!Printable(planx.shell.CurrentFrameKey)) {
+  if (!IsChartFrameKey(planx.shell.CurrentFrameKey)) {  // only a chart or the notes print
     Beep(planx);
     return;
   }

@@ -15,6 +15,7 @@
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
 #include "host/host.h"
+#include "host/keys.h"
 #include "output/output_unit.h"
 #include "output/print_command.h"
 #include "report/clock.h"
@@ -38,6 +39,20 @@ struct ProjectFiles {
   DosFile printer;
   DosFile command;
 };
+
+// True when `frame_key`, a CurrentFrameKey, is one of F3 to F9: those of the
+// charts (F4 to F7; the job chart waits with F7 also when entered with F8)
+// and of the notes (F9), where F2 prints and F3 starts a fixup. The other
+// frames that wait are help (F1) and configuration (F10).
+constexpr bool IsChartFrameKey(int frame_key) {
+  switch (frame_key) {
+    case key::kF3: case key::kF4: case key::kF5: case key::kF6:
+    case key::kF7: case key::kF8: case key::kF9:
+      return true;
+    default:
+      return false;
+  }
+}
 
 struct ShellState {
   ProjectName project;
