@@ -1,6 +1,8 @@
-// The program: one object that owns the state of every subsystem and the
-// host it runs on. A frame, a chart or a dialog is a function that takes the
-// parts of this state it needs.
+// The program: one object that owns the state of every subsystem, the
+// services built over that state and the host it runs on. Only the frames
+// (the charts, help, configuration, the dispatcher, start-up and exit) take
+// it whole; each service below them is handed, when it is built here, the
+// state and the other services it works with.
 #pragma once
 
 #include <cstdint>
@@ -170,6 +172,7 @@ class Planx {
   FieldEntryServices field_entry{entry, screen, status, keys, command_file, display, ends, frames};
   OutputUnit output_unit{output, screen, status, host, dos, files.printer, display, ends,
                          print.ScreenSnapshot};
+  PrintCommand print_command{print, screen, output_unit, field_entry};
   DosPrintSource print_source{host, dos, files.print, display, ends};
   PrintFileReader reader{&print_source};
 };
@@ -180,5 +183,14 @@ inline FieldResult FieldEntry(Planx& planx, uint8_t* text, int row, int column, 
 }
 inline void FlushKeyboard(Planx& planx) { FlushKeyboard(planx.field_entry); }
 inline void Beep(Planx& planx) { Beep(planx.field_entry); }
+
+// The print commands as the frames use them: F2 prints only where a chart
+// or the notes wait.
+inline void PrintScreen(Planx& planx) {
+  PrintScreen(planx.print_command, IsChartFrameKey(planx.shell.CurrentFrameKey));
+}
+inline void PrintBottomRow(Planx& planx) { PrintBottomRow(planx.print_command); }
+inline void PrintJobFinished(Planx& planx) { PrintJobFinished(planx.print_command); }
+[[noreturn]] inline void Fixup(Planx& planx) { Fixup(planx.print_command); }
 
 }  // namespace planx
