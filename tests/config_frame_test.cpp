@@ -498,11 +498,16 @@ TEST_F(ConfigFrameTest, OutputItemLeftWithAFunctionKeyKeepsTheDiskFile) {
 }
 
 TEST_F(ConfigFrameTest, OutputItemClosesTheDiskFileForAnotherUnit) {
+  // Whether the file is still open is looked at before the last key, E:
+  // the program's end closes it in any case.
+  bool open_before_eject = true;
+  s.host().before_keyboard_use = [&](int) {
+    if (s.host().KeysLeft() == 1) open_before_eject = HeldOpen(s.directory() + "/DEMO.GPT");
+  };
   RunWith(Open() + "ODC" + "OP1" + "E");
+  EXPECT_FALSE(open_before_eject);
   EXPECT_EQ(s.host().printed[1], "\f");
   EXPECT_EQ(s.ReadFile("DEMO.GPT"), "");
-  // Whether the file is closed shows nowhere but in the open file itself.
-  EXPECT_FALSE(program().files.printer.IsOpen());
 }
 
 TEST_F(ConfigFrameTest, UnableToCreateThePrinterFile) {
