@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "host/fake_host.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 
 extern char** environ;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "scenario.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 
 namespace planx {
 namespace {

@@ -9,7 +9,7 @@
 #include "console/screen_writer.h"
 #include "scenario.h"
 #include "shell/critical_error.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/startup.h"
 
 namespace planx {

@@ -19,8 +19,8 @@
 #include "host/host.h"
 #include "report/piece_scan.h"
 #include "host/key_decoder.h"
+#include "host/keys.h"
 #include "plain_reader.h"
-#include "shell/keys.h"
 #include "shell/planx.h"
 #include "test_helpers.h"
 

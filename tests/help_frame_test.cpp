@@ -3,7 +3,7 @@
 
 #include "help/help_frame.h"
 #include "scenario.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 
 namespace planx {
 namespace {

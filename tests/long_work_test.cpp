@@ -8,7 +8,7 @@
 
 #include "report_builder.h"
 #include "scenario.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/transfers.h"
 
 namespace planx {
@@ -88,6 +88,16 @@ TEST(LongWorkTest, ShortWorkShowsNothingMore) {
   EXPECT_EQ(shows[0], shows[1]);
 }
 
+// The file reads of a run on `report` up to the help frame, before any key
+// of a chart.
+int ReadsBeforeTheFirstFrame(const std::string& report) {
+  Scenario before;
+  before.WriteFile("DEMO.PRT", report);
+  before.host().Type("x");
+  before.Run("DEMO");
+  return before.host().reads;
+}
+
 TEST(LongWorkTest, ATerminationSignalEndsTheScanAtOnce) {
   const struct {
     const char* name;
@@ -100,12 +110,8 @@ TEST(LongWorkTest, ATerminationSignalEndsTheScanAtOnce) {
   };
   const std::string report = LargeReport();
   for (const auto& c : cases) {
-    // The reads before the chart's key, then a signal during its third read.
-    Scenario before;
-    before.WriteFile("DEMO.PRT", report);
-    before.host().Type("x");
-    before.Run("DEMO");
-    const int signal_read = before.host().reads + 3;
+    // A signal during the third read of the chart.
+    const int signal_read = ReadsBeforeTheFirstFrame(report) + 3;
 
     Scenario s;
     s.WriteFile("DEMO.PRT", report);
@@ -129,11 +135,7 @@ TEST(LongWorkTest, ATerminationSignalEndsTheScanOfEveryThread) {
   std::string report;
   while (report.size() < 24'000'000) report += page + "\f\r\n";
 
-  Scenario before;
-  before.WriteFile("DEMO.PRT", report);
-  before.host().Type("x");
-  before.Run("DEMO");
-  const int signal_read = before.host().reads + 8;
+  const int signal_read = ReadsBeforeTheFirstFrame(report) + 8;
 
   Scenario s;
   s.WriteFile("DEMO.PRT", report);

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "scenario.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "tmux_driver.h"
 
 namespace planx {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "scenario.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/startup.h"
 
 namespace planx {

@@ -9,7 +9,7 @@
 #include "golden_screen.h"
 #include "scenario.h"
 #include "report_builder.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 
 namespace planx {
 namespace {

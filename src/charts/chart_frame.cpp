@@ -6,7 +6,8 @@
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
 #include "output/print_command.h"
-#include "shell/keys.h"
+#include "report/activity_line.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -14,10 +15,10 @@ namespace planx {
 namespace {
 
 constexpr int kLabelRowsTop = 4;
+constexpr int kFirstListRow = 3;  // a list's fixed rows: below the title
 constexpr int kFinestScale = kScaleCount - 1;
 constexpr int kGraphStartRow = 2;
 constexpr int kGraphStartColumn = 13;
-constexpr int kDateSeparator = 8;  // the blank between date and time
 constexpr int kMaxBarWidth = 80;
 
 // Columns that the window moves by.
@@ -25,12 +26,20 @@ constexpr int kSmallMove = 4;
 constexpr int kLargeMove = 32;
 
 void Write(Planx& planx, const char* text, int row, int column, uint8_t colour) {
-  planx.screen.CurrentAttribute = colour;
-  WriteText(planx.screen, text, row, column);
+  WriteText(planx.screen, colour, text, row, column);
 }
 
-void ShowGraphStart(Planx& planx) {
-  WriteText(planx.screen, planx.chart.GraphStart, kGraphStartLength,
+// The colour of the scale label, and of the graph start when a key moved
+// it: the colour that the output before it was written in, which is DATA
+// BASE on a drawing that follows a scan (ShowScanResult writes the graph
+// start last) and KEYBOARD on one that follows a key (field entry writes
+// in it once it has read a key).
+uint8_t ColourAfter(Planx& planx, DrawnAfter after) {
+  return after == DrawnAfter::kScan ? planx.DataBaseColour() : planx.KeyboardColour();
+}
+
+void ShowGraphStart(Planx& planx, uint8_t colour) {
+  WriteText(planx.screen, colour, planx.chart.GraphStart, kGraphStartLength,
             CellNumber(kGraphStartRow, kGraphStartColumn));
 }
 
@@ -74,7 +83,8 @@ void DrawLabelRow(Planx& planx, const ChartKind& kind, int row, const LabelRow& 
     uint8_t text[4] = {' ', ' ', ' ', ' '};
     TwoDigitText(LabelField(time, label.flag), text);
     const int count = kScreenColumns - column < 4 ? kScreenColumns - column : 4;
-    if (count > 0) WriteText(planx.screen, text, count, CellNumber(row, column));
+    if (count > 0) WriteText(planx.screen, planx.FormatColour(), text, count, CellNumber(row,
+        column));
     for (int i = 0; i < 4; ++i) AddStep(&time, step);
   }
 }
@@ -97,8 +107,10 @@ int DrawLabelRows(Planx& planx, const ChartKind& kind) {
 // for as long as the edit runs, however it is left.
 class DateSeparatorSkipped {
  public:
-  explicit DateSeparatorSkipped(uint8_t* text) : text_(text) { text_[kDateSeparator] = 0; }
-  ~DateSeparatorSkipped() { text_[kDateSeparator] = ' '; }
+  explicit DateSeparatorSkipped(uint8_t* text) : text_(text) {
+    text_[date_time::kDateSeparator] = 0;
+  }
+  ~DateSeparatorSkipped() { text_[date_time::kDateSeparator] = ' '; }
   DateSeparatorSkipped(const DateSeparatorSkipped&) = delete;
   DateSeparatorSkipped& operator=(const DateSeparatorSkipped&) = delete;
 
@@ -117,7 +129,8 @@ bool EditGraphStart(Planx& planx) {
 
 // "G" or "S": the edit, then the chart for the new graph start, or a restart.
 void GraphStartCommand(Planx& planx, const ChartKind& kind) {
-  if (EditGraphStart(planx) || !ValidateAndDraw(planx, kind)) RestartAndDraw(planx, kind);
+  if (EditGraphStart(planx) || !ValidateAndDraw(planx, kind, DrawnAfter::kKey))
+    RestartAndDraw(planx, kind);
 }
 
 void EditHeaderLine(Planx& planx) {
@@ -135,7 +148,7 @@ void EndContinuation(Planx& planx) {
 void ChangeScale(Planx& planx, const ChartKind& kind, int delta) {
   const int index = planx.chart.ScaleIndex + delta;
   if (index >= 0 && index <= kFinestScale) planx.chart.ScaleIndex = index;
-  Redraw(planx, kind);
+  Redraw(planx, kind, DrawnAfter::kKey);
 }
 
 // Moves the window by `columns` (negative: earlier) without validating.
@@ -145,8 +158,8 @@ void MoveWindow(Planx& planx, const ChartKind& kind, int columns) {
   for (int i = 0; i < columns; ++i) AddStep(&time, step);
   for (int i = 0; i < -columns; ++i) SubtractStep(&time, step);
   TimeToGraphStart(time, planx.chart.GraphStart);
-  ShowGraphStart(planx);
-  Redraw(planx, kind);
+  ShowGraphStart(planx, ColourAfter(planx, DrawnAfter::kKey));
+  Redraw(planx, kind, DrawnAfter::kKey);
 }
 
 // Up and PgUp: `rows` up, stopping at the top; nothing at the top.
@@ -154,18 +167,24 @@ void ScrollBack(Planx& planx, const ChartKind& kind, int rows) {
   int& offset = planx.chart.ScrollOffset;
   if (offset == 0) return;
   offset = offset > rows ? offset - rows : 0;
-  Redraw(planx, kind);
+  Redraw(planx, kind, DrawnAfter::kKey);
 }
 
 // A typed command letter; true when it was one and has been carried out.
 bool CommandLetter(Planx& planx, const ChartKind& kind, uint8_t letter) {
-  switch (letter) {
-    case 'H': EditHeaderLine(planx); return true;
-    case 'G': case 'S': GraphStartCommand(planx, kind); return true;
-    case '+': case '=': ChangeScale(planx, kind, +1); return true;
-    case '-': case '_': ChangeScale(planx, kind, -1); return true;
-    default: return kind.letter != nullptr && kind.letter(planx, kind, letter);
+  if (letter == 'H') {
+    EditHeaderLine(planx);
+    return true;
   }
+  if (kind.time_axis) {
+    switch (letter) {
+      case 'G': case 'S': GraphStartCommand(planx, kind); return true;
+      case '+': case '=': ChangeScale(planx, kind, +1); return true;
+      case '-': case '_': ChangeScale(planx, kind, -1); return true;
+      default: break;
+    }
+  }
+  return kind.letter != nullptr && kind.letter(planx, kind, letter);
 }
 
 // Waits on the hidden command field. `*letter` becomes the character typed,
@@ -178,7 +197,7 @@ FieldResult WaitForCommand(Planx& planx, const ChartKind& kind, uint8_t* letter)
   planx.shell.RestartKey = kind.frame_key == key::kF7 ? key::kF8 : kind.frame_key;
   FieldResult result = FieldEntry(planx, &field, 25, 0, 1);
   planx.shell.RestartKey = 0;
-  planx.shell.CurrentFrameKey = 0;
+  if (!kind.frame_key_kept) planx.shell.CurrentFrameKey = 0;
   *letter = result.outcome == EntryOutcome::kCompleted ? field : 0;
   return result;
 }
@@ -196,13 +215,13 @@ void ActOnBackward(Planx& planx, const ChartKind& kind, int code) {
     }
     case key::kHome:
       planx.chart.ScrollOffset = 0;
-      Redraw(planx, kind);
+      Redraw(planx, kind, DrawnAfter::kKey);
       break;
-    case key::kLeftAtStart:
-      MoveWindow(planx, kind, -kSmallMove);
+    case key::kLeft:
+      if (kind.time_axis) MoveWindow(planx, kind, -kSmallMove);
       break;
-    case key::kLeft:  // Shift-Tab at the start of the field
-      MoveWindow(planx, kind, -kLargeMove);
+    case key::kShiftTab:
+      if (kind.time_axis) MoveWindow(planx, kind, -kLargeMove);
       break;
     default:
       break;
@@ -219,6 +238,7 @@ void ActOn(Planx& planx, const ChartKind& kind, const FieldResult& result) {
       ActOnBackward(planx, kind, result.key);
       break;
     case EntryOutcome::kCompleted:
+      if (!kind.time_axis) break;
       if (result.key == key::kRight) MoveWindow(planx, kind, kSmallMove);
       if (result.key == key::kTab) MoveWindow(planx, kind, kLargeMove);
       break;
@@ -241,31 +261,49 @@ void EnterChart(Planx& planx, const ChartKind& kind) {
   ClearWindow(screen, 0, 0, 23, 79, planx.DataBaseColour());
   if (!planx.shell.Restarting) planx.chart.ScaleChosen = false;
   planx.chart.ScrollOffset = 0;
-  screen.CurrentAttribute = planx.FormatColour();
-  WriteText(screen, planx.status.HeaderLine(), kHeaderLineLength, CellNumber(0, 1));
-  WriteText(screen, kind.title, 1, 0);
-  WriteText(screen, "GRAPH START: ", kGraphStartRow, 0);
-  WriteText(screen, "SCALE: ", kGraphStartRow, 61);
+  const uint8_t format = planx.FormatColour();
+  WriteText(screen, format, planx.status.HeaderLine(), kHeaderLineLength, CellNumber(0, 1));
+  WriteText(screen, format, kind.title, 1, 0);
+  if (!kind.time_axis) return;
+  WriteText(screen, format, "GRAPH START: ", kGraphStartRow, 0);
+  WriteText(screen, format, "SCALE: ", kGraphStartRow, 61);
 }
 
 void RestartAndDraw(Planx& planx, const ChartKind& kind) {
+  if (!kind.time_axis) {
+    kind.restart(planx, kind);
+    DrawListFromTop(planx, kind);
+    return;
+  }
   do {
     kind.restart(planx, kind);
     ShowScanResult(planx);
-  } while (!ValidateAndDraw(planx, kind));
+  } while (!ValidateAndDraw(planx, kind, DrawnAfter::kScan));
 }
 
-bool ValidateAndDraw(Planx& planx, const ChartKind& kind) {
+bool ValidateAndDraw(Planx& planx, const ChartKind& kind, DrawnAfter after) {
   while (!ValidateGraphStart(planx.chart.GraphStart)) {
     Write(planx, "INVALID", 3, 13, planx.HelpColour());
     if (EditGraphStart(planx)) return false;
+    after = DrawnAfter::kKey;
   }
   planx.chart.ScrollOffset = 0;
-  Redraw(planx, kind);
+  Redraw(planx, kind, after);
   return true;
 }
 
-void Redraw(Planx& planx, const ChartKind& kind) {
+void DrawListFromTop(Planx& planx, const ChartKind& kind) {
+  planx.chart.ScrollOffset = 0;
+  const int row = kFirstListRow + kind.draw_fixed_rows(planx, kind, kFirstListRow);
+  planx.output.HeadingRowCount = row;
+  kind.draw_data_rows(planx, kind, row);
+}
+
+void Redraw(Planx& planx, const ChartKind& kind, DrawnAfter after) {
+  if (!kind.time_axis) {
+    kind.draw_data_rows(planx, kind, planx.output.HeadingRowCount);
+    return;
+  }
   ChartState& chart = planx.chart;
   if (!chart.ScaleChosen) {
     chart.ScaleIndex = ChooseScale(GraphStartToTime(chart.GraphStart),
@@ -275,8 +313,8 @@ void Redraw(Planx& planx, const ChartKind& kind) {
   }
   Screen& screen = planx.screen;
   ClearWindow(screen, 3, 0, 23, 79, planx.DataBaseColour());
-  // In the colour that is current: DATA BASE after a scan, KEYBOARD after a key.
-  WriteText(screen, reinterpret_cast<const uint8_t*>(Scale(chart.ScaleIndex).label), 8,
+  WriteText(screen, ColourAfter(planx, after),
+            reinterpret_cast<const uint8_t*>(Scale(chart.ScaleIndex).label), 8,
             CellNumber(kGraphStartRow, 68));
   int row = kLabelRowsTop + DrawLabelRows(planx, kind);
   row += kind.draw_fixed_rows(planx, kind, row);
@@ -352,17 +390,17 @@ void ClockDateTimeText(const Planx& planx, uint8_t* text14) {
 void ShowScanResult(Planx& planx) {
   uint8_t text[kGraphStartLength];
   ClockDateTimeText(planx, text);
-  planx.screen.CurrentAttribute = planx.status.DateTimeColour();
-  WriteText(planx.screen, text, kGraphStartLength, CellNumber(1, 61));
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  ShowGraphStart(planx);
+  WriteText(planx.screen, planx.status.DateTimeColour(), text, kGraphStartLength,
+            CellNumber(1, 61));
+  ShowGraphStart(planx, planx.DataBaseColour());
 }
 
 int CompareSpanTexts(const uint8_t* a, const uint8_t* b) {
   struct Part {
     int column, length;
   };
-  constexpr Part kParts[] = {{6, 2}, {0, 5}, {9, 5}};
+  constexpr Part kParts[] = {
+      {date_time::kYear, 2}, {date_time::kMonth, 5}, {date_time::kHour, 5}};
   for (const Part& part : kParts) {
     for (int i = part.column; i < part.column + part.length; ++i)
       if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
@@ -372,7 +410,7 @@ int CompareSpanTexts(const uint8_t* a, const uint8_t* b) {
 
 void CopyDateTimeText(const uint8_t* from, uint8_t* to) {
   std::memcpy(to, from, kGraphStartLength);
-  to[kDateSeparator] = ' ';
+  to[date_time::kDateSeparator] = ' ';
 }
 
 // ---- The column rule
@@ -410,30 +448,43 @@ CoveredSpan CoveredColumns(const ColumnRule& rule, const ScheduleTime& start,
 }
 
 PlotIndex BarStateOf(const uint8_t* line) {
-  const bool started = line[8] == '*';
-  const bool finished = line[23] == '*';
+  const bool started = line[activity_line::kStartMarker] == activity_line::kMarker;
+  const bool finished = line[activity_line::kFinishMarker] == activity_line::kMarker;
   if (started) return finished ? kFinished : kInProcess;
   return finished ? kSpecial : kPlanned;
 }
 
 int BarColourOverride(const uint8_t* line, uint8_t help_colour) {
-  if (line[14] != ' ') return line[14] & 0x0F;
-  if (line[29] == '*') return help_colour;
+  const uint8_t colour = line[activity_line::kColour];
+  if (colour != ' ') return colour & 0x0F;
+  if (line[activity_line::kReferenceFlag] == activity_line::kMarker) return help_colour;
   return -1;
 }
 
 // ---- Drawing a row
 
+int DrawSpanLine(Planx& planx, const ChartKind& kind, int row) {
+  DrawSeparator(planx, kind, row, kSeparatorCharacter);
+  const ChartState& chart = planx.chart;
+  const CoveredSpan span =
+      CoveredColumns(RuleOf(planx, kind), GraphStartToTime(chart.EarliestStart),
+                     GraphStartToTime(chart.LatestFinish), nullptr);
+  const PlotCharacters& plot = planx.config.Plot;
+  DrawBar(planx, kind, row, span.first, span.bar_end, plot.character[kTopLine],
+          plot.colour[kTopLine]);
+  return 1;
+}
+
 void DrawSeparator(Planx& planx, const ChartKind& kind, int row, uint8_t character) {
-  planx.screen.CurrentAttribute = planx.FormatColour();
-  WriteText(planx.screen, &character, 1, CellNumber(row, kind.axis_column));
+  WriteText(planx.screen, planx.FormatColour(), &character, 1, CellNumber(row, kind.axis_column));
 }
 
 void DrawRowFrame(Planx& planx, const ChartKind& kind, int row, uint8_t separator) {
   DrawSeparator(planx, kind, row, separator);
   uint8_t grid[kMaxBarWidth];
   for (int j = 0; j < kind.bar_width; ++j) grid[j] = j % 4 == 0 ? '.' : ' ';
-  WriteText(planx.screen, grid, kind.bar_width, CellNumber(row, kind.axis_column + 1));
+  WriteText(planx.screen, planx.FormatColour(), grid, kind.bar_width,
+            CellNumber(row, kind.axis_column + 1));
 }
 
 void DrawBar(Planx& planx, const ChartKind& kind, int row, int first, int end,
@@ -441,8 +492,7 @@ void DrawBar(Planx& planx, const ChartKind& kind, int row, int first, int end,
   if (end <= first) return;
   uint8_t bar[kMaxBarWidth];
   std::memset(bar, character, static_cast<size_t>(end - first));
-  planx.screen.CurrentAttribute = colour;
-  WriteText(planx.screen, bar, end - first, CellNumber(row, kind.axis_column + 1 + first));
+  WriteText(planx.screen, colour, bar, end - first, CellNumber(row, kind.axis_column + 1 + first));
 }
 
 // ---- The automatic scale

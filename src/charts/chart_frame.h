@@ -6,7 +6,8 @@
 //
 // A chart is a ChartKind: a table of its parameters and of the hooks that
 // read its data. The frame calls the hooks; the hooks draw with the helpers
-// below.
+// below. The job notes are a ChartKind without a time axis: a list that
+// scrolls as the charts do, with no graph start, scale or window moves.
 //
 // Control flow: RunChart and KeyLoop never return. A frame switch leaves
 // them by the FrameSwitch transfer that the dispatcher throws from inside
@@ -55,6 +56,15 @@ struct ChartKind {
   // Extra command letters (upper case). True when the letter was taken; the
   // key loop then starts again. May be null.
   bool (*letter)(Planx&, const ChartKind&, uint8_t letter);
+
+  // False for a list (the notes): rows 2 and 3 hold no graph start and
+  // scale; there is no time axis, no G, S, + or - and no window move; the
+  // restart is not a scan and is not validated; Redraw draws the data rows
+  // only, over what stands there.
+  bool time_axis = true;
+  // True: CurrentFrameKey is frame_key for the whole visit (the notes), not
+  // only while the key loop waits for a command.
+  bool frame_key_kept = false;
 };
 
 // ---- Frame flow
@@ -63,22 +73,32 @@ struct ChartKind {
 [[noreturn]] void RunChart(Planx& planx, const ChartKind& kind);
 
 // Enter: clears rows 0 to 23, sets ScrollOffset to 0, marks the scale as
-// not chosen and draws rows 0 to 2 (header line, title, "GRAPH START: ",
-// "SCALE: ").
+// not chosen and draws rows 0 to 2 (header line, title and, with a time
+// axis, "GRAPH START: " and "SCALE: ").
 void EnterChart(Planx& planx, const ChartKind& kind);
 
 // kind.restart, ShowScanResult and ValidateAndDraw, repeated for as long as
 // the graph start edit that an invalid GraphStart asks for ends Backward.
+// Without a time axis: kind.restart, then DrawListFromTop.
 void RestartAndDraw(Planx& planx, const ChartKind& kind);
+
+// A list (no time axis) from its first item: ScrollOffset := 0, the fixed
+// rows from row 3, HeadingRowCount, then the data rows.
+void DrawListFromTop(Planx& planx, const ChartKind& kind);
+
+// What a drawing follows; it decides the colour of the scale label and of a
+// moved graph start: DATA BASE after a scan, KEYBOARD after a key.
+enum class DrawnAfter { kScan, kKey };
 
 // While the GraphStart is invalid: "INVALID" and the graph start edit. False
 // when that edit ended Backward (the caller restarts). Otherwise
-// ScrollOffset := 0, Redraw, true.
-bool ValidateAndDraw(Planx& planx, const ChartKind& kind);
+// ScrollOffset := 0, Redraw (after a key when an edit ran), true.
+bool ValidateAndDraw(Planx& planx, const ChartKind& kind, DrawnAfter after);
 
 // Chooses a scale if none is chosen, then draws the scale label, the label
-// rows, the fixed rows and the data rows, and sets HeadingRowCount.
-void Redraw(Planx& planx, const ChartKind& kind);
+// rows, the fixed rows and the data rows, and sets HeadingRowCount. Without
+// a time axis only the data rows, below the HeadingRowCount rows.
+void Redraw(Planx& planx, const ChartKind& kind, DrawnAfter after);
 
 // The command loop: scrolling, window moves, scale keys, "H", "G"/"S", the
 // chart's own letters and the print continuation.
@@ -104,8 +124,7 @@ void BeginScan(Planx& planx);
 void ClockDateTimeText(const Planx& planx, uint8_t* text14);
 
 // The date and time MM/DD/YY HH:MM at row 1, column 61 (DATE/TIME colour)
-// and the GraphStart at row 2, column 13 (DATA BASE colour, which stays the
-// current colour).
+// and the GraphStart at row 2, column 13 (DATA BASE colour).
 void ShowScanResult(Planx& planx);
 
 // Orders two date-time texts in the "MM/DD/YY HH:MM" layout (activity-line
@@ -162,6 +181,11 @@ PlotIndex BarStateOf(const uint8_t* line);
 int BarColourOverride(const uint8_t* line, uint8_t help_colour);
 
 // ---- Drawing a row
+
+// The span line of the summary and the job chart (their fixed row): the
+// separator, and the TOP LINE character over the bar columns that an
+// activity from the EarliestStart to the LatestFinish would cover. Returns 1.
+int DrawSpanLine(Planx& planx, const ChartKind& kind, int row);
 
 // The separator `character` at the axis column in the FORMAT colour.
 void DrawSeparator(Planx& planx, const ChartKind& kind, int row, uint8_t character);

@@ -150,11 +150,11 @@ TEST(ChartFrameAutomaticScale, FinestScaleThatReachesTheSpanEnd) {
 
 // The hooks of the test chart mark the first cell of the row they get.
 int OneFixedRow(Planx& planx, const ChartKind&, int first_row) {
-  WriteText(planx.screen, "F", first_row, 0);
+  WriteText(planx.screen, 0x07, "F", first_row, 0);
   return 1;
 }
 void MarkDataRows(Planx& planx, const ChartKind&, int first_row) {
-  WriteText(planx.screen, "D", first_row, 0);
+  WriteText(planx.screen, 0x07, "D", first_row, 0);
 }
 void NoRestart(Planx&, const ChartKind&) {}
 bool NoRow(Planx&, const ChartKind&) { return false; }
@@ -183,7 +183,7 @@ class ChartFrameRedraw : public ::testing::Test {
 };
 
 TEST_F(ChartFrameRedraw, ChoosesTheScaleAndDrawsOneLabelRowPerFlag) {
-  Redraw(planx, Kind(30, 13));
+  Redraw(planx, Kind(30, 13), DrawnAfter::kScan);
   // 46 days need 48 columns of 24 hours: "4 Days  ", month and day rows.
   EXPECT_EQ(Text(2, 68, 8), "4 Days  ");
   EXPECT_EQ(Text(4, 23, 57), "MONTH  03  04  04  04  04  04  04  04  05  05  05  05  05");
@@ -198,7 +198,7 @@ TEST_F(ChartFrameRedraw, ScheduleSlipShiftsTheLabelsOnly) {
   planx.chart.ScaleIndex = 13;
   planx.config.ScheduleSlip = TimeStep{24, 0};
   const ChartKind kind = Kind(30, 13);
-  Redraw(planx, kind);
+  Redraw(planx, kind, DrawnAfter::kScan);
   EXPECT_EQ(Text(5, 23, 57), "DAY    31  04  08  12  16  20  24  28  02  06  10  14  18");
   EXPECT_EQ(RuleOf(planx, kind).graph_start, At(3, 30, 87, 0, 0));
 }
@@ -206,7 +206,7 @@ TEST_F(ChartFrameRedraw, ScheduleSlipShiftsTheLabelsOnly) {
 TEST_F(ChartFrameRedraw, LabelsStopAtTheRightEdge) {
   planx.chart.ScaleChosen = true;
   planx.chart.ScaleIndex = 13;
-  Redraw(planx, Kind(18, 16));
+  Redraw(planx, Kind(18, 16), DrawnAfter::kScan);
   EXPECT_EQ(Text(4, 11, 5), "MONTH");
   EXPECT_EQ(Text(4, 76, 4), "  05");
   // Nothing of the last label's blanks spills into the next row.
@@ -216,7 +216,7 @@ TEST_F(ChartFrameRedraw, LabelsStopAtTheRightEdge) {
 TEST_F(ChartFrameRedraw, ThreeLabelRowsForEightyMinutes) {
   planx.chart.ScaleChosen = true;
   planx.chart.ScaleIndex = 25;  // "80 Mins ": day, hour and minute
-  Redraw(planx, Kind(15, 16));
+  Redraw(planx, Kind(15, 16), DrawnAfter::kScan);
   EXPECT_EQ(Text(4, 8, 3), "DAY");
   EXPECT_EQ(Text(5, 8, 4), "HOUR");
   EXPECT_EQ(Text(6, 8, 25), "MINUTE 00  20  40  00  20");

@@ -4,8 +4,10 @@
 
 #include "charts/chart_frame.h"
 #include "charts/job_selection.h"
+#include "charts/span_scan.h"
 #include "console/screen_writer.h"
-#include "shell/keys.h"
+#include "report/activity_line.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -13,10 +15,6 @@ namespace planx {
 namespace {
 
 constexpr int kBarWidth = 64;  // screen columns 16 to 79
-constexpr int kRowNameColumn = 30;
-constexpr int kRowNameLength = 15;
-constexpr int kFinishColumn = 15;
-constexpr int kReferenceFlagColumn = 29;
 
 // ---- Restart: the job and its span
 
@@ -26,16 +24,15 @@ constexpr int kReferenceFlagColumn = 29;
 // it was.
 void ScanJobSpan(Planx& planx) {
   ChartState& chart = planx.chart;
+  Span span;
   if (FindFirstActivity(planx)) {
-    const uint8_t* line = planx.reader.ReportLine();
-    CopyDateTimeText(line, chart.EarliestStart);
-    CopyDateTimeText(line + kFinishColumn, chart.LatestFinish);
-    while (NextJobActivity(planx)) {
-      if (CompareSpanTexts(line + kFinishColumn, chart.LatestFinish) >= 0)
-        CopyDateTimeText(line + kFinishColumn, chart.LatestFinish);
-      if (CompareSpanTexts(line, chart.EarliestStart) <= 0)
-        CopyDateTimeText(line, chart.EarliestStart);
-    }
+    do {
+      TakeActivity(&span, planx.reader.ReportLine());
+    } while (NextJobActivity(planx));
+  }
+  if (span.found) {
+    CopyDateTimeText(span.earliest, chart.EarliestStart);
+    CopyDateTimeText(span.latest, chart.LatestFinish);
   }
   CopyDateTimeText(chart.EarliestStart, chart.GraphStart);
 }
@@ -47,29 +44,15 @@ void RestartJob(Planx& planx, const ChartKind&) {
   ScanJobSpan(planx);
 }
 
-// ---- The span line
-
-int DrawSpanLine(Planx& planx, const ChartKind& kind, int row) {
-  DrawSeparator(planx, kind, row, kSeparatorCharacter);
-  const ChartState& chart = planx.chart;
-  const CoveredSpan span =
-      CoveredColumns(RuleOf(planx, kind), GraphStartToTime(chart.EarliestStart),
-                     GraphStartToTime(chart.LatestFinish), nullptr);
-  const PlotCharacters& plot = planx.config.Plot;
-  DrawBar(planx, kind, row, span.first, span.bar_end, plot.character[kTopLine],
-          plot.colour[kTopLine]);
-  return 1;
-}
-
 // ---- Activity rows
 
 // Draws the activity line in the ReportLine: its name, the reference flag
 // (or the rule) as separator, the dot grid and its bar.
 void DrawActivityRow(Planx& planx, const ChartKind& kind, int row) {
   const uint8_t* line = planx.reader.ReportLine();
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, line + kRowNameColumn, kRowNameLength, CellNumber(row, 0));
-  const uint8_t flag = line[kReferenceFlagColumn];
+  WriteText(planx.screen, planx.DataBaseColour(), line + activity_line::kName,
+            activity_line::kChartNameLength, CellNumber(row, 0));
+  const uint8_t flag = line[activity_line::kReferenceFlag];
   DrawRowFrame(planx, kind, row, flag != ' ' ? flag : kSeparatorCharacter);
 
   const PlotIndex state = BarStateOf(line);
@@ -135,12 +118,12 @@ constexpr ChartKind kJobChart = {
 [[noreturn]] void RunJobChart(Planx& planx) {
   EnterChart(planx, kJobChart);
   BeginJobSelection(planx);
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, planx.chart.GraphStart, kGraphStartLength, CellNumber(2, 13));
+  WriteText(planx.screen, planx.DataBaseColour(), planx.chart.GraphStart, kGraphStartLength,
+            CellNumber(2, 13));
   FindJob(planx, false);
   ScanJobSpan(planx);
   ShowScanResult(planx);
-  if (!ValidateAndDraw(planx, kJobChart)) RestartAndDraw(planx, kJobChart);
+  if (!ValidateAndDraw(planx, kJobChart, DrawnAfter::kScan)) RestartAndDraw(planx, kJobChart);
   ReturnToKeptRows(planx, kJobChart);
   KeyLoop(planx, kJobChart);
 }

@@ -10,8 +10,8 @@
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
 #include "output/print_command.h"
+#include "host/keys.h"
 #include "report/piece_scan.h"
-#include "shell/keys.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -41,8 +41,7 @@ constexpr char kMoreNamesPrompt[] = "\x11\xC4\xD9 FOR MORE";
 void ListHeading(Planx& planx, const uint8_t* heading) {
   JobState& job = planx.job;
   if (job.ListPagesFilled == job.ListPageRequested - 1) {
-    planx.screen.CurrentAttribute = planx.DataBaseColour();
-    WriteText(planx.screen, heading, kNameLength, job.ListCell);
+    WriteText(planx.screen, planx.DataBaseColour(), heading, kNameLength, job.ListCell);
   }
   job.ListCell += kListStep;
   if (job.ListCell >= kListEnd) {
@@ -68,8 +67,7 @@ void ShowFound(Planx& planx, const uint8_t* heading) {
   std::memcpy(job.JobName, heading, kNameLength);
   std::memcpy(job.RememberedJob, heading, kNameLength);
   const uint8_t colour = planx.DataBaseColour();
-  planx.screen.CurrentAttribute = colour;
-  WriteText(planx.screen, job.JobName, kNameLength, CellNumber(kNameRow, kNameColumn));
+  WriteText(planx.screen, colour, job.JobName, kNameLength, CellNumber(kNameRow, kNameColumn));
   ClearWindow(planx.screen, 1, 49, 1, 79, colour);
   ClearWindow(planx.screen, 3, 0, 23, 79, colour);
 }
@@ -79,12 +77,11 @@ void ShowFound(Planx& planx, const uint8_t* heading) {
 // was full.
 void ShowNotFound(Planx& planx) {
   JobState& job = planx.job;
-  planx.screen.CurrentAttribute = planx.HelpColour();
   if (job.ListPageRequested <= job.ListPagesFilled) {
     ++job.ListPageRequested;
-    if (job.MoreNames) WriteText(planx.screen, kMoreNamesPrompt, 3, 65);
+    if (job.MoreNames) WriteText(planx.screen, planx.HelpColour(), kMoreNamesPrompt, 3, 65);
   }
-  WriteText(planx.screen, "ENTER A NAME", kNameRow, 65);
+  WriteText(planx.screen, planx.HelpColour(), "ENTER A NAME", kNameRow, 65);
 }
 
 // ---- The search past the list page

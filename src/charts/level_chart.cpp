@@ -3,7 +3,7 @@
 #include "charts/chart_frame.h"
 #include "charts/level_sweep.h"
 #include "charts/resource_chart.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 
 namespace planx {

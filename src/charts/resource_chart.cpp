@@ -5,6 +5,7 @@
 #include "charts/span_scan.h"
 #include "console/conversions.h"
 #include "console/screen_writer.h"
+#include "report/activity_line.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -16,9 +17,7 @@ constexpr int kNameColumn = 15;     // the row's name: heading columns 15 to 29
 constexpr int kNameLength = 15;
 constexpr int kTextColumn = 30;  // a text page's row: heading columns 30 to 93
 constexpr int kTextLength = 64;
-constexpr int kAmountColumn = 76;
 constexpr int kFirstCellColumn = 16;  // cell k at screen columns 16 + 4k to 19 + 4k
-constexpr int kYearColumn = 6;
 
 // The markers that the span starts from, so that the first activity line
 // sets both texts.
@@ -43,8 +42,8 @@ const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>
 // False when no resource page holds an activity line.
 bool ScanResourceSpan(Planx& planx) {
   ChartState& chart = planx.chart;
-  chart.EarliestStart[kYearColumn] = kAfterEveryYear;
-  chart.LatestFinish[kYearColumn] = kBeforeEveryYear;
+  chart.EarliestStart[date_time::kYear] = kAfterEveryYear;
+  chart.LatestFinish[date_time::kYear] = kBeforeEveryYear;
   const Span span = ScanPrintFile(planx, SpanScan::kResourcePages);
   ApplySpan(span, true, chart.EarliestStart, chart.LatestFinish);
   return span.found;
@@ -60,21 +59,21 @@ struct PageLoop {
 };
 
 void WriteRowName(Planx& planx, const ChartKind& kind, int row, const uint8_t* heading) {
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, heading + kNameColumn, kNameLength, CellNumber(row, 0));
+  WriteText(planx.screen, planx.DataBaseColour(), heading + kNameColumn, kNameLength,
+            CellNumber(row, 0));
   DrawSeparator(planx, kind, row, kSeparatorCharacter);
 }
 
 void WriteCells(Planx& planx, int row, const CellValues& values) {
   uint8_t text[4 * kCellCount];
   for (int k = 0; k < kCellCount; ++k) CellText(values[k], text + 4 * k);
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, text, sizeof text, CellNumber(row, kFirstCellColumn));
+  WriteText(planx.screen, planx.DataBaseColour(), text, sizeof text, CellNumber(row,
+            kFirstCellColumn));
 }
 
 void WriteTextRow(Planx& planx, int row, const uint8_t* heading) {
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, heading + kTextColumn, kTextLength, CellNumber(row, kFirstCellColumn));
+  WriteText(planx.screen, planx.DataBaseColour(), heading + kTextColumn, kTextLength,
+            CellNumber(row, kFirstCellColumn));
 }
 
 // Reads pages from where the reader stands until a row page has been
@@ -132,8 +131,8 @@ ResourcePage ResourcePageOf(const uint8_t* heading) {
 }
 
 bool AllocationAmount(const uint8_t* line, uint32_t* amount) {
-  if (line[kAmountColumn] == '-') return false;
-  *amount = static_cast<uint32_t>(FourDigitValue(line + kAmountColumn));
+  if (line[activity_line::kAmount] == '-') return false;
+  *amount = static_cast<uint32_t>(FourDigitValue(line + activity_line::kAmount));
   return true;
 }
 
@@ -174,8 +173,7 @@ int CellOf(const CellBoundaries& cells, const ScheduleTime& time) {
 // ---- The chart frame hooks
 
 void RestartResourceChart(Planx& planx, const ChartKind& kind) {
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, planx.shell.project.name, 8,
+  WriteText(planx.screen, planx.DataBaseColour(), planx.shell.project.name, 8,
             CellNumber(1, static_cast<int>(std::strlen(kind.title))));
   BeginScan(planx);
   ChartState& chart = planx.chart;
@@ -191,7 +189,7 @@ void RestartResourceChart(Planx& planx, const ChartKind& kind) {
   }
 }
 
-int DrawSpanLine(Planx& planx, const ChartKind& kind, int row) {
+int DrawResourceSpanLine(Planx& planx, const ChartKind& kind, int row) {
   DrawSeparator(planx, kind, row, kSeparatorCharacter);
   const ChartState& chart = planx.chart;
   if (chart.ResourceSpanEmpty) return 1;

@@ -93,12 +93,12 @@ using RowValues = void (*)(Planx& planx, const ChartKind& kind, int heading_end,
 // finest), and no span line is drawn.
 void RestartResourceChart(Planx& planx, const ChartKind& kind);
 
-// The span line below the label rows: the separator, and the TOP LINE
+// The span line of the resource charts: the separator, and the TOP LINE
 // character over the screen columns 16 + c, standing for GraphStart +
 // (c - 3) steps, from the first that is not before the earliest start to
 // the first that is not before the latest finish; only the separator for
 // an empty span. Returns 1 (one row).
-int DrawSpanLine(Planx& planx, const ChartKind& kind, int row);
+int DrawResourceSpanLine(Planx& planx, const ChartKind& kind, int row);
 
 // Redraw's data rows: resets the RunningTotals, rewinds, and runs the page
 // loop from `first_row`, passing over the first ScrollOffset row pages.
@@ -124,7 +124,7 @@ constexpr ChartKind ResourceChartKind(int frame_key, const char* title) {
       59,  // automatic-scale steps
       false,  // not before the span end
       RestartResourceChart,
-      DrawSpanLine,
+      DrawResourceSpanLine,
       [](Planx& planx, const ChartKind& kind, int first_row) {
         DrawResourceRows(planx, kind, first_row, Row);
       },

@@ -5,6 +5,7 @@
 
 #include "charts/chart_frame.h"
 #include "charts/resource_chart.h"
+#include "report/activity_line.h"
 #include "report/piece_scan.h"
 #include "shell/planx.h"
 
@@ -12,12 +13,10 @@ namespace planx {
 
 namespace {
 
-constexpr int kFinishColumn = 15;
-constexpr int kMarkerColumn = 8;
 
 void CopyText(const uint8_t* from, bool blank_marker, uint8_t* to) {
   std::memcpy(to, from, kGraphStartLength);
-  if (blank_marker) to[kMarkerColumn] = ' ';
+  if (blank_marker) to[date_time::kDateSeparator] = ' ';
 }
 
 uint64_t BigEndian64(const uint8_t* bytes) {
@@ -50,10 +49,10 @@ int CompareSpanTextsQuickly(const uint8_t* a, const uint8_t* b) {
 }
 
 void TakeActivity(Span* span, const uint8_t* line) {
-  if (!span->found || CompareSpanTextsQuickly(line, span->earliest) <= 0)
-    CopyText(line, false, span->earliest);
-  if (!span->found || CompareSpanTextsQuickly(line + kFinishColumn, span->latest) >= 0)
-    CopyText(line + kFinishColumn, false, span->latest);
+  if (!span->found || CompareSpanTextsQuickly(line + activity_line::kStart, span->earliest) <= 0)
+    CopyText(line + activity_line::kStart, false, span->earliest);
+  if (!span->found || CompareSpanTextsQuickly(line + activity_line::kFinish, span->latest) >= 0)
+    CopyText(line + activity_line::kFinish, false, span->latest);
   span->found = true;
   ++span->lines;
 }

@@ -1,6 +1,7 @@
-// The whole-file scans of the summary chart (F4) and the resource charts
-// (F5, F6) for the span of their activity lines: the earliest start and the
-// latest finish.
+// The span of activity lines, the earliest start and the latest finish, and
+// the whole-file scans of the summary chart (F4) and the resource charts
+// (F5, F6) for it. The job chart takes the lines of its job with the same
+// TakeActivity.
 //
 // A scan reads the file in pieces on several threads when it is large (see
 // report/piece_scan.h) and gives what one reading from the start would give:

@@ -6,7 +6,8 @@
 #include "charts/span_scan.h"
 #include "console/conversions.h"
 #include "console/screen_writer.h"
-#include "shell/keys.h"
+#include "report/activity_line.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -28,7 +29,6 @@ constexpr uint8_t kColourBits = 0x0F;
 
 // The markers that the ProjectSpan starts from, so that the first activity
 // line sets both texts.
-constexpr int kYearColumn = 6;
 constexpr uint8_t kAfterEveryYear = 0xFF;
 constexpr uint8_t kBeforeEveryYear = 0x00;
 
@@ -45,32 +45,17 @@ uint8_t StateBit(PlotIndex state) {
 
 void ScanProjectSpan(Planx& planx) {
   ChartState& chart = planx.chart;
-  chart.EarliestStart[kYearColumn] = kAfterEveryYear;
-  chart.LatestFinish[kYearColumn] = kBeforeEveryYear;
+  chart.EarliestStart[date_time::kYear] = kAfterEveryYear;
+  chart.LatestFinish[date_time::kYear] = kBeforeEveryYear;
   ApplySpan(ScanPrintFile(planx, SpanScan::kLines), false, chart.EarliestStart,
             chart.LatestFinish);
 }
 
 void RestartSummary(Planx& planx, const ChartKind&) {
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
-  WriteText(planx.screen, planx.shell.project.name, 8, CellNumber(1, 13));
+  WriteText(planx.screen, planx.DataBaseColour(), planx.shell.project.name, 8, CellNumber(1, 13));
   BeginScan(planx);
   ScanProjectSpan(planx);
   CopyDateTimeText(planx.chart.EarliestStart, planx.chart.GraphStart);
-}
-
-// ---- The TOP LINE row
-
-int DrawTopLine(Planx& planx, const ChartKind& kind, int row) {
-  DrawSeparator(planx, kind, row, kSeparatorCharacter);
-  const ChartState& chart = planx.chart;
-  const CoveredSpan span =
-      CoveredColumns(RuleOf(planx, kind), GraphStartToTime(chart.EarliestStart),
-                     GraphStartToTime(chart.LatestFinish), nullptr);
-  const PlotCharacters& plot = planx.config.Plot;
-  DrawBar(planx, kind, row, span.first, span.bar_end, plot.character[kTopLine],
-          plot.colour[kTopLine]);
-  return 1;
 }
 
 // ---- Page rows
@@ -104,17 +89,17 @@ void DrawColumnStates(Planx& planx, const ChartKind& kind, int row, const uint8_
     if ((states[c] & kStateBits) == 0) continue;
     const PlotIndex state = ShownState(states[c]);
     const uint8_t colour = states[c] & kColourBits;
-    screen.CurrentAttribute = colour != 0 ? colour : plot.colour[state];
-    WriteText(screen, &plot.character[state], 1, CellNumber(row, kind.axis_column + 1 + c));
+    WriteText(screen, colour != 0 ? colour : plot.colour[state], &plot.character[state], 1,
+              CellNumber(row, kind.axis_column + 1 + c));
   }
 }
 
 void DrawPageName(Planx& planx, int row, const uint8_t* heading) {
   static const uint8_t kActivities[] = "ACTIVITIES ";
-  planx.screen.CurrentAttribute = planx.DataBaseColour();
   int first = 0;
   if (SameTextIgnoringCase(heading, kActivities, 11)) first = kActivitiesNameColumn;
-  WriteText(planx.screen, heading + first, kNameLength - first, CellNumber(row, first));
+  WriteText(planx.screen, planx.DataBaseColour(), heading + first, kNameLength - first,
+            CellNumber(row, first));
 }
 
 // Draws the page whose heading the reader has just read: its name, the
@@ -162,7 +147,7 @@ constexpr ChartKind kSummary = {
     48,     // automatic-scale steps
     false,  // not before the span end
     RestartSummary,
-    DrawTopLine,
+    DrawSpanLine,
     DrawPageRows,
     NextPage,
     DrawPageRow,

@@ -8,7 +8,7 @@
 #include "output/output_unit.h"
 #include "shell/dispatcher.h"
 #include "shell/dos.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 #include "shell/transfers.h"
 
@@ -67,14 +67,12 @@ bool CommandFileOffered(const CommandFileState& command) {
 }
 
 void Write(Screen& screen, uint8_t attribute, const char* text, int row, int column) {
-  screen.CurrentAttribute = attribute;
-  WriteText(screen, text, row, column);
+  WriteText(screen, attribute, text, row, column);
 }
 
 void Write(Screen& screen, uint8_t attribute, const uint8_t* text, int count, int row,
            int column) {
-  screen.CurrentAttribute = attribute;
-  WriteText(screen, text, count, CellNumber(row, column));
+  WriteText(screen, attribute, text, count, CellNumber(row, column));
 }
 
 // A message or an item marker, in the HELP colour.
@@ -140,7 +138,7 @@ bool PlotMove(const FieldResult& result, int* row, bool* on_colour) {
   const bool last_row = *row == kPlotCount - 1;
   // Cursor left or back-tab at the start of the field, rather than cursor up,
   // page up or Home.
-  const bool sideways = result.key >= key::kLeftAtStart;
+  const bool sideways = result.key == key::kLeft || result.key == key::kShiftTab;
   switch (result.outcome) {
     case EntryOutcome::kForward:
       if (result.key == key::kEnter || last_row) return false;
@@ -301,11 +299,12 @@ void OutputItem(Planx& planx, PrintTexts* texts) {
 }
 
 // Starts a recording, which enters the help frame. When the command file
-// could not be created, the message StartRecording showed stays on the
-// screen (the frame is not drawn again) and the selection is asked for once
-// more.
-ItemEnd Record(Planx& planx, bool continue_file) {
-  if (StartRecording(planx.command_file, continue_file)) SwitchTo(planx, key::kF1);
+// could not be created, the message StartRecording showed (in
+// `message_colour`) stays on the screen (the frame is not drawn again) and
+// the selection is asked for once more.
+ItemEnd Record(Planx& planx, bool continue_file, uint8_t message_colour) {
+  if (StartRecording(planx.command_file, continue_file, message_colour))
+    SwitchTo(planx, key::kF1);
   Beep(planx);
   return ItemEnd::kKeepMessage;
 }
@@ -320,8 +319,7 @@ ItemEnd KeyboardCopyItem(Planx& planx) {
     StopRecording(planx.command_file);
     return ItemEnd::kRedraw;
   }
-  planx.screen.CurrentAttribute = planx.HelpColour();
-  return Record(planx, command.ReplayFinished);
+  return Record(planx, command.ReplayFinished, planx.HelpColour());
 }
 
 ItemEnd ResetItem(Planx& planx) {
@@ -332,10 +330,10 @@ ItemEnd ResetItem(Planx& planx) {
   planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
   planx.entry.StartOffset = 0;
   FieldResult result = FieldEntry(planx, &planx.config.ResetAnswer, 20, 65, 1);
-  // A failure to create the file is shown in the colour the answer left.
   if (result.outcome != EntryOutcome::kCompleted || planx.config.ResetAnswer != 'Y')
     return ItemEnd::kRedraw;
-  return Record(planx, false);
+  // A failure to create the file is shown in the colour of the answer typed.
+  return Record(planx, false, planx.KeyboardColour());
 }
 
 ItemEnd RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {

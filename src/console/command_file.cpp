@@ -1,7 +1,7 @@
 #include "console/command_file.h"
 
 #include "console/conversions.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 
 namespace planx {
 
@@ -262,7 +262,6 @@ int NextHalfRow(int cell) {
 int Display(CommandFile& cf, ScriptBytes& in) {
   Screen& screen = cf.screen;
   int& position = cf.state.DisplayPosition;
-  uint8_t saved_attribute = screen.CurrentAttribute;
   bool escape_follows = ReadDisplayText(in, [&](uint8_t byte) {
     if (byte == kLineFeed || byte == kCtrlZ) return;
     if (byte == kCarriageReturn) {
@@ -270,12 +269,10 @@ int Display(CommandFile& cf, ScriptBytes& in) {
       return;
     }
     if (position >= 0 && position < kBufferCells) {
-      screen.CurrentAttribute = cf.status.CommandsColour();
-      WriteText(screen, &byte, 1, position);
+      WriteText(screen, cf.status.CommandsColour(), &byte, 1, position);
     }
     if (position < kPositionLimit) ++position;
   });
-  screen.CurrentAttribute = saved_attribute;
   return escape_follows ? kEscapeFollows : EndReplay(cf);
 }
 
@@ -390,10 +387,7 @@ bool WriteOne(CommandFile& cf, uint8_t byte) {
   if (cf.dos.WriteNext(&cf.file, &byte) != DosResult::kOk) {
     Screen& screen = cf.screen;
     StopRecording(cf);
-    uint8_t saved_attribute = screen.CurrentAttribute;
-    screen.CurrentAttribute = cf.status.MessageColour();
-    WriteText(screen, "COMMAND FILE FULL", 24, 0);
-    screen.CurrentAttribute = saved_attribute;
+    WriteText(screen, cf.status.MessageColour(), "COMMAND FILE FULL", 24, 0);
     return false;
   }
   cf.state.TransferByte = byte;
@@ -491,13 +485,13 @@ void WriteRecordByte(CommandFile& cf, uint8_t byte) {
   }
 }
 
-bool StartRecording(CommandFile& cf, bool continue_file) {
+bool StartRecording(CommandFile& cf, bool continue_file, uint8_t message_colour) {
   CommandFileState& command = cf.state;
   DosFile& file = cf.file;
   Screen& screen = cf.screen;
   bool ready = continue_file ? ReopenAtPosition(cf) : cf.dos.Create(&file) == DosResult::kOk;
   if (!ready) {
-    WriteText(screen, "UNABLE TO CREATE COMMAND FILE", 22, 40);
+    WriteText(screen, message_colour, "UNABLE TO CREATE COMMAND FILE", 22, 40);
     return false;
   }
   if (!continue_file) {
@@ -509,8 +503,7 @@ bool StartRecording(CommandFile& cf, bool continue_file) {
   command.ReplayFinished = true;
   command.RecordColumn = 100;  // the first key recorded starts a fresh line
   command.RecordMarked = false;
-  screen.CurrentAttribute = cf.status.HelpColour();
-  WriteText(screen, "KEYBOARD COPY", 24, 34);
+  WriteText(screen, cf.status.HelpColour(), "KEYBOARD COPY", 24, 34);
   return true;
 }
 

@@ -8,7 +8,7 @@
 
 #include "console/screen_writer.h"
 #include "scenario.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
 #include "shell/transfers.h"
@@ -49,7 +49,7 @@ class CommandFileTest : public ::testing::Test {
   // Starts recording on an emptied T.GKB as the K item does; the start
   // tells the item to enter the help frame.
   void Record() {
-    EXPECT_TRUE(StartRecording(planx.command_file, false));
+    EXPECT_TRUE(StartRecording(planx.command_file, false, planx.HelpColour()));
     ASSERT_TRUE(planx.command.Recording);
   }
 
@@ -245,8 +245,7 @@ TEST_F(CommandFileTest, TwoPausesLastTwoSecondChanges) {
 }
 
 TEST_F(CommandFileTest, ClearEscapeBlanksTheWholeScreenWithAttributeZero) {
-  planx.screen.CurrentAttribute = 0x1E;
-  for (int row = 0; row < 25; ++row) WriteText(planx.screen, "QQQQ", row, 76);
+  for (int row = 0; row < 25; ++row) WriteText(planx.screen, 0x1E, "QQQQ", row, 76);
   Replay("\\l0500\\c\\dX");
   Keys();
   EXPECT_EQ(At(0, 0), 'X');  // the display position went back to 0
@@ -313,7 +312,7 @@ TEST_F(CommandFileTest, ScreenTestsSkipTheRestOfTheLine) {
     Scenario fresh;
     Planx program(fresh.host());
     StartReplay(fresh, program, c.file);
-    if (c.shows_x) WriteText(program.screen, "X", 12, 30);
+    if (c.shows_x) WriteText(program.screen, 0x07, "X", 12, 30);
     std::vector<int> keys;
     while (program.command.ReplayActive) {
       int key = NextReplayKey(program.command_file);
@@ -363,7 +362,7 @@ TEST_F(CommandFileTest, LoopsThatNoKeyCanEndRunToTheirEnd) {
     // Each lap shows a "y" one cell further on and pauses (after which a
     // terminal's loop looks at the keyboard); the loop ends where the
     // screen shows "M", after 40 laps.
-    WriteText(program.screen, "M", 0, 40);
+    WriteText(program.screen, 0x07, "M", 0, 40);
     StartReplay(fresh, program, "\\nAx\\uM\\dy\\.\\bA\r\nZ");
     std::vector<int> keys;
     for (int i = 0; i < 10000 && program.command.ReplayActive; ++i) {
@@ -547,7 +546,7 @@ TEST_F(CommandFileTest, RecorderWritesKeysLineEndsAndEscapes) {
     Scenario fresh;
     Planx program(fresh.host());
     program.files.command.name = "T.GKB";
-    EXPECT_TRUE(StartRecording(program.command_file, false));
+    EXPECT_TRUE(StartRecording(program.command_file, false, program.HelpColour()));
     for (char k : c.keys) RecordKey(program.command_file, static_cast<uint8_t>(k));
     StopRecording(program.command_file);
     EXPECT_EQ(fresh.ReadFile("T.GKB"), c.file) << c.name;
@@ -575,7 +574,8 @@ TEST_F(CommandFileTest, RecordKeyDoesNothingWhileNotRecording) {
 TEST_F(CommandFileTest, StartOnANewFileEmptiesItAndShowsTheNotice) {
   s.WriteFile("T.GKB", "old contents");
   ASSERT_EQ(planx.dos.Open(&planx.files.command, OpenMode::kReadWrite), DosResult::kOk);
-  EXPECT_TRUE(StartRecording(planx.command_file, false)) << "the help frame is not to be entered";
+  EXPECT_TRUE(StartRecording(planx.command_file, false, planx.HelpColour()))
+      << "the help frame is not to be entered";
   EXPECT_TRUE(planx.command.Recording);
   EXPECT_TRUE(planx.command.ReplayFinished);
   EXPECT_EQ(planx.command.RecordColumn, 100);
@@ -601,7 +601,8 @@ TEST_F(CommandFileTest, ContinuingAfterAReplayOverwritesTheFinalCtrlZ) {
     Planx program(fresh.host());
     StartReplay(fresh, program, c.file);
     while (program.command.ReplayActive) NextReplayKey(program.command_file);
-    EXPECT_TRUE(StartRecording(program.command_file, program.command.ReplayFinished));
+    EXPECT_TRUE(
+        StartRecording(program.command_file, program.command.ReplayFinished, program.HelpColour()));
     RecordKey(program.command_file, 'x');
     StopRecording(program.command_file);
     EXPECT_EQ(fresh.ReadFile("T.GKB"), c.after) << c.file;
@@ -613,7 +614,8 @@ TEST_F(CommandFileTest, ARecordingStoppedAndStartedAgainContinuesTheFile) {
   RecordKeys("AB");
   StopRecording(planx.command_file);
   EXPECT_FALSE(planx.files.command.IsOpen());
-  EXPECT_TRUE(StartRecording(planx.command_file, planx.command.ReplayFinished));
+  EXPECT_TRUE(
+      StartRecording(planx.command_file, planx.command.ReplayFinished, planx.HelpColour()));
   RecordKeys("C");
   StopRecording(planx.command_file);
   EXPECT_EQ(File(), "\\;\r\nAB\\;\r\nC");
@@ -631,8 +633,7 @@ TEST_F(CommandFileTest, StopClosesTheFileAndClearsTheNotice) {
 
 TEST_F(CommandFileTest, UnableToCreateTheFile) {
   s.host().InjectFault("T.GKB", FileOperation::kCreate, HostStatus::kDiskFull);
-  planx.screen.CurrentAttribute = 0x0C;
-  EXPECT_FALSE(StartRecording(planx.command_file, false));  // no help frame
+  EXPECT_FALSE(StartRecording(planx.command_file, false, 0x0C));  // no help frame
   EXPECT_FALSE(planx.command.Recording);
   EXPECT_EQ(Text(22, 40, 29), "UNABLE TO CREATE COMMAND FILE");
   EXPECT_EQ(ReadCell(planx.screen, CellNumber(22, 40)).attr, 0x0C);
@@ -645,14 +646,12 @@ TEST_F(CommandFileTest, FullDiskStopsTheRecording) {
   Record();
   RecordKeys("AB");
   s.host().InjectFault("T.GKB", FileOperation::kWrite, HostStatus::kDiskFull);
-  planx.screen.CurrentAttribute = 0x0F;
   planx.status.MessageColour() = 0x4E;
   RecordKey(planx.command_file, 0);
   EXPECT_FALSE(planx.command.Recording);
   EXPECT_FALSE(planx.files.command.IsOpen());
   EXPECT_EQ(Text(24, 0, 17), "COMMAND FILE FULL");
   EXPECT_EQ(ReadCell(planx.screen, CellNumber(24, 0)).attr, 0x4E);
-  EXPECT_EQ(planx.screen.CurrentAttribute, 0x0F);  // the typed key's colour stays
   EXPECT_EQ(Text(24, 34, 13), std::string(13, ' '));
   RecordKeys("C");
   EXPECT_EQ(File(), "\\;\r\nAB");

@@ -11,10 +11,7 @@ void Display::RefreshClock() {
   if (!TickClock(&clock_, host_.Now())) return;
   uint8_t colour = status_.DateTimeColour();
   if ((colour & 0x0F) == 0) return;
-  uint8_t saved = screen_.CurrentAttribute;
-  screen_.CurrentAttribute = colour;
-  WriteText(screen_, clock_.text, 21, CellNumber(24, 59));
-  screen_.CurrentAttribute = saved;
+  WriteText(screen_, colour, clock_.text, 21, CellNumber(24, 59));
 }
 
 void Display::ShowProgress() {

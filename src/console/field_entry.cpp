@@ -3,7 +3,7 @@
 #include "console/command_file.h"
 #include "console/screen_writer.h"
 #include "shell/end_request.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 
 namespace planx {
 
@@ -56,7 +56,8 @@ class Entry {
     PlaceCursor(screen_, cell / kScreenColumns, cell % kScreenColumns);
   }
   void Show(int from) {
-    WriteText(screen_, text_ + from, length_ - from, first_cell_ + from);
+    WriteText(screen_, io_.status.KeyboardColour(), text_ + from, length_ - from,
+              first_cell_ + from);
   }
   FieldResult End(int key, EntryOutcome outcome, int start_offset);
   void Backspace();
@@ -87,12 +88,8 @@ FieldResult Entry::End(int key, EntryOutcome outcome, int start_offset) {
   state_.StartOffset = start_offset;
   state_.FieldTouched = true;
   if (bracketed_) {
-    uint8_t saved_attribute = screen_.CurrentAttribute;
-    screen_.CurrentAttribute = saved_after_.attr;
-    WriteText(screen_, &saved_after_.ch, 1, first_cell_ + length_);
-    screen_.CurrentAttribute = saved_before_.attr;
-    WriteText(screen_, &saved_before_.ch, 1, first_cell_ - 1);
-    screen_.CurrentAttribute = saved_attribute;
+    WriteText(screen_, saved_after_.attr, &saved_after_.ch, 1, first_cell_ + length_);
+    WriteText(screen_, saved_before_.attr, &saved_before_.ch, 1, first_cell_ - 1);
   }
   return FieldResult{key, outcome, offset_};
 }
@@ -105,7 +102,7 @@ void Entry::Backspace() {
   --offset_;
   if (numeric_ && offset_ > 0 && IsSeparator(offset_)) --offset_;
   text_[offset_] = ' ';
-  WriteText(screen_, text_ + offset_, 1, first_cell_ + offset_);
+  WriteText(screen_, io_.status.KeyboardColour(), text_ + offset_, 1, first_cell_ + offset_);
   state_.FieldTouched = true;
   Place();
 }
@@ -119,7 +116,7 @@ bool Entry::Store(uint8_t c) {
   if (state_.InsertMode)
     Show(offset_);
   else
-    WriteText(screen_, text_ + offset_, 1, first_cell_ + offset_);
+    WriteText(screen_, io_.status.KeyboardColour(), text_ + offset_, 1, first_cell_ + offset_);
   ++offset_;
   if (numeric_ && offset_ < length_ && IsSeparator(offset_)) ++offset_;
   if (offset_ >= length_) return true;
@@ -157,7 +154,7 @@ bool Entry::Extended(int scan, FieldResult* result) {
       return true;
     case key::kLeft:
       if (offset_ == 0) {
-        *result = End(key::kLeftAtStart, EntryOutcome::kBackward, 80);
+        *result = End(key::kLeft, EntryOutcome::kBackward, 80);
         return true;
       }
       MoveLeft();
@@ -187,7 +184,7 @@ bool Entry::Extended(int scan, FieldResult* result) {
       break;
     case key::kShiftTab:
       if (offset_ == 0) {
-        *result = End(key::kLeft, EntryOutcome::kBackward, 0);
+        *result = End(key::kShiftTab, EntryOutcome::kBackward, 0);
         return true;
       }
       offset_ = 0;
@@ -225,14 +222,13 @@ bool Entry::Dispatch(int key, FieldResult* result) {
 }
 
 FieldResult Entry::Run() {
-  screen_.CurrentAttribute = io_.status.DataBaseColour();
   if (bracketed_) {
     saved_after_ = ReadCell(screen_, first_cell_ + length_);
     saved_before_ = ReadCell(screen_, first_cell_ - 1);
     uint8_t open = numeric_ ? '{' : '[';
     uint8_t close = numeric_ ? '}' : ']';
-    WriteText(screen_, &close, 1, first_cell_ + length_);
-    WriteText(screen_, &open, 1, first_cell_ - 1);
+    WriteText(screen_, io_.status.DataBaseColour(), &close, 1, first_cell_ + length_);
+    WriteText(screen_, io_.status.DataBaseColour(), &open, 1, first_cell_ - 1);
   }
   offset_ = state_.StartOffset < length_ ? state_.StartOffset : length_ - 1;
   if (numeric_ && offset_ > 0 && IsSeparator(offset_)) --offset_;
@@ -255,7 +251,6 @@ FieldResult Entry::Run() {
   for (;;) {
     bool from_keyboard = !(command_.ReplayActive && !command_.WaitForKey);
     int key = WaitKey(io_);
-    screen_.CurrentAttribute = io_.status.KeyboardColour();
     if (command_.WaitForKey) {
       // A key typed during a wait of the command file is dropped and ends
       // the wait; the 0 of an extended key waits for its scan code. An Esc

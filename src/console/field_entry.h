@@ -84,6 +84,11 @@ struct FieldEntryState {
   bool FieldTouched = false;
 };
 
+// How an entry ended: the key that ended it (a character, or the scan code
+// of an extended key; host/keys.h) and what that key means here. Left and
+// Shift-Tab end the entry Backward only at the start of the field; PgUp and
+// PgDn repeat without a key (PageUpRepeat, PageDownRepeat); a print that
+// finishes inside ends it Forward with Down.
 struct FieldResult {
   int key;
   EntryOutcome outcome;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/fake_host.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 #include "shell/transfers.h"
 
@@ -38,7 +38,7 @@ class FieldEntryTest : public ::testing::Test {
     planx_.entry.StartOffset = c.start_offset;
     host_.Type(c.keys);
     auto* bytes = reinterpret_cast<uint8_t*>(text->data());
-    WriteText(planx_.screen, bytes, static_cast<int>(text->size()), CellNumber(5, 10));
+    WriteText(planx_.screen, 0x07, bytes, static_cast<int>(text->size()), CellNumber(5, 10));
     return FieldEntry(planx_, bytes, 5, 10, static_cast<int>(text->size()));
   }
 
@@ -57,10 +57,10 @@ const EntryCase kCases[] = {
      "ABx", 'x', O::kCompleted, 3, 0},
     {"typing into the last position completes", "ABC", kPlain, 0, "xyz", "xyz", 'z',
      O::kCompleted, 3, 0},
-    {"left at offset 0 ends with 4Ah", "ABC", kPlain, 0, X(key::kLeft), "ABC", 0x4A,
+    {"left at offset 0 ends backward with left", "ABC", kPlain, 0, X(key::kLeft), "ABC", 0x4B,
      O::kBackward, 0, 80},
-    {"shift-tab at offset 0 ends with 4Bh", "ABC", kPlain, 2, X(key::kShiftTab) + X(key::kShiftTab),
-     "ABC", 0x4B, O::kBackward, 0, 0},
+    {"shift-tab at offset 0 ends backward with shift-tab", "ABC", kPlain, 2,
+     X(key::kShiftTab) + X(key::kShiftTab), "ABC", 0x0F, O::kBackward, 0, 0},
     {"tab completes with start offset 0", "ABC", kPlain, 1, "\t", "ABC", 9, O::kCompleted, 1, 0},
     {"enter is forward", "ABC", kPlain, 1, "\r", "ABC", 0x0D, O::kForward, 1, 0},
     {"down keeps the offset for the next field", "ABC", kPlain, 0, "q" + X(key::kDown), "qBC",
@@ -109,7 +109,8 @@ TEST_F(FieldEntryTest, KeysAgainstFieldOutcomeAndOffsets) {
 
 TEST_F(FieldEntryTest, PageUpRepeatsElevenTimesWithoutReadingKeys) {
   std::string text;
-  FieldResult first = Enter({"", "AB", kPlain, 0, X(key::kPgUp), "AB", 0, O::kBackward, 0, 0}, &text);
+  FieldResult first = Enter({"", "AB", kPlain, 0, X(key::kPgUp), "AB", 0, O::kBackward, 0, 0},
+                            &text);
   EXPECT_EQ(first.key, key::kPgUp);
   for (int i = 0; i < 11; ++i) {
     FieldResult again = FieldEntry(planx_, reinterpret_cast<uint8_t*>(text.data()), 5, 10, 2);
@@ -122,9 +123,8 @@ TEST_F(FieldEntryTest, PageUpRepeatsElevenTimesWithoutReadingKeys) {
 }
 
 TEST_F(FieldEntryTest, BracketsShowDuringEntryAndAreRestoredAfter) {
-  planx_.screen.CurrentAttribute = 0x21;
-  WriteText(planx_.screen, "<", 5, 9);
-  WriteText(planx_.screen, ">", 5, 12);
+  WriteText(planx_.screen, 0x21, "<", 5, 9);
+  WriteText(planx_.screen, 0x21, ">", 5, 12);
   std::string text;
   planx_.entry.EntryMode = entry_mode::kBracketed;
   planx_.entry.StartOffset = 0;

@@ -6,10 +6,10 @@ namespace planx {
 
 namespace {
 
-int Put(Screen& screen, const uint8_t* text, int count, int cell) {
+int Put(Screen& screen, uint8_t colour, const uint8_t* text, int count, int cell) {
   for (int i = 0; i < count; ++i) {
     int at = cell + i;
-    if (at >= 0 && at < kBufferCells) screen.cells[at] = Cell{text[i], screen.CurrentAttribute};
+    if (at >= 0 && at < kBufferCells) screen.cells[at] = Cell{text[i], colour};
   }
   return cell + count;
 }
@@ -21,22 +21,22 @@ bool InsideRectangle(int top, int left, int bottom, int right) {
 
 }  // namespace
 
-int WriteText(Screen& screen, const uint8_t* text, int count, int cell) {
+int WriteText(Screen& screen, uint8_t colour, const uint8_t* text, int count, int cell) {
   if (screen.OutputSuppressed) return cell + count;
-  return Put(screen, text, count, cell);
+  return Put(screen, colour, text, count, cell);
 }
 
-int WriteText(Screen& screen, const char* text, int cell) {
-  return WriteText(screen, reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)),
-                   cell);
+int WriteText(Screen& screen, uint8_t colour, const char* text, int cell) {
+  return WriteText(screen, colour, reinterpret_cast<const uint8_t*>(text),
+                   static_cast<int>(std::strlen(text)), cell);
 }
 
-int WriteText(Screen& screen, const char* text, int row, int column) {
-  return WriteText(screen, text, CellNumber(row, column));
+int WriteText(Screen& screen, uint8_t colour, const char* text, int row, int column) {
+  return WriteText(screen, colour, text, CellNumber(row, column));
 }
 
-int WriteTextAlways(Screen& screen, const uint8_t* text, int count, int cell) {
-  return Put(screen, text, count, cell);
+int WriteTextAlways(Screen& screen, uint8_t colour, const uint8_t* text, int count, int cell) {
+  return Put(screen, colour, text, count, cell);
 }
 
 Cell ReadCell(const Screen& screen, int cell) {

@@ -5,7 +5,7 @@
 
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -57,18 +57,18 @@ const HelpText kKeyDescriptions[] = {
     {19, 47, "Sets optional parameters"},
 };
 
-void DrawBox(Screen& screen, const HelpBox& box) {
+void DrawBox(Screen& screen, uint8_t colour, const HelpBox& box) {
   const uint8_t top[5] = {201, 205, 205, 205, 187};
   const uint8_t bottom[5] = {200, 205, 205, 205, 188};
-  WriteText(screen, top, 5, CellNumber(box.top, box.column));
+  WriteText(screen, colour, top, 5, CellNumber(box.top, box.column));
   uint8_t middle[40];
   int length = 0;
   middle[length++] = 186;
   for (int i = 0; i < 3; ++i) middle[length++] = static_cast<uint8_t>(box.name[i]);
   middle[length++] = 186;
   for (const char* c = box.label; *c != '\0'; ++c) middle[length++] = static_cast<uint8_t>(*c);
-  WriteText(screen, middle, length, CellNumber(box.top + 1, box.column));
-  WriteText(screen, bottom, 5, CellNumber(box.top + 2, box.column));
+  WriteText(screen, colour, middle, length, CellNumber(box.top + 1, box.column));
+  WriteText(screen, colour, bottom, 5, CellNumber(box.top + 2, box.column));
 }
 
 // Clicks on the boxes are their keys for as long as the help frame is on the
@@ -84,12 +84,13 @@ class BoxesClickable {
   Host& host_;
 };
 
-void WriteTexts(Screen& screen, const HelpText* texts, int count) {
-  for (int i = 0; i < count; ++i) WriteText(screen, texts[i].text, texts[i].row, texts[i].column);
+void WriteTexts(Screen& screen, uint8_t colour, const HelpText* texts, int count) {
+  for (int i = 0; i < count; ++i)
+    WriteText(screen, colour, texts[i].text, texts[i].row, texts[i].column);
 }
 
 // "F2=Print F3=Fixup H=Header +-=Scale Pg", the four arrows, and the rest.
-void ChartCommandLine(Screen& screen) {
+void ChartCommandLine(Screen& screen, uint8_t colour) {
   uint8_t line[70];
   const char head[] = "F2=Print F3=Fixup H=Header +-=Scale Pg";
   const char tail[] = "=Window Home=Top G=Set time ";
@@ -97,24 +98,22 @@ void ChartCommandLine(Screen& screen) {
   const uint8_t arrows[4] = {24, 25, 26, 27};
   std::memcpy(line + 38, arrows, 4);
   std::memcpy(line + 42, tail, 28);
-  WriteText(screen, line, 70, CellNumber(23, 0));
+  WriteText(screen, colour, line, 70, CellNumber(23, 0));
 }
 
 void ColourList(Planx& planx) {
   Screen& screen = planx.screen;
-  WriteText(screen, "The colors are :", 13, 2);
+  WriteText(screen, planx.HelpColour(), "The colors are :", 13, 2);
   char number[4];
   for (int value = 1; value <= 15; ++value) {
-    screen.CurrentAttribute = static_cast<uint8_t>(value);
     if (value <= 9) {
       std::snprintf(number, sizeof number, " %d", value);
-      WriteText(screen, number, 13, 18 + 2 * (value - 1));
+      WriteText(screen, static_cast<uint8_t>(value), number, 13, 18 + 2 * (value - 1));
     } else {
       std::snprintf(number, sizeof number, " %d", value);
-      WriteText(screen, number, 14, 18 + 3 * (value - 10));
+      WriteText(screen, static_cast<uint8_t>(value), number, 14, 18 + 3 * (value - 10));
     }
   }
-  screen.CurrentAttribute = planx.HelpColour();
 }
 
 // The help texts of the configuration items; P and C add the ColourList,
@@ -159,21 +158,22 @@ const ItemHelp* HelpOf(uint8_t letter) {
 
 void ConfigurationHelp(Planx& planx) {
   Screen& screen = planx.screen;
+  const uint8_t help_colour = planx.HelpColour();
   ConfigState& config = planx.config;
   ClearWindow(screen, 9, 0, 15, 39, planx.DataBaseColour());
   config.HelpItem = config.SelectionLetter;
   const ItemHelp* help = HelpOf(config.SelectionLetter);
   if (help == nullptr) {
-    WriteText(screen, "Has no help", 10, 2);
+    WriteText(screen, help_colour, "Has no help", 10, 2);
   } else {
     for (const HelpText& text : help->texts)
-      if (text.text != nullptr) WriteText(screen, text.text, text.row, text.column);
+      if (text.text != nullptr) WriteText(screen, help_colour, text.text, text.row, text.column);
     if (help->letter == 'P' || help->letter == 'C') ColourList(planx);
     if (help->letter == 'O')
-      WriteText(screen, planx.output.PrinterFileNameText, 21, CellNumber(15, 4));
+      WriteText(screen, help_colour, planx.output.PrinterFileNameText, 21, CellNumber(15, 4));
   }
-  WriteText(screen, "Selection", 9, 2);
-  WriteText(screen, &config.SelectionLetter, 1, CellNumber(9, 12));
+  WriteText(screen, help_colour, "Selection", 9, 2);
+  WriteText(screen, help_colour, &config.SelectionLetter, 1, CellNumber(9, 12));
 }
 
 }  // namespace
@@ -181,10 +181,9 @@ void ConfigurationHelp(Planx& planx) {
 void HelpFrame(Planx& planx) {
   Screen& screen = planx.screen;
   ClearWindow(screen, 0, 0, 23, 79, planx.DataBaseColour());
-  screen.CurrentAttribute = planx.FormatColour();
-  WriteText(screen, "H E L P", 0, 0);
-  WriteText(screen, "Esc = EXIT this program", 0, 41);
-  for (const HelpBox& box : kBoxes) DrawBox(screen, box);
+  WriteText(screen, planx.FormatColour(), "H E L P", 0, 0);
+  WriteText(screen, planx.FormatColour(), "Esc = EXIT this program", 0, 41);
+  for (const HelpBox& box : kBoxes) DrawBox(screen, planx.FormatColour(), box);
   planx.shell.CurrentFrameKey = key::kF1;
   planx.entry.EntryMode = entry_mode::kPlain;
   BoxesClickable clickable(planx.host);
@@ -208,18 +207,18 @@ int HelpBoxKeyAt(int row, int column) {
 
 void ContextHelp(Planx& planx) {
   Screen& screen = planx.screen;
-  screen.CurrentAttribute = planx.HelpColour();
   switch (planx.shell.CurrentFrameKey) {
     case key::kF1:
-      WriteTexts(screen, kKeyDescriptions, sizeof kKeyDescriptions / sizeof kKeyDescriptions[0]);
+      WriteTexts(screen, planx.HelpColour(), kKeyDescriptions,
+                 sizeof kKeyDescriptions / sizeof kKeyDescriptions[0]);
       planx.shell.CurrentFrameKey = 0;
       break;
     case key::kF4: case key::kF5: case key::kF6:
-      ChartCommandLine(screen);
+      ChartCommandLine(screen, planx.HelpColour());
       break;
     case key::kF7: case key::kF8: case key::kF9:
-      WriteText(screen, "N=Set name", 23, 70);
-      ChartCommandLine(screen);
+      WriteText(screen, planx.HelpColour(), "N=Set name", 23, 70);
+      ChartCommandLine(screen, planx.HelpColour());
       break;
     case key::kF10:
       ConfigurationHelp(planx);

@@ -3,45 +3,40 @@
 #include <optional>
 
 #include "host/cp437.h"
+#include "host/keys.h"
 
 namespace planx {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-
-// The keys that arrive as sequences, and their PC scan codes plain, with
-// Shift, with Ctrl and with Alt. When several modifiers are held, Alt wins
-// over Ctrl and Ctrl over Shift, as in the PC keyboard's own translation.
-enum Key { kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
-           kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12 };
-
+// The scan codes of a key that arrives as a sequence, plain, with Shift,
+// with Ctrl and with Alt. When several modifiers are held, Alt wins over
+// Ctrl and Ctrl over Shift, as in the PC keyboard's own translation.
 struct ScanCodes {
   uint8_t plain, shift, ctrl, alt;
 };
-constexpr ScanCodes kScanCodes[] = {
-    {0x48, 0x48, 0x8D, 0x98},  // Up
-    {0x50, 0x50, 0x91, 0xA0},  // Down
-    {0x4B, 0x4B, 0x73, 0x9B},  // Left
-    {0x4D, 0x4D, 0x74, 0x9D},  // Right
-    {0x47, 0x47, 0x77, 0x97},  // Home
-    {0x4F, 0x4F, 0x75, 0x9F},  // End
-    {0x49, 0x49, 0x84, 0x99},  // PgUp
-    {0x51, 0x51, 0x76, 0xA1},  // PgDn
-    {0x52, 0x52, 0x92, 0xA2},  // Ins
-    {0x53, 0x53, 0x93, 0xA3},  // Del
-    {0x3B, 0x54, 0x5E, 0x68},  // F1
-    {0x3C, 0x55, 0x5F, 0x69},  // F2
-    {0x3D, 0x56, 0x60, 0x6A},  // F3
-    {0x3E, 0x57, 0x61, 0x6B},  // F4
-    {0x3F, 0x58, 0x62, 0x6C},  // F5
-    {0x40, 0x59, 0x63, 0x6D},  // F6
-    {0x41, 0x5A, 0x64, 0x6E},  // F7
-    {0x42, 0x5B, 0x65, 0x6F},  // F8
-    {0x43, 0x5C, 0x66, 0x70},  // F9
-    {0x44, 0x5D, 0x67, 0x71},  // F10
-    {0x85, 0x87, 0x89, 0x8B},  // F11
-    {0x86, 0x88, 0x8A, 0x8C},  // F12
-};
+
+constexpr ScanCodes Codes(int plain, int shift, int ctrl, int alt) {
+  return ScanCodes{static_cast<uint8_t>(plain), static_cast<uint8_t>(shift),
+                   static_cast<uint8_t>(ctrl), static_cast<uint8_t>(alt)};
+}
+// F1 to F10 by number.
+constexpr ScanCodes FunctionCodes(int n) {
+  return Codes(key::FunctionKey(n), key::ShiftFunctionKey(n), key::CtrlFunctionKey(n),
+               key::AltFunctionKey(n));
+}
+
+constexpr ScanCodes kUpCodes = Codes(key::kUp, key::kUp, key::kCtrlUp, key::kAltUp);
+constexpr ScanCodes kDownCodes = Codes(key::kDown, key::kDown, key::kCtrlDown, key::kAltDown);
+constexpr ScanCodes kLeftCodes = Codes(key::kLeft, key::kLeft, key::kCtrlLeft, key::kAltLeft);
+constexpr ScanCodes kRightCodes = Codes(key::kRight, key::kRight, key::kCtrlRight, key::kAltRight);
+constexpr ScanCodes kHomeCodes = Codes(key::kHome, key::kHome, key::kCtrlHome, key::kAltHome);
+constexpr ScanCodes kEndCodes = Codes(key::kEnd, key::kEnd, key::kCtrlEnd, key::kAltEnd);
+constexpr ScanCodes kPgUpCodes = Codes(key::kPgUp, key::kPgUp, key::kCtrlPgUp, key::kAltPgUp);
+constexpr ScanCodes kPgDnCodes = Codes(key::kPgDn, key::kPgDn, key::kCtrlPgDn, key::kAltPgDn);
+constexpr ScanCodes kInsCodes = Codes(key::kIns, key::kIns, key::kCtrlIns, key::kAltIns);
+constexpr ScanCodes kDelCodes = Codes(key::kDel, key::kDel, key::kCtrlDel, key::kAltDel);
+constexpr ScanCodes kF11Codes = Codes(key::kF11, key::kShiftF11, key::kCtrlF11, key::kAltF11);
+constexpr ScanCodes kF12Codes = Codes(key::kF12, key::kShiftF12, key::kCtrlF12, key::kAltF12);
 
 // Modifier bits as xterm numbers them: its parameter is 1 plus these.
 constexpr int kShift = 1;
@@ -49,8 +44,7 @@ constexpr int kAlt = 2;
 constexpr int kCtrl = 4;
 constexpr int kMeta = 8;
 
-uint8_t ScanCode(Key key, int modifiers) {
-  const ScanCodes& codes = kScanCodes[key];
+uint8_t ScanCode(const ScanCodes& codes, int modifiers) {
   if (modifiers & (kAlt | kMeta)) return codes.alt;
   if (modifiers & kCtrl) return codes.ctrl;
   if (modifiers & kShift) return codes.shift;
@@ -62,29 +56,40 @@ uint8_t ScanCode(Key key, int modifiers) {
 // are F11 and F12 as nearly every terminal sends them.
 struct NumberedKey {
   int number;
-  Key key;
+  ScanCodes codes;
   int modifiers;
 };
 constexpr NumberedKey kNumberedKeys[] = {
-    {1, kHome, 0},     {2, kInsert, 0},  {3, kDelete, 0},  {4, kEnd, 0},     {5, kPageUp, 0},
-    {6, kPageDown, 0}, {7, kHome, 0},    {8, kEnd, 0},     {11, kF1, 0},     {12, kF2, 0},
-    {13, kF3, 0},      {14, kF4, 0},     {15, kF5, 0},     {17, kF6, 0},     {18, kF7, 0},
-    {19, kF8, 0},      {20, kF9, 0},     {21, kF10, 0},    {23, kF11, 0},    {24, kF12, 0},
-    {25, kF3, kShift}, {26, kF4, kShift}, {28, kF5, kShift}, {29, kF6, kShift},
-    {31, kF7, kShift}, {32, kF8, kShift}, {33, kF9, kShift}, {34, kF10, kShift},
+    {1, kHomeCodes, 0},                {2, kInsCodes, 0},
+    {3, kDelCodes, 0},                 {4, kEndCodes, 0},
+    {5, kPgUpCodes, 0},                {6, kPgDnCodes, 0},
+    {7, kHomeCodes, 0},                {8, kEndCodes, 0},
+    {11, FunctionCodes(1), 0},         {12, FunctionCodes(2), 0},
+    {13, FunctionCodes(3), 0},         {14, FunctionCodes(4), 0},
+    {15, FunctionCodes(5), 0},         {17, FunctionCodes(6), 0},
+    {18, FunctionCodes(7), 0},         {19, FunctionCodes(8), 0},
+    {20, FunctionCodes(9), 0},         {21, FunctionCodes(10), 0},
+    {23, kF11Codes, 0},                {24, kF12Codes, 0},
+    {25, FunctionCodes(3), kShift},    {26, FunctionCodes(4), kShift},
+    {28, FunctionCodes(5), kShift},    {29, FunctionCodes(6), kShift},
+    {31, FunctionCodes(7), kShift},    {32, FunctionCodes(8), kShift},
+    {33, FunctionCodes(9), kShift},    {34, FunctionCodes(10), kShift},
 };
 
 // ESC [ letter and ESC O letter.
 struct LetterKey {
   uint8_t letter;
-  Key key;
+  ScanCodes codes;
 };
 constexpr LetterKey kLetterKeys[] = {
-    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome}, {'F', kEnd},
-    {'P', kF1}, {'Q', kF2},   {'R', kF3},    {'S', kF4},
+    {'A', kUpCodes},         {'B', kDownCodes},       {'C', kRightCodes},
+    {'D', kLeftCodes},       {'H', kHomeCodes},       {'F', kEndCodes},
+    {'P', FunctionCodes(1)}, {'Q', FunctionCodes(2)}, {'R', FunctionCodes(3)},
+    {'S', FunctionCodes(4)},
 };
 // rxvt: Shift-arrows as ESC [ a to d, Ctrl-arrows as ESC O a to d.
-constexpr LetterKey kRxvtArrows[] = {{'a', kUp}, {'b', kDown}, {'c', kRight}, {'d', kLeft}};
+constexpr LetterKey kRxvtArrows[] = {
+    {'a', kUpCodes}, {'b', kDownCodes}, {'c', kRightCodes}, {'d', kLeftCodes}};
 
 struct Parameters {
   static constexpr int kMax = 4;
@@ -144,14 +149,14 @@ std::optional<uint8_t> DecodeNumbered(const Parameters& parameters, uint8_t fina
   if (final_byte != '~' && parameters.count != 1) return std::nullopt;
   for (const NumberedKey& entry : kNumberedKeys) {
     if (entry.number == parameters.value[0]) {
-      return ScanCode(entry.key, modifiers | entry.modifiers);
+      return ScanCode(entry.codes, modifiers | entry.modifiers);
     }
   }
   return std::nullopt;
 }
 
 std::optional<uint8_t> DecodeLetter(bool csi, const Parameters& parameters, uint8_t final_byte) {
-  if (csi && final_byte == 'Z') return 0x0F;  // Shift-Tab
+  if (csi && final_byte == 'Z') return key::kShiftTab;
   // The modifier is the second number (ESC [ 1 ; 5 D) or, in older forms,
   // the only one (ESC O 5 P).
   int modifiers = 0;
@@ -159,17 +164,18 @@ std::optional<uint8_t> DecodeLetter(bool csi, const Parameters& parameters, uint
   if (parameters.count == 2) modifiers = XtermModifiers(parameters.value[1]);
   if (modifiers < 0 || parameters.count > 2) return std::nullopt;
   for (const LetterKey& entry : kLetterKeys) {
-    if (entry.letter == final_byte) return ScanCode(entry.key, modifiers);
+    if (entry.letter == final_byte) return ScanCode(entry.codes, modifiers);
   }
   for (const LetterKey& entry : kRxvtArrows) {
-    if (entry.letter == final_byte) return ScanCode(entry.key, modifiers | (csi ? kShift : kCtrl));
+    if (entry.letter == final_byte)
+      return ScanCode(entry.codes, modifiers | (csi ? kShift : kCtrl));
   }
   return std::nullopt;
 }
 
-void PutExtended(uint8_t scan_code, std::vector<uint8_t>* out) {
+void PutExtended(int scan_code, std::vector<uint8_t>* out) {
   out->push_back(0);
-  out->push_back(scan_code);
+  out->push_back(static_cast<uint8_t>(scan_code));
 }
 
 // Mouse button numbers as the reports give them: the low bits name the
@@ -209,17 +215,15 @@ std::optional<MouseEvent> KeyDecoder::Feed(uint8_t byte, std::vector<uint8_t>* o
       FeedGround(byte, out);
       break;
     case State::kEscape:
-      if (byte == kEsc) {
-        out->push_back(kEsc);  // the first ESC was the Esc key; the second waits
+      if (byte == key::kEsc) {
+        out->push_back(key::kEsc);  // the first ESC was the Esc key; the second waits
       } else if (byte == '[') {
         StartSequence(State::kCsi);
       } else if (byte == 'O') {
         StartSequence(State::kSs3);
       } else if (byte >= '0' && byte <= '9') {
         state_ = State::kGround;
-        PutExtended(byte == '0' ? kScanCodes[kF10].plain
-                                : static_cast<uint8_t>(kScanCodes[kF1].plain + (byte - '1')),
-                    out);
+        PutExtended(key::FunctionKey(byte == '0' ? 10 : byte - '0'), out);
       } else {
         state_ = State::kGround;  // Alt and another key: not a PC key
       }
@@ -231,7 +235,7 @@ std::optional<MouseEvent> KeyDecoder::Feed(uint8_t byte, std::vector<uint8_t>* o
     case State::kLinuxFunction:
       state_ = State::kGround;
       if (byte >= 'A' && byte <= 'E') {
-        PutExtended(static_cast<uint8_t>(kScanCodes[kF1].plain + (byte - 'A')), out);
+        PutExtended(key::FunctionKey(1 + byte - 'A'), out);
       } else if (byte < 0x40 || byte > 0x7E) {
         FeedGround(byte, out);
       }
@@ -246,17 +250,17 @@ std::optional<MouseEvent> KeyDecoder::Feed(uint8_t byte, std::vector<uint8_t>* o
 }
 
 void KeyDecoder::TimeOut(std::vector<uint8_t>* out) {
-  if (state_ == State::kEscape) out->push_back(kEsc);
+  if (state_ == State::kEscape) out->push_back(key::kEsc);
   state_ = State::kGround;
 }
 
 void KeyDecoder::FeedGround(uint8_t byte, std::vector<uint8_t>* out) {
-  if (byte == kEsc) {
+  if (byte == key::kEsc) {
     state_ = State::kEscape;
   } else if (byte == 0x7F || byte == 0x08) {
-    out->push_back(0x08);  // Backspace, whichever the terminal sends
+    out->push_back(key::kBackspace);  // whichever the terminal sends
   } else if (byte == '\r' || byte == '\n') {
-    out->push_back('\r');
+    out->push_back(key::kEnter);
   } else if (byte == 0) {
     // Ctrl-Space: no key of its own here, and a 0 would start an extended key.
   } else if (byte < 0x80) {

@@ -600,13 +600,10 @@ TEST(SystemHostPrinterTest, CommandJobEndsAtJobEndAndAtCloseAll) {
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a job's program was left unreaped";
 }
 
-TEST(SystemHostPrinterTest, ProgramThatStopsReadingDoesNotEndTheProcess) {
-  // The host itself must keep SIGPIPE from ending the program.
-  signal(SIGPIPE, SIG_DFL);
-  SystemHostOptions options;
-  options.printers[0] = "|exit 0";
-  TestHost host(options);
-  // A failure shows when the port's buffer goes out: each turn fills it.
+// Writes to port 0, whose program has stopped reading, until the port
+// reads powered off or five seconds have passed; returns the last status. A
+// failure shows when the port's buffer goes out, so each turn fills it.
+uint8_t WriteUntilThePipeBreaks(Host& host) {
   const auto write_a_buffer_full = [&host] {
     uint8_t status = 0x90;
     for (size_t i = 0; i < PrinterPort::kBufferBytes && status == 0x90; ++i) {
@@ -620,7 +617,16 @@ TEST(SystemHostPrinterTest, ProgramThatStopsReadingDoesNotEndTheProcess) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     status = write_a_buffer_full();
   }
-  EXPECT_EQ(status, printer_status::kPoweredOff);
+  return status;
+}
+
+TEST(SystemHostPrinterTest, ProgramThatStopsReadingDoesNotEndTheProcess) {
+  // The host itself must keep SIGPIPE from ending the program.
+  signal(SIGPIPE, SIG_DFL);
+  SystemHostOptions options;
+  options.printers[0] = "|exit 0";
+  TestHost host(options);
+  EXPECT_EQ(WriteUntilThePipeBreaks(host), printer_status::kPoweredOff);
   EXPECT_EQ(host.PrinterStatus(0), printer_status::kPoweredOff);
   while (host.PrinterJobEnd(0).running) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(host.PrinterStatus(0), 0x90);
@@ -634,19 +640,7 @@ TEST(SystemHostPrinterTest, ABrokenPipeLeavesTheSignalSettingsAsTheyWere) {
     SystemHostOptions options;
     options.printers[0] = "|exit 0";
     TestHost host(options);
-    // A failure shows when the port's buffer goes out: each turn fills it.
-    const auto write_a_buffer_full = [&host] {
-      uint8_t status = 0x90;
-      for (size_t i = 0; i < PrinterPort::kBufferBytes && status == 0x90; ++i) {
-        status = host.PrinterWrite(0, 'x');
-      }
-      return status;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (write_a_buffer_full() != printer_status::kPoweredOff &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WriteUntilThePipeBreaks(host);
     ASSERT_EQ(host.PrinterStatus(0), printer_status::kPoweredOff) << "the pipe never broke";
   }
   struct sigaction now;

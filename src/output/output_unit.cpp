@@ -44,11 +44,8 @@ SendResult PrinterFailed(OutputUnit& out, uint8_t status) {
   Screen& screen = out.screen;
   ClearWindow(screen, 24, 20, 24, 33, out.status.DataBaseColour());
   out.state.PrintAborted = true;
-  uint8_t saved = screen.CurrentAttribute;
-  screen.CurrentAttribute = out.status.MessageColour();
-  WriteText(screen, "PRINTER ", 24, 0);
-  WriteText(screen, Reason(status), 24, 8);
-  screen.CurrentAttribute = saved;
+  WriteText(screen, out.status.MessageColour(), "PRINTER ", 24, 0);
+  WriteText(screen, out.status.MessageColour(), Reason(status), 24, 8);
   SendResult result;
   result.failed = true;
   result.out_of_paper = (status & bits::kOutOfPaper) != 0;
@@ -68,11 +65,8 @@ void JobFailed(OutputUnit& out, const PrintJobEnd& end) {
   Screen& screen = out.screen;
   ClearWindow(screen, 24, 8, 24, 33, out.status.DataBaseColour());
   out.state.PrintAborted = true;
-  uint8_t saved = screen.CurrentAttribute;
-  screen.CurrentAttribute = out.status.MessageColour();
-  WriteText(screen, "PRINTER ", 24, 0);
-  WriteText(screen, reason, 24, 8);
-  screen.CurrentAttribute = saved;
+  WriteText(screen, out.status.MessageColour(), "PRINTER ", 24, 0);
+  WriteText(screen, out.status.MessageColour(), reason, 24, 8);
 }
 
 // The output stops when the program is to end: nothing more is sent and
@@ -123,7 +117,9 @@ SendResult SendToFile(OutputUnit& out, uint8_t byte) {
   uint8_t transfer = byte;
   if (out.dos.WriteNext(&out.printer, &transfer) == DosResult::kOk) return SendResult{};
   out.state.PrintAborted = true;
-  WriteText(out.screen, "PRINT FILE FULL", 24, 0);
+  // In the KEYBOARD colour: a print starts from a key (F2), and that is the
+  // colour the screen output before it was written in.
+  WriteText(out.screen, out.status.KeyboardColour(), "PRINT FILE FULL", 24, 0);
   SendResult result;
   result.failed = true;
   return result;

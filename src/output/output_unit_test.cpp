@@ -73,8 +73,7 @@ class OutputUnitTest : public ::testing::Test {
   }
   // Fills row 24 with 'X' in an attribute no message uses.
   void DirtyMessageRow() {
-    planx.screen.CurrentAttribute = 0x4F;
-    WriteText(planx.screen, std::string(80, 'X').c_str(), 24, 0);
+    WriteText(planx.screen, 0x4F, std::string(80, 'X').c_str(), 24, 0);
   }
   void StartJob(int lines_per_page, int heading_rows) {
     planx.output.PrintAborted = false;
@@ -311,9 +310,22 @@ TEST_F(OutputUnitTest, PrinterWaitEndsOnAFailureThatWaitingCannotCure) {
   EXPECT_EQ(host.printed[0], Row80("D1") + "\r\n\f\r\n");
 }
 
+// Whatever was drawn last (here the message row, in 4Fh), the message takes
+// the KEYBOARD colour.
+TEST_F(OutputUnitTest, PrintFileFullIsInTheKeyboardColour) {
+  UseDisk();
+  planx.status.KeyboardColour() = 0x0B;
+  DirtyMessageRow();
+  host.InjectFault("DEMO.GPT", FileOperation::kWrite, HostStatus::kDiskFull);
+  const uint8_t bytes[] = {'A'};
+  SendBytes(planx.output_unit, bytes, 1);
+  EXPECT_EQ(MessageRow().substr(0, 15), "PRINT FILE FULL");
+  for (int column : {0, 14}) EXPECT_EQ(AttributeAt(24, column), 0x0B) << column;
+}
+
 TEST_F(OutputUnitTest, FullDiskKeepsTheBytesWrittenBefore) {
   UseDisk();
-  planx.screen.CurrentAttribute = 0x1E;
+  planx.status.KeyboardColour() = 0x1E;
   const uint8_t first[] = {'A', 'B'};
   SendBytes(planx.output_unit, first, 2);
   host.InjectFault("DEMO.GPT", FileOperation::kWrite, HostStatus::kDiskFull);
@@ -321,7 +333,7 @@ TEST_F(OutputUnitTest, FullDiskKeepsTheBytesWrittenBefore) {
   SendBytes(planx.output_unit, second, 2);
   EXPECT_TRUE(planx.output.PrintAborted);
   EXPECT_EQ(MessageRow().substr(0, 15), "PRINT FILE FULL");
-  EXPECT_EQ(AttributeAt(24, 0), 0x1E);  // the colour of the output before it
+  EXPECT_EQ(AttributeAt(24, 0), 0x1E);  // the KEYBOARD colour of the F2 that began the print
   EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), "AB");
   // Room again: the next job goes on right after the kept bytes.
   planx.output.PrintAborted = false;

@@ -1,11 +1,5 @@
 #include "output/print_command.h"
 
-#include "console/field_entry.h"
-#include "console/screen_writer.h"
-#include "output/output_unit.h"
-#include "shell/keys.h"
-#include "shell/planx.h"
-
 namespace planx {
 
 namespace {
@@ -13,53 +7,52 @@ namespace {
 // The last screen row that is printed; row 23 is the frame's help line.
 constexpr int kLastPrintedRow = 22;
 
-// A chart or the notes wait for a key.
-bool Printable(int frame_key) { return frame_key > key::kF2 && frame_key < key::kF10; }
-
 }  // namespace
 
-void SnapshotScreen(Planx& planx) {
+void SnapshotScreen(PrintCommand& print) {
   // Taken for every printed row of a long print: a plain copy of the
   // characters, rows 0 to 23 lying within the cell buffer.
-  const Cell* cells = planx.screen.cells;
+  const Cell* cells = print.screen.cells;
   for (int row = 0; row < kSnapshotRows; ++row)
     for (int column = 0; column < 80; ++column)
-      planx.print.ScreenSnapshot[row][column] = cells[CellNumber(row, column)].ch;
+      print.state.ScreenSnapshot[row][column] = cells[CellNumber(row, column)].ch;
 }
 
-void PrintScreen(Planx& planx) {
-  planx.output.PrintAborted = false;
-  planx.output.PageLineCount = 5;
-  if (!Printable(planx.shell.CurrentFrameKey)) {
-    Beep(planx);
+void PrintScreen(PrintCommand& print, bool printable) {
+  OutputState& output = print.output.state;
+  output.PrintAborted = false;
+  output.PageLineCount = 5;
+  if (!printable) {
+    Beep(print.field_entry);
     return;
   }
-  SnapshotScreen(planx);
-  for (int row = 0; row <= kLastPrintedRow; ++row) PrintRow(planx.output_unit, planx.print.ScreenSnapshot[row]);
-  if (planx.output.PrintAborted) {
-    EndPrintJob(planx.output_unit);
+  SnapshotScreen(print);
+  for (int row = 0; row <= kLastPrintedRow; ++row) PrintRow(print.output, print.state.ScreenSnapshot[row]);
+  if (output.PrintAborted) {
+    EndPrintJob(print.output);
   } else {
-    planx.print.PrintDone = true;
+    print.state.PrintDone = true;
   }
 }
 
-void PrintBottomRow(Planx& planx) {
-  SnapshotScreen(planx);
-  PrintRow(planx.output_unit, planx.print.ScreenSnapshot[kLastPrintedRow]);
+void PrintBottomRow(PrintCommand& print) {
+  SnapshotScreen(print);
+  PrintRow(print.output, print.state.ScreenSnapshot[kLastPrintedRow]);
 }
 
-void PrintJobFinished(Planx& planx) {
-  planx.print.PrintDone = false;
-  EndPrintJob(planx.output_unit);
+void PrintJobFinished(PrintCommand& print) {
+  print.state.PrintDone = false;
+  EndPrintJob(print.output);
 }
 
-void Fixup(Planx& planx) {
-  planx.entry.EntryMode = entry_mode::kPlain;
-  planx.entry.StartOffset = 0;
-  SnapshotScreen(planx);
+void Fixup(PrintCommand& print) {
+  FieldEntryState& entry = print.field_entry.state;
+  entry.EntryMode = entry_mode::kPlain;
+  entry.StartOffset = 0;
+  SnapshotScreen(print);
   int row = 0;
   for (;;) {
-    FieldResult result = FieldEntry(planx, planx.print.ScreenSnapshot[row], row, 0, 80);
+    FieldResult result = FieldEntry(print.field_entry, print.state.ScreenSnapshot[row], row, 0, 80);
     if (result.outcome == EntryOutcome::kBackward) {
       if (row > 0) --row;
     } else if (row < kSnapshotRows - 1) {

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
-namespace planx {
+#include "console/field_entry.h"
+#include "console/screen_writer.h"
+#include "output/output_unit.h"
 
-class Planx;
+namespace planx {
 
 constexpr int kSnapshotRows = 24;
 
@@ -15,20 +17,30 @@ struct PrintState {
   uint8_t ScreenSnapshot[kSnapshotRows][80];
 };
 
+// What the print and fixup commands work with: their own state, the screen
+// they read back, the output unit they print through and, for the fixup,
+// field entry.
+struct PrintCommand {
+  PrintState& state;
+  const Screen& screen;
+  OutputUnit& output;
+  FieldEntryServices& field_entry;
+};
+
 // Copies the characters of screen rows 0 to 23 into the snapshot.
-void SnapshotScreen(Planx& planx);
-// F2: prints rows 0 to 22 where a chart or the notes wait; beeps elsewhere.
-// Sets PrintDone when the rows went out without an abort: the frame then
-// continues the job row by row (PrintBottomRow) and ends it with
-// PrintJobFinished. An aborted job is ended here.
-void PrintScreen(Planx& planx);
+void SnapshotScreen(PrintCommand& print);
+// F2: prints rows 0 to 22 when `printable` (a chart or the notes wait);
+// beeps otherwise. Sets PrintDone when the rows went out without an abort:
+// the frame then continues the job row by row (PrintBottomRow) and ends it
+// with PrintJobFinished. An aborted job is ended here.
+void PrintScreen(PrintCommand& print, bool printable);
 // The print continuation of the charts: prints screen row 22.
-void PrintBottomRow(Planx& planx);
+void PrintBottomRow(PrintCommand& print);
 // The continuation has no further row: clears PrintDone and ends the print
 // job (a spooler job is closed). The frames call it instead of clearing
 // PrintDone themselves.
-void PrintJobFinished(Planx& planx);
+void PrintJobFinished(PrintCommand& print);
 // F3: the row editor over the screen; ends only by a FixupEnd transfer.
-void Fixup(Planx& planx);
+[[noreturn]] void Fixup(PrintCommand& print);
 
 }  // namespace planx

@@ -13,7 +13,7 @@
 #include "test_helpers.h"
 #include "shell/dispatcher.h"
 #include "shell/dos.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -28,7 +28,7 @@ class PrintCommandTest : public ::testing::Test {
   }
 
   void ShowRow(int row, const std::string& text) {
-    WriteText(planx.screen, Row80(text).c_str(), row, 0);
+    WriteText(planx.screen, 0x07, Row80(text).c_str(), row, 0);
   }
   std::string MessageText(int length) {
     std::string text;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "report/activity_line.h"
+
 namespace planx {
 namespace {
 
@@ -357,9 +359,12 @@ void PrintFileReader::ReturnToMark() {
 }
 
 bool PrintFileReader::IsActivityLine() const {
-  const uint8_t* line = report_line_;
-  return line[2] == '/' && line[5] == '/' && line[11] == ':' && line[17] == '/' &&
-         line[20] == '/' && line[26] == ':';
+  // The separators of the start and of the finish.
+  const uint8_t* start = report_line_ + activity_line::kStart;
+  const uint8_t* finish = report_line_ + activity_line::kFinish;
+  return start[date_time::kDateSlash1] == '/' && start[date_time::kDateSlash2] == '/' &&
+         start[date_time::kColon] == ':' && finish[date_time::kDateSlash1] == '/' &&
+         finish[date_time::kDateSlash2] == '/' && finish[date_time::kColon] == ':';
 }
 
 }  // namespace planx

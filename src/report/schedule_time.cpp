@@ -1,6 +1,7 @@
 #include "report/schedule_time.h"
 
 #include "console/conversions.h"
+#include "report/activity_line.h"
 
 namespace planx {
 
@@ -8,23 +9,13 @@ namespace {
 
 constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-// Column of each field in a "MM/DD/YY HH:MM" text.
-constexpr int kMonthColumn = 0;
-constexpr int kDayColumn = 3;
-constexpr int kYearColumn = 6;
-constexpr int kHourColumn = 9;
-constexpr int kMinuteColumn = 12;
-
-// Column of the finish time in an activity line.
-constexpr int kFinishColumn = 15;
-
 ScheduleTime ReadTime(const uint8_t* text) {
   ScheduleTime time;
-  time.month = TwoDigitValue(text + kMonthColumn);
-  time.day = TwoDigitValue(text + kDayColumn);
-  time.year = TwoDigitValue(text + kYearColumn);
-  time.hour = TwoDigitValue(text + kHourColumn);
-  time.minute = TwoDigitValue(text + kMinuteColumn);
+  time.month = TwoDigitValue(text + date_time::kMonth);
+  time.day = TwoDigitValue(text + date_time::kDay);
+  time.year = TwoDigitValue(text + date_time::kYear);
+  time.hour = TwoDigitValue(text + date_time::kHour);
+  time.minute = TwoDigitValue(text + date_time::kMinute);
   return time;
 }
 
@@ -141,18 +132,16 @@ void SubtractStep(ScheduleTime* time, TimeStep step) {
 ScheduleTime GraphStartToTime(const uint8_t* text14) { return ReadTime(text14); }
 
 void TimeToGraphStart(const ScheduleTime& time, uint8_t* text14) {
-  TwoDigitText(time.month, text14 + kMonthColumn);
-  TwoDigitText(time.day, text14 + kDayColumn);
-  TwoDigitText(time.year, text14 + kYearColumn);
-  TwoDigitText(time.hour, text14 + kHourColumn);
-  TwoDigitText(time.minute, text14 + kMinuteColumn);
+  TwoDigitText(time.month, text14 + date_time::kMonth);
+  TwoDigitText(time.day, text14 + date_time::kDay);
+  TwoDigitText(time.year, text14 + date_time::kYear);
+  TwoDigitText(time.hour, text14 + date_time::kHour);
+  TwoDigitText(time.minute, text14 + date_time::kMinute);
 }
 
-ScheduleTime ActivityStart(const uint8_t* line) { return ReadTime(line); }
+ScheduleTime ActivityStart(const uint8_t* line) { return ReadTime(line + activity_line::kStart); }
 
-ScheduleTime ActivityFinish(const uint8_t* line) {
-  return ReadTime(line + kFinishColumn);
-}
+ScheduleTime ActivityFinish(const uint8_t* line) { return ReadTime(line + activity_line::kFinish); }
 
 bool ValidateGraphStart(const uint8_t* text14) {
   const ScheduleTime time = ReadTime(text14);

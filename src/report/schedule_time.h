@@ -8,6 +8,8 @@
 #include <compare>
 #include <cstdint>
 
+#include "report/activity_line.h"
+
 namespace planx {
 
 // A date and time as the report writes it. The year is the year of the
@@ -42,7 +44,7 @@ void AddStep(ScheduleTime* time, TimeStep step);
 void SubtractStep(ScheduleTime* time, TimeStep step);
 
 // Length of the graph start text "MM/DD/YY HH:MM".
-constexpr int kGraphStartLength = 14;
+constexpr int kGraphStartLength = date_time::kLength;
 
 // Reads the fields of a graph start text "MM/DD/YY HH:MM". Each two-character
 // field counts (first & 0Fh) x 10 + (second & 0Fh): blanks count 0 and no

@@ -81,15 +81,16 @@ CriticalErrorHandler::Answer CriticalErrorHandler::WaitRetryOrEnd(const Critical
 }
 
 bool CriticalErrorHandler::Retry(const CriticalError& error) {
-  screen_.CurrentAttribute = status_.MessageColour();
   uint8_t row[80];
   CriticalErrorText(error, terminating_, row);
-  WriteTextAlways(screen_, row, 80, CellNumber(23, 0));
+  const uint8_t colour = status_.MessageColour();
+  WriteTextAlways(screen_, colour, row, 80, CellNumber(23, 0));
   if (terminating_) {
     ends_.Request(screen_, ExitFlag::kCriticalError);
     return false;
   }
   if (WaitRetryOrEnd(error) == Answer::kEnd) return false;
+  retried_colour_ = colour;
   bool suppressed = screen_.OutputSuppressed;
   screen_.OutputSuppressed = false;
   ClearWindow(screen_, 23, 0, 23, 79, 7);

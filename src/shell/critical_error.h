@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,11 @@ class CriticalErrorHandler {
   // ends with ExitFlag::kCriticalError, so that a script sees it fail.
   bool Retry(const CriticalError& error);
 
+  // The colour of the prompt of the last error answered with Retry, if any:
+  // the output that follows the prompt (the start-up's messages) is written
+  // in it.
+  std::optional<uint8_t> RetriedColour() const { return retried_colour_; }
+
  private:
   enum class Answer { kRetry, kEnd };
   Answer WaitRetryOrEnd(const CriticalError& error);
@@ -62,6 +68,7 @@ class CriticalErrorHandler {
   EndRequest& ends_;
   StatusRecord& status_;
   const bool& terminating_;
+  std::optional<uint8_t> retried_colour_;
 };
 
 // The error in one line without the prompt, e.g.

@@ -11,7 +11,7 @@
 #include "help/help_frame.h"
 #include "output/output_unit.h"
 #include "output/print_command.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
 #include "shell/transfers.h"
@@ -41,7 +41,7 @@ FrameFunction FrameOf(int key) {
 }
 
 bool FixupAllowed(int frame_key) {
-  return frame_key == key::kF1 || (frame_key >= key::kF3 && frame_key <= key::kF9);
+  return frame_key == key::kF1 || IsChartFrameKey(frame_key);
 }
 
 void StartFixup(Planx& planx) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "shell/dispatcher.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 #include "shell/startup.h"
 #include "shell/transfers.h"
 

@@ -1,6 +1,8 @@
-// The program: one object that owns the state of every subsystem and the
-// host it runs on. A frame, a chart or a dialog is a function that takes the
-// parts of this state it needs.
+// The program: one object that owns the state of every subsystem, the
+// services built over that state and the host it runs on. Only the frames
+// (the charts, help, configuration, the dispatcher, start-up and exit) take
+// it whole; each service below them is handed, when it is built here, the
+// state and the other services it works with.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
 #include "host/host.h"
+#include "host/keys.h"
 #include "output/output_unit.h"
 #include "output/print_command.h"
 #include "report/clock.h"
@@ -38,6 +41,20 @@ struct ProjectFiles {
   DosFile printer;
   DosFile command;
 };
+
+// True when `frame_key`, a CurrentFrameKey, is one of F3 to F9: those of the
+// charts (F4 to F7; the job chart waits with F7 also when entered with F8)
+// and of the notes (F9), where F2 prints and F3 starts a fixup. The other
+// frames that wait are help (F1) and configuration (F10).
+constexpr bool IsChartFrameKey(int frame_key) {
+  switch (frame_key) {
+    case key::kF3: case key::kF4: case key::kF5: case key::kF6:
+    case key::kF7: case key::kF8: case key::kF9:
+      return true;
+    default:
+      return false;
+  }
+}
 
 struct ShellState {
   ProjectName project;
@@ -155,6 +172,7 @@ class Planx {
   FieldEntryServices field_entry{entry, screen, status, keys, command_file, display, ends, frames};
   OutputUnit output_unit{output, screen, status, host, dos, files.printer, display, ends,
                          print.ScreenSnapshot};
+  PrintCommand print_command{print, screen, output_unit, field_entry};
   DosPrintSource print_source{host, dos, files.print, display, ends};
   PrintFileReader reader{&print_source};
 };
@@ -165,5 +183,14 @@ inline FieldResult FieldEntry(Planx& planx, uint8_t* text, int row, int column, 
 }
 inline void FlushKeyboard(Planx& planx) { FlushKeyboard(planx.field_entry); }
 inline void Beep(Planx& planx) { Beep(planx.field_entry); }
+
+// The print commands as the frames use them: F2 prints only where a chart
+// or the notes wait.
+inline void PrintScreen(Planx& planx) {
+  PrintScreen(planx.print_command, IsChartFrameKey(planx.shell.CurrentFrameKey));
+}
+inline void PrintBottomRow(Planx& planx) { PrintBottomRow(planx.print_command); }
+inline void PrintJobFinished(Planx& planx) { PrintJobFinished(planx.print_command); }
+[[noreturn]] inline void Fixup(Planx& planx) { Fixup(planx.print_command); }
 
 }  // namespace planx

@@ -78,7 +78,7 @@ TEST_F(PrintSourceTest, EndAnsweredToAReadErrorEndsTheScanAndTheProgramLater) {
   const int reads = host_->reads;
   EXPECT_EQ(Block(0, buffer), 0u);
   EXPECT_EQ(host_->reads, reads);
-  WriteText(planx_->screen, "DRAWN LATER", 5, 0);  // the frame goes on drawing
+  WriteText(planx_->screen, 0x07, "DRAWN LATER", 5, 0);  // the frame goes on drawing
   try {
     LeaveIfEndRequested(*planx_);
     ADD_FAILURE() << "the program went on";

@@ -41,6 +41,18 @@ uint8_t PictureCell(char c) {
   }
 }
 
+// The sign-on screen's colours: bright white, then normal white for the
+// start-up's messages.
+constexpr uint8_t kSignOnColour = 0x0F;
+constexpr uint8_t kMessageColour = 0x07;
+
+// The colour of a start-up message: that of the sign-on screen's messages,
+// or, once a critical error has been answered with Retry, the colour its
+// prompt was written in, as the messages follow that prompt.
+uint8_t StartUpMessageColour(const Planx& planx) {
+  return planx.critical_errors.RetriedColour().value_or(kMessageColour);
+}
+
 void DrawPicture(Screen& screen) {
   uint8_t run[640];
   int first = CellNumber(3, 13);
@@ -48,21 +60,21 @@ void DrawPicture(Screen& screen) {
     int cell = first + i;
     run[i] = PictureCell(kPictureRows[cell / 80 - 3][cell % 80]);
   }
-  WriteText(screen, run, 640, first);
+  WriteText(screen, kSignOnColour, run, 640, first);
 }
 
 void DrawSignOnScreen(Planx& planx) {
   Screen& screen = planx.screen;
-  screen.CurrentAttribute = 0x0F;
-  WriteText(screen, "Bar charts from the print file of your project", 1, 17);
+  WriteText(screen, kSignOnColour, "Bar charts from the print file of your project", 1, 17);
   DrawPicture(screen);
-  WriteText(screen, "PLANX developers  ", 11, 31);
-  WriteText(screen, "PLANX Version 1.0  -  schedule charts for the screen  ", 13, 13);
-  WriteText(screen, "Free software, 2026. ", 14, 29);
-  WriteText(screen, "It reads NAME.PRT and never changes your schedule.", 15, 15);
-  WriteText(screen, "F1 help  F4 summary  F5/F6 resources  F7 job  F10 configuration", 16, 8);
-  screen.CurrentAttribute = 0x07;
-  WriteText(screen, "Project \"        \" has been selected", 19, 5);
+  WriteText(screen, kSignOnColour, "PLANX developers  ", 11, 31);
+  WriteText(screen, kSignOnColour, "PLANX Version 1.0  -  schedule charts for the screen  ", 13,
+            13);
+  WriteText(screen, kSignOnColour, "Free software, 2026. ", 14, 29);
+  WriteText(screen, kSignOnColour, "It reads NAME.PRT and never changes your schedule.", 15, 15);
+  WriteText(screen, kSignOnColour,
+            "F1 help  F4 summary  F5/F6 resources  F7 job  F10 configuration", 16, 8);
+  WriteText(screen, kMessageColour, "Project \"        \" has been selected", 19, 5);
 }
 
 bool IsDosNameCharacter(unsigned char c) {
@@ -142,15 +154,16 @@ bool StartUp(Planx& planx, std::string_view project) {
   if (!planx.host.ReserveWorkArea(kWorkAreaBytes)) {
     // Too little memory may be too little to throw the program end as well:
     // the exit path runs here and the caller returns.
-    WriteText(screen, "There is not enough main storage to run PLANX   ", 20, 0);
+    WriteText(screen, StartUpMessageColour(planx),
+              "There is not enough main storage to run PLANX   ", 20, 0);
     planx.shell.ExitCode.Add(ExitFlag::kNoMemory);
-    WriteText(screen, "Returning to DOS", 21, 0);
+    WriteText(screen, StartUpMessageColour(planx), "Returning to DOS", 21, 0);
     RunExitPath(planx);
     return false;
   }
 
   planx.shell.project = ParseProjectName(project);
-  WriteText(screen, planx.shell.project.name, 8, CellNumber(19, 14));
+  WriteText(screen, StartUpMessageColour(planx), planx.shell.project.name, 8, CellNumber(19, 14));
   std::memcpy(planx.output.PrinterFileNameText + 9, planx.shell.project.name, 8);
   NameFiles(planx);
 
@@ -167,17 +180,18 @@ bool StartUp(Planx& planx, std::string_view project) {
   LeaveIfEndRequested(planx);
   if (planx.shell.PrintFileStatus == DosResult::kNotFound) {
     planx.shell.ExitCode.Add(ExitFlag::kPrintFile);
-    WriteText(screen, "The project print file was not found", 20, 0);
+    WriteText(screen, StartUpMessageColour(planx), "The project print file was not found", 20, 0);
     LeaveWithMessage(planx);
   }
   if (planx.shell.PrintFileStatus != DosResult::kOk) {
     planx.shell.ExitCode.Add(ExitFlag::kPrintFile);
-    WriteText(screen, PrintFileProblem(planx.shell.PrintFileStatus), 20, 0);
+    WriteText(screen, StartUpMessageColour(planx), PrintFileProblem(planx.shell.PrintFileStatus),
+              20, 0);
     LeaveWithMessage(planx);
   }
   planx.host.FollowNameCaseOf(planx.files.print.drive, planx.files.print.name);
   planx.host.WatchFile(planx.files.print.handle);
-  WriteText(screen, "Press any key to continue", 20, 5);
+  WriteText(screen, StartUpMessageColour(planx), "Press any key to continue", 20, 5);
 
   OpenOrCreate(planx, &planx.files.printer);
   // A command file that may not be written is still replayed.
@@ -214,7 +228,7 @@ void Leave(Planx& planx) {
 }
 
 void LeaveWithMessage(Planx& planx) {
-  WriteText(planx.screen, "Returning to DOS", 21, 0);
+  WriteText(planx.screen, StartUpMessageColour(planx), "Returning to DOS", 21, 0);
   Leave(planx);
 }
 
