@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "scenario.h"
-#include "shell/keys.h"
+#include "host/keys.h"
 
 namespace planx {
 namespace {
