@@ -65,13 +65,19 @@ const Step kSteps[] = {
     {"TOUR: F1 BACK TO HELP   ", 0, 0, "H E L P"},
 };
 
-TEST(TourTest, ShowsEveryFrameOfTheDemoInTurnAndEndsInTheHelpFrame) {
-  Scenario s;
+// The demo project with the tour as its command file; returns the tour.
+std::string WriteDemoWithTour(Scenario& s) {
   for (const char* name : {"DEMO.PRT", "DEMO.STA"})
     s.WriteFile(name, Source(std::string("examples/") + name));
   const std::string tour = Source("examples/TOUR.GKB");
-  ASSERT_FALSE(tour.empty());
   s.WriteFile("DEMO.GKB", tour);
+  return tour;
+}
+
+TEST(TourTest, ShowsEveryFrameOfTheDemoInTurnAndEndsInTheHelpFrame) {
+  Scenario s;
+  const std::string tour = WriteDemoWithTour(s);
+  ASSERT_FALSE(tour.empty());
   EXPECT_EQ(s.Run("DEMO"), 0);
 
   const std::vector<ShownScreen>& screens = s.host().screens;
@@ -101,19 +107,14 @@ TEST(TourTest, ShowsEveryFrameOfTheDemoInTurnAndEndsInTheHelpFrame) {
 // file, and K records on at the end of the tour.
 TEST(TourTest, KeysAfterTheTourRecordOnAtItsEnd) {
   Scenario s;
-  for (const char* name : {"DEMO.PRT", "DEMO.STA"})
-    s.WriteFile(name, Source(std::string("examples/") + name));
-  const std::string tour = Source("examples/TOUR.GKB");
+  const std::string tour = WriteDemoWithTour(s);
   ASSERT_FALSE(tour.empty());
-  s.WriteFile("DEMO.GKB", tour);
   s.host().Type(Ext(key::kF10));
   EXPECT_EQ(s.Run("DEMO"), 0);
   EXPECT_EQ(s.Text(16, 42, 23), "COMMAND FILE GENERATION");
 
   Scenario recorded;
-  for (const char* name : {"DEMO.PRT", "DEMO.STA"})
-    recorded.WriteFile(name, Source(std::string("examples/") + name));
-  recorded.WriteFile("DEMO.GKB", tour);
+  WriteDemoWithTour(recorded);
   recorded.host().Type(Ext(key::kF10) + "K" + "z");
   EXPECT_EQ(recorded.Run("DEMO"), 0);
   EXPECT_EQ(recorded.ReadFile("DEMO.GKB"), tour + "\\;\r\nz");
