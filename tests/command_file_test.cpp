@@ -37,8 +37,15 @@ class CommandFileScenarioTest : public ::testing::Test {
 TEST_F(CommandFileScenarioTest, ReplayAnswersTheSignOnAndDrivesTheFrames) {
   EXPECT_EQ(Replay("x"), 0);
   EXPECT_EQ(s.Text(0, 0, 7), "H E L P");
-  EXPECT_FALSE(s.program().command.ReplayActive);
-  EXPECT_TRUE(s.program().command.ReplayFinished);
+
+  // The replay is over: the configuration frame offers the command file
+  // again, and K records on at the end of the file replayed.
+  Scenario after;
+  after.WriteFile("DEMO.PRT", kReport);
+  after.WriteFile("DEMO.GKB", "x");
+  after.host().Type(Ext(key::kF10) + "K" + "z");
+  after.Run("DEMO");
+  EXPECT_EQ(after.ReadFile("DEMO.GKB"), "x\\;\r\nz");
 }
 
 // When the replay ends, keys that are waiting are read at once: the
@@ -58,16 +65,22 @@ TEST_F(CommandFileScenarioTest, DisplayedTextInTheCommandsColour) {
 
 TEST_F(CommandFileScenarioTest, SettingsReplayedFromAFixture) {
   Replay(Fixture("settings.gkb"));
-  Planx& program = s.program();
-  EXPECT_EQ(program.status.DateTimeColour(), 1);
-  EXPECT_EQ(program.config.ScheduleSlip.hours, 12);
-  EXPECT_EQ(program.config.ScheduleSlip.minutes, 30);
-  EXPECT_TRUE(program.config.FlagOverdue);
   EXPECT_EQ(s.Text(3, 68, 7), "0012:30");
   EXPECT_EQ(s.host().Attribute(3, 68), 1);
   EXPECT_EQ(s.Text(10, 4, 34), "Uses the special display character");
   EXPECT_EQ(s.Text(9, 2, 11), "Selection F");
   EXPECT_EQ(s.Text(4, 62, 2), "=>");
+
+  // The summary's time labels (48 minutes a column) start 12:30 after its
+  // graph start, 01/05/87 08:00; its date and time are in DATE/TIME colour 1.
+  Scenario chart;
+  chart.WriteFile("DEMO.PRT", kReport);
+  chart.WriteFile("DEMO.GKB", Fixture("settings.gkb"));
+  chart.host().Type(Ext(key::kF4) + std::string(8, '+'));
+  chart.Run("DEMO");
+  EXPECT_EQ(chart.Text(2, 68, 7), "48 Mins");
+  EXPECT_EQ(chart.Text(4, 30, 2) + ":" + chart.Text(5, 30, 2), "20:30");
+  EXPECT_EQ(chart.host().Attribute(1, 61), 1);
 }
 
 TEST_F(CommandFileScenarioTest, ExitPartRunsWhenEscIsPressed) {
@@ -89,7 +102,12 @@ TEST_F(CommandFileScenarioTest, ExitPartRunsWhenEscIsPressed) {
     fresh.host().Type(c.keys);
     EXPECT_EQ(fresh.Run("DEMO"), 0) << c.name;
     EXPECT_EQ(fresh.Text(c.row, c.column, std::string(c.text).size()), c.text) << c.name;
-    EXPECT_EQ(fresh.program().command.ExitArmed, c.exit_armed) << c.name;
+    // The start part only: the exit part is not armed, and the frame does
+    // not offer the command file. (An armed exit part shows as the second
+    // Esc that ends the program.)
+    if (!c.exit_armed) {
+      EXPECT_EQ(fresh.Text(16, 42, 23), std::string(23, ' ')) << c.name;
+    }
     EXPECT_EQ(fresh.host().KeysLeft(), 0u) << c.name;
   }
 }
@@ -97,8 +115,6 @@ TEST_F(CommandFileScenarioTest, ExitPartRunsWhenEscIsPressed) {
 TEST_F(CommandFileScenarioTest, SuppressedOutputLeavesTheScreenAsItWas) {
   Replay("\\{x\\0D");
   EXPECT_EQ(s.Text(19, 5, 8), "Project ");  // still the sign-on screen
-  EXPECT_EQ(s.program().shell.CurrentFrameKey, key::kF10);
-  EXPECT_FALSE(s.program().screen.OutputSuppressed);
 
   Scenario shown;
   shown.WriteFile("DEMO.PRT", kReport);
@@ -106,6 +122,7 @@ TEST_F(CommandFileScenarioTest, SuppressedOutputLeavesTheScreenAsItWas) {
   shown.host().Type("F");  // the item redraws the frame with output on
   shown.Run("DEMO");
   EXPECT_EQ(shown.Text(2, 2, 6), "P=PLOT");
+  EXPECT_EQ(shown.Text(4, 62, 2), "=>");  // F was an item of the configuration frame
 }
 
 TEST_F(CommandFileScenarioTest, PausesKeepTheClockRunning) {
@@ -117,7 +134,7 @@ TEST_F(CommandFileScenarioTest, PausesKeepTheClockRunning) {
 TEST_F(CommandFileScenarioTest, WaitForAKeystroke) {
   Replay("x\\w\\0D", "q");
   EXPECT_EQ(s.Text(2, 2, 6), "P=PLOT");  // q ended the wait and was dropped
-  EXPECT_EQ(s.program().config.SelectionLetter, ' ');
+  EXPECT_EQ(s.Text(22, 16, 3), "[ ]");
 
   Scenario waiting;
   waiting.WriteFile("DEMO.PRT", kReport);
@@ -144,9 +161,20 @@ TEST_F(CommandFileScenarioTest, EndlessLoopsCanBeEnded) {
     fresh.WriteFile("DEMO.GKB", c.file);
     fresh.host().Type(c.keys);
     EXPECT_EQ(fresh.Run("DEMO"), c.code) << c.name;
-    // A stopped run leaves the replay where it stood.
-    EXPECT_EQ(fresh.program().command.ReplayActive, c.code != 0) << c.name;
     EXPECT_EQ(fresh.host().KeysLeft(), 0u) << c.name;
+    if (c.code != 0) {
+      // A stopped run leaves the replay where it stood; the program has
+      // ended, so this shows nowhere but in its state.
+      EXPECT_TRUE(fresh.program().command.ReplayActive) << c.name;
+      continue;
+    }
+    // Esc ended the replay: the configuration frame offers the command file.
+    Scenario after;
+    after.WriteFile("DEMO.PRT", kReport);
+    after.WriteFile("DEMO.GKB", c.file);
+    after.host().Type(c.keys + Ext(key::kF10));
+    after.Run("DEMO");
+    EXPECT_EQ(after.Text(16, 42, 23), "COMMAND FILE GENERATION") << c.name;
   }
 }
 
@@ -179,8 +207,8 @@ TEST_F(CommandFileScenarioTest, EscTypedDuringAReplayEndsItsLoop) {
       if (use == 10 || (use > 10 && !fresh.program().command.ReplayActive)) host.Type("\x1b");
       if (use == 20000) host.termination_signal = 15;
     };
+    // A loop that went on would end with the signal, much later.
     EXPECT_EQ(fresh.Run("DEMO"), 0) << c.name;
-    EXPECT_FALSE(fresh.program().command.ReplayActive) << c.name;
     EXPECT_LT(uses, 20) << c.name;
   }
 }
@@ -189,11 +217,18 @@ TEST_F(CommandFileScenarioTest, FullDiskWhileRecording) {
   s.host().InjectFault("DEMO.GKB", FileOperation::kWrite, HostStatus::kDiskFull, 100);
   s.host().Type("x" + Ext(key::kF10) + "K" + "AB");
   s.Run("DEMO");
-  EXPECT_FALSE(s.program().command.Recording);
   EXPECT_EQ(s.Text(24, 0, 17), "COMMAND FILE FULL");
   EXPECT_EQ(s.host().Attribute(24, 0), 15);
   EXPECT_EQ(s.Text(24, 34, 13), std::string(13, ' '));
   EXPECT_EQ(s.Text(0, 0, 7), "H E L P");
+
+  // The recording has stopped: the frame shows no marker at K.
+  Scenario after;
+  after.WriteFile("DEMO.PRT", kReport);
+  after.host().InjectFault("DEMO.GKB", FileOperation::kWrite, HostStatus::kDiskFull, 100);
+  after.host().Type("x" + Ext(key::kF10) + "K" + "AB" + Ext(key::kF10));
+  after.Run("DEMO");
+  EXPECT_EQ(after.Text(18, 40, 33), "  K=KEYBOARD COPY TO COMMAND FILE");
 }
 
 // The screen and printer output of a session recorded with F10 K ... F10 K,
@@ -217,7 +252,7 @@ TEST_F(CommandFileScenarioTest, ARecordingReplaysToTheSameScreens) {
     recorded.WriteFile("DEMO.PRT", kReport);
     recorded.host().Type("x" + f10 + "K" + c.keys + f10 + "K");
     recorded.Run("DEMO");
-    ASSERT_FALSE(recorded.program().command.Recording) << c.name;
+    ASSERT_EQ(recorded.Text(18, 40, 2), "  ") << c.name;  // the recording has stopped
     const std::string script = recorded.ReadFile("DEMO.GKB");
 
     Scenario replayed;

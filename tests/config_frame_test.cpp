@@ -57,7 +57,14 @@ TEST_F(ConfigFrameTest, DrawsEverySetting) {
   std::vector<std::string> rows;
   for (const auto& parts : expected) rows.push_back(ScreenRow(parts));
   EXPECT_TRUE(ScreenRowsAre(s.host(), 0, rows));
-  EXPECT_EQ(program().shell.CurrentFrameKey, key::kF10);
+
+  // F1 after an item shows the help of this frame's item.
+  Scenario help;
+  help.WriteFile("DEMO.PRT", kReport);
+  help.host().Type(Open() + "Z" + Ext(key::kF1));
+  help.Run("DEMO");
+  EXPECT_EQ(help.Text(9, 2, 11), "Selection Z");
+  EXPECT_EQ(help.Text(10, 2, 11), "Has no help");
 }
 
 TEST_F(ConfigFrameTest, EachTextHasItsColour) {
@@ -103,9 +110,15 @@ TEST_F(ConfigFrameTest, CommandFileLinesOnlyWhenNoReplayRunsAndExitIsArmed) {
 
 TEST_F(ConfigFrameTest, EnterInTheSelectionFieldOnlyAsksAgain) {
   RunWith(Open() + "\r\r" + Ext(key::kDown) + Ext(key::kUp));
-  EXPECT_EQ(program().config.SelectionLetter, ' ');
   EXPECT_EQ(s.host().bells, 0);
   EXPECT_EQ(s.Text(22, 16, 3), "[ ]");
+
+  // No item was chosen: F1 opens the help frame, not the help of an item.
+  Scenario help;
+  help.WriteFile("DEMO.PRT", kReport);
+  help.host().Type(Open() + "\r\r" + Ext(key::kDown) + Ext(key::kUp) + Ext(key::kF1));
+  help.Run("DEMO");
+  EXPECT_EQ(help.Text(0, 0, 7), "H E L P");
 }
 
 TEST_F(ConfigFrameTest, ItemMarkersShowWhileTheItemRuns) {
@@ -136,8 +149,6 @@ TEST_F(ConfigFrameTest, FlagAndNoteSwitchesShowTheirMarkers) {
     fresh.WriteFile("DEMO.PRT", kReport);
     fresh.host().Type(Open() + c.keys);
     fresh.Run("DEMO");
-    EXPECT_EQ(fresh.program().config.FlagOverdue, c.flag) << c.keys;
-    EXPECT_EQ(fresh.program().config.NoteAll, c.note) << c.keys;
     EXPECT_EQ(fresh.Text(4, 62, 2) == "=>", c.flag) << c.keys;
     EXPECT_EQ(fresh.Text(5, 62, 2) == "=>", c.note) << c.keys;
     if (c.flag) {
@@ -239,9 +250,7 @@ TEST_F(ConfigFrameTest, PlotItemMovesThroughItsGrid) {
     fresh.WriteFile("DEMO.PRT", kReport);
     fresh.host().Type(Open() + "P" + c.keys);
     fresh.Run("DEMO");
-    const uint8_t* line = fresh.program().config.PlotLines[c.row];
-    std::string field(reinterpret_cast<const char*>(line) + (c.colour ? 27 : 22), c.colour ? 2 : 3);
-    EXPECT_EQ(field, c.text) << c.name;
+    EXPECT_EQ(fresh.Text(3 + c.row, c.colour ? 31 : 26, c.colour ? 2 : 3), c.text) << c.name;
   }
 }
 
@@ -262,7 +271,7 @@ TEST_F(ConfigFrameTest, PlotItemEndsFromTheLastRow) {
     fresh.WriteFile("DEMO.PRT", kReport);
     fresh.host().Type(Open() + "P" + c.keys);
     fresh.Run("DEMO");
-    EXPECT_TRUE(fresh.program().config.FlagOverdue) << c.name;
+    EXPECT_EQ(fresh.Text(4, 62, 2), "=>") << c.name;  // the flag switched on
     EXPECT_EQ(fresh.host().bells, 0) << c.name;  // "F" never reached a digit field
   }
 }
@@ -274,8 +283,14 @@ TEST_F(ConfigFrameTest, PlotSettingsTakeEffectWhenTheItemEnds) {
   EXPECT_EQ(Attr(3, 4), 12);
   EXPECT_EQ(s.Text(4, 4, 29), "SPECIAL     ( *) = ,, 300  20");
   EXPECT_EQ(Attr(4, 4), 4);
-  EXPECT_EQ(program().config.Plot.character[1], 44);
-  EXPECT_EQ(program().config.Plot.colour[0], 12);
+
+  // The charts draw with them: the summary's top line in character 100, colour 12.
+  Scenario chart;
+  chart.WriteFile("DEMO.PRT", kReport);
+  chart.host().Type(Open() + "P10012" + "300" + "20" + "\r" + Ext(key::kF4));
+  chart.Run("DEMO");
+  EXPECT_EQ(chart.Text(6, 31, 35), std::string(35, 'd'));
+  EXPECT_EQ(chart.host().Attribute(6, 31), 12);
 }
 
 TEST_F(ConfigFrameTest, ColourItemMovesThroughSixFields) {
@@ -299,74 +314,111 @@ TEST_F(ConfigFrameTest, ColourItemMovesThroughSixFields) {
     fresh.WriteFile("DEMO.PRT", kReport);
     fresh.host().Type(Open() + "C" + c.keys);
     fresh.Run("DEMO");
-    std::string text(
-        reinterpret_cast<const char*>(fresh.program().config.ColourTexts[c.field]) + 12, 2);
-    EXPECT_EQ(text, c.text) << c.name;
+    EXPECT_EQ(fresh.Text(3 + c.field, 56, 2), c.text) << c.name;
     EXPECT_NE(fresh.Text(2, 40, 2), "=>") << c.name;  // the item has ended
   }
 }
 
 TEST_F(ConfigFrameTest, NewColoursRepaintTheFrameAndHideTheClock) {
   RunWith(Open() + "C" + "00" + "02" + "\r");
-  EXPECT_EQ(program().status.DateTimeColour(), 0);
-  EXPECT_EQ(program().status.FormatColour(), 2);
+  EXPECT_EQ(Attr(0, 30), 2);  // FORMAT
   EXPECT_EQ(Attr(2, 2), 2);
+  EXPECT_EQ(Attr(3, 68), 0);  // the slip in DATE/TIME
   EXPECT_EQ(s.Text(24, 59, 21), std::string(21, ' '));  // the clock's colour is now 0
 }
 
+// The slip moves the time labels of the charts: the summary of kReport
+// starts at 01/05/87 08:00, and its 48-minute scale labels hours and minutes.
 TEST_F(ConfigFrameTest, ScheduleSlip) {
   const struct {
     std::string keys;  // after "S"
     const char* shown;
-    int hours, minutes;
+    const char* first_day;     // the first label at the 12-hour scale
+    const char* first_minute;  // the first labels at the 48-minute scale, HH:MM
   } cases[] = {
-      {"001230", "0012:30", 12, 30},
-      {"12\r", "  12:  ", 12, 0},
-      {"9999:59", "9999:59", 9999, 59},  // the colon beeps, the cursor steps over it
-      {"1\t", "   1:  ", 1, 0},
+      {"001230", "0012:30", "05", "20:30"},
+      {"12\r", "  12:  ", "05", "20:00"},
+      {"9999:59", "9999:59", "25", "23:59"},  // the colon beeps, the cursor steps over it
+      {"1\t", "   1:  ", "05", "09:00"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
     Scenario fresh;
     fresh.WriteFile("DEMO.PRT", kReport);
     fresh.host().Type(Open() + "S" + c.keys);
     fresh.Run("DEMO");
-    EXPECT_EQ(fresh.Text(3, 68, 7), c.shown) << c.keys;
-    EXPECT_EQ(fresh.program().config.ScheduleSlip.hours, c.hours) << c.keys;
-    EXPECT_EQ(fresh.program().config.ScheduleSlip.minutes, c.minutes) << c.keys;
+    EXPECT_EQ(fresh.Text(3, 68, 7), c.shown);
+
+    Scenario chart;
+    chart.WriteFile("DEMO.PRT", kReport);
+    chart.host().Type(Open() + "S" + c.keys + Ext(key::kF4));
+    chart.Run("DEMO");
+    EXPECT_EQ(chart.Text(4, 23, 9), std::string("DAY    ") + c.first_day);
+
+    Scenario finer;
+    finer.WriteFile("DEMO.PRT", kReport);
+    finer.host().Type(Open() + "S" + c.keys + Ext(key::kF4) + std::string(8, '+'));
+    finer.Run("DEMO");
+    EXPECT_EQ(finer.Text(2, 68, 7), "48 Mins");
+    EXPECT_EQ(finer.Text(4, 30, 2) + ":" + finer.Text(5, 30, 2), c.first_minute);
   }
 }
 
 TEST_F(ConfigFrameTest, HeaderLineTakesEveryKeyUntilACursorKey) {
   RunWith(Open() + "H" + "Plan\r\x1b\t!" + Ext(key::kDown));
   EXPECT_EQ(s.Text(0, 1, 9), "Plan\r\x1b\t! ");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(program().status.HeaderLine()), 8),
-            "Plan\r\x1b\t!");
   EXPECT_NE(s.Text(18, 0, 2), "=>");  // the item has ended
+
+  // The charts show the new header line too.
+  Scenario chart;
+  chart.WriteFile("DEMO.PRT", kReport);
+  chart.host().Type(Open() + "H" + "Plan\r\x1b\t!" + Ext(key::kDown) + Ext(key::kF4));
+  chart.Run("DEMO");
+  EXPECT_EQ(chart.Text(0, 1, 9), "Plan\r\x1b\t! ");
 }
 
 TEST_F(ConfigFrameTest, LinesPerPage) {
   const struct {
     std::string keys;  // after "L"
-    int lines;
     const char* printed;
     const char* shown;
   } cases[] = {
-      {"00", 0, "", "00"},
-      {"  ", 0, "", "00"},
-      {"5\r", 56, "\x1b" "C" "8\r", "56"},
-      {"5 ", 50, "\x1b" "C" "2\r", "50"},
-      {"99", 99, "\x1b" "Cc\r", "99"},
-      {"16", 16, "\x1b" "C" "\x10\r", "16"},
+      {"00", "", "00"},
+      {"  ", "", "00"},
+      {"5\r", "\x1b" "C" "8\r", "56"},
+      {"5 ", "\x1b" "C" "2\r", "50"},
+      {"99", "\x1b" "Cc\r", "99"},
+      {"16", "\x1b" "C" "\x10\r", "16"},
   };
   for (const auto& c : cases) {
     Scenario fresh;
     fresh.WriteFile("DEMO.PRT", kReport);
     fresh.host().Type(Open() + "L" + c.keys);
     fresh.Run("DEMO");
-    EXPECT_EQ(fresh.program().output.LinesPerPage(), c.lines) << c.keys;
     EXPECT_EQ(fresh.host().printed[0], c.printed) << c.keys;
     EXPECT_EQ(fresh.Text(20, 20, 2), c.shown) << c.keys;
     EXPECT_EQ(fresh.host().bells, 0) << c.keys;
+  }
+}
+
+// The page length breaks a printed chart: the summary of kReport prints 23
+// rows, of which the headings take the first 5 lines of a page.
+TEST_F(ConfigFrameTest, LinesPerPageBreaksThePrintedChart) {
+  const struct {
+    std::string keys;  // after F10, before printing the summary
+    int rows_before_break;  // -1: no page break
+  } cases[] = {{"", -1}, {"L16", 11}, {"L20", 15}, {"L00", -1}, {"L12" + Ext(key::kF10), -1}};
+  for (const auto& c : cases) {
+    Scenario fresh;
+    fresh.WriteFile("DEMO.PRT", kReport);
+    fresh.host().Type(Open() + c.keys + Ext(key::kF4) + Ext(key::kF2));
+    fresh.Run("DEMO");
+    const std::vector<std::string> rows = PrintedRows(fresh.host().printed[0]);
+    int first_break = -1;
+    for (size_t i = 0; i < rows.size() && first_break < 0; ++i)
+      if (!rows[i].empty() && rows[i][0] == '\f') first_break = static_cast<int>(i);
+    EXPECT_EQ(first_break, c.rows_before_break) << c.keys;
+    EXPECT_GE(rows.size(), 23u) << c.keys;
   }
 }
 
@@ -376,43 +428,51 @@ TEST_F(ConfigFrameTest, LinesPerPageBelowSixteenIsRefused) {
   EXPECT_EQ(Attr(20, 23), 12);
   EXPECT_EQ(s.host().bells, 1);
   EXPECT_EQ(s.Text(20, 19, 4), "{12}");  // the field again
-  EXPECT_EQ(program().output.LinesPerPage(), 66);
 
   Scenario left;
   left.WriteFile("DEMO.PRT", kReport);
   left.host().Type(Open() + "L12" + Ext(key::kF10));
   left.Run("DEMO");
-  EXPECT_EQ(left.program().output.LinesPerPage(), 66);
-  EXPECT_EQ(left.Text(20, 20, 2), "66");
+  EXPECT_EQ(left.Text(20, 20, 2), "66");  // drawn from the page length kept
   EXPECT_EQ(left.host().printed[0], "");
 }
 
 TEST_F(ConfigFrameTest, OutputUnit) {
   const struct {
     std::string keys;  // after "O"
-    char letter;
-    int number;
+    const char* unit;  // the unit afterwards
     int bells;
   } cases[] = {
-      {"p1", 'P', 1, 0},
-      {"P2", 'P', 2, 0},
-      {"P3", 'P', 0, 1},  // refused: the field waits again
-      {"DE", 'P', 0, 1},
-      {"XX", 'P', 0, 1},
-      {"P3P1", 'P', 1, 1},
-      {"dc", 'D', 3, 0},
+      {"p1", "P1", 0},
+      {"P2", "P2", 0},
+      {"P3", "P0", 1},  // refused: the field waits again
+      {"DE", "P0", 1},
+      {"XX", "P0", 1},
+      {"P3P1", "P1", 1},
+      {"dc", "DC", 0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
     Scenario fresh;
     fresh.WriteFile("DEMO.PRT", kReport);
     fresh.host().Type(Open() + "O" + c.keys);
     fresh.Run("DEMO");
-    EXPECT_EQ(fresh.program().output.UnitLetter, c.letter) << c.keys;
-    EXPECT_EQ(fresh.program().output.UnitNumber, c.number) << c.keys;
-    EXPECT_EQ(fresh.host().bells, c.bells) << c.keys;
-    bool refused = c.bells > 0 && c.number == 0;
-    EXPECT_EQ(fresh.Text(19, 23, 16) == "Must be P0 to P2", refused) << c.keys;
-    EXPECT_EQ(fresh.Text(20, 28, 11) == "or DA to DD", refused) << c.keys;
+    EXPECT_EQ(fresh.host().bells, c.bells);
+    bool refused = c.bells > 0 && c.unit == std::string("P0");
+    EXPECT_EQ(fresh.Text(19, 23, 16) == "Must be P0 to P2", refused);
+    EXPECT_EQ(fresh.Text(20, 28, 11) == "or DA to DD", refused);
+
+    // F10 leaves a field still waiting; the frame drawn again shows the
+    // unit, and a page eject goes to it.
+    Scenario eject;
+    eject.WriteFile("DEMO.PRT", kReport);
+    eject.host().Type(Open() + "O" + c.keys + Ext(key::kF10) + "E");
+    eject.Run("DEMO");
+    EXPECT_EQ(eject.Text(19, 20, 2), c.unit);
+    const bool disk = c.unit[0] == 'D';
+    for (int port = 0; port < 3; ++port)
+      EXPECT_EQ(eject.host().printed[port], !disk && c.unit[1] - '0' == port ? "\f" : "") << port;
+    EXPECT_EQ(eject.ReadFile("DEMO.GPT"), disk ? "\f" : "");  // made empty at start-up
   }
 }
 
@@ -425,21 +485,29 @@ TEST_F(ConfigFrameTest, DiskUnitCreatesThePrinterFileOnItsDrive) {
   EXPECT_EQ(s.ReadFile("DEMO.GPT"), "");  // emptied when drive C was chosen
   EXPECT_EQ(s.ReadFile("b/DEMO.GPT"), "\f");
   EXPECT_EQ(s.Text(19, 20, 2), "DB");
-  EXPECT_EQ(program().files.printer.drive, 2);
+  EXPECT_EQ(s.host().printed[0], "");
 }
 
 TEST_F(ConfigFrameTest, OutputItemLeftWithAFunctionKeyKeepsTheDiskFile) {
   // The printer file is closed only when another unit is accepted: left with
   // a function key, the item keeps the disk unit working.
   RunWith(Open() + "ODC" + "O" + Ext(key::kF10) + "E");
-  EXPECT_EQ(program().output.UnitLetter, 'D');
+  EXPECT_EQ(s.Text(19, 20, 2), "DC");
   EXPECT_EQ(s.ReadFile("DEMO.GPT"), "\f");
+  EXPECT_EQ(s.host().printed[0], "");
 }
 
 TEST_F(ConfigFrameTest, OutputItemClosesTheDiskFileForAnotherUnit) {
-  RunWith(Open() + "ODC" + "OP1");
-  EXPECT_EQ(program().output.UnitLetter, 'P');
-  EXPECT_FALSE(program().files.printer.IsOpen());
+  // Whether the file is still open is looked at before the last key, E:
+  // the program's end closes it in any case.
+  bool open_before_eject = true;
+  s.host().before_keyboard_use = [&](int) {
+    if (s.host().KeysLeft() == 1) open_before_eject = HeldOpen(s.directory() + "/DEMO.GPT");
+  };
+  RunWith(Open() + "ODC" + "OP1" + "E");
+  EXPECT_FALSE(open_before_eject);
+  EXPECT_EQ(s.host().printed[1], "\f");
+  EXPECT_EQ(s.ReadFile("DEMO.GPT"), "");
 }
 
 TEST_F(ConfigFrameTest, UnableToCreateThePrinterFile) {
@@ -449,14 +517,22 @@ TEST_F(ConfigFrameTest, UnableToCreateThePrinterFile) {
   EXPECT_EQ(s.Text(22, 40, 29), "UNABLE TO CREATE PRINTER FILE");
   EXPECT_EQ(Attr(22, 40), 12);
   EXPECT_EQ(s.host().bells, 1);
-  EXPECT_EQ(program().output.UnitLetter, 'P');
-  EXPECT_EQ(program().output.UnitNumber, 1);
   EXPECT_EQ(s.Text(19, 19, 4), "[DA]");  // the field again
+
+  // Meanwhile the unit is printer port 1.
+  Scenario eject;
+  eject.WriteFile("DEMO.PRT", kReport);
+  eject.WriteFile("DEMO.GPT", "");
+  eject.host().InjectFault("DEMO.GPT", FileOperation::kCreate, HostStatus::kDiskFull);
+  eject.host().Type(Open() + "ODA" + Ext(key::kF10) + "E");
+  eject.Run("DEMO");
+  EXPECT_EQ(eject.Text(19, 20, 2), "P1");
+  EXPECT_EQ(eject.host().printed[1], "\f");
 }
 
 TEST_F(ConfigFrameTest, KeyboardCopyStartsAndStopsARecording) {
-  RunWith(Open() + "K");
-  EXPECT_TRUE(program().command.Recording);
+  RunWith(Open() + "K" + "z");
+  EXPECT_EQ(s.ReadFile("DEMO.GKB"), "\\;\r\nz");  // the key after K is recorded
   EXPECT_EQ(s.Text(0, 0, 7), "H E L P");
   EXPECT_EQ(s.Text(24, 34, 13), "KEYBOARD COPY");
   EXPECT_EQ(Attr(24, 34), 12);
@@ -469,12 +545,11 @@ TEST_F(ConfigFrameTest, KeyboardCopyStartsAndStopsARecording) {
 
   Scenario stopped;
   stopped.WriteFile("DEMO.PRT", kReport);
-  stopped.host().Type(Open() + "K" + Ext(key::kF10) + "k");
+  stopped.host().Type(Open() + "K" + Ext(key::kF10) + "k" + "z");
   stopped.Run("DEMO");
-  EXPECT_FALSE(stopped.program().command.Recording);
   EXPECT_EQ(stopped.Text(18, 40, 2), "  ");
   EXPECT_EQ(stopped.Text(24, 34, 13), std::string(13, ' '));
-  EXPECT_EQ(stopped.ReadFile("DEMO.GKB"), "\\;\r\n\\0Dk");
+  EXPECT_EQ(stopped.ReadFile("DEMO.GKB"), "\\;\r\n\\0Dk");  // the z after k is not
 }
 
 TEST_F(ConfigFrameTest, KeyboardCopyContinuesAFileReplayedToItsEnd) {
@@ -485,8 +560,7 @@ TEST_F(ConfigFrameTest, KeyboardCopyContinuesAFileReplayedToItsEnd) {
 
 TEST_F(ConfigFrameTest, KeyboardCopyDoesNothingAfterTheStartPartWasCutShort) {
   s.WriteFile("DEMO.GKB", "x\\x");
-  RunWith(Ext(key::kF10) + "K");
-  EXPECT_FALSE(program().command.Recording);
+  RunWith(Ext(key::kF10) + "K" + "z");
   EXPECT_EQ(s.Text(2, 2, 6), "P=PLOT");  // still the configuration frame
   EXPECT_EQ(s.ReadFile("DEMO.GKB"), "x\\x");
 }
@@ -495,7 +569,7 @@ TEST_F(ConfigFrameTest, KeyboardCopyThatCannotCreateTheFile) {
   // Start-up fails to create the file too, so that K starts a new one.
   s.host().InjectFault("DEMO.GKB", FileOperation::kCreate, HostStatus::kDiskFull, 2);
   RunWith(Open() + "K");
-  EXPECT_FALSE(program().command.Recording);
+  EXPECT_FALSE(s.Exists("DEMO.GKB"));
   // The message stays in sight with a beep, and the selection is asked again.
   EXPECT_EQ(s.Text(22, 40, 29), "UNABLE TO CREATE COMMAND FILE");
   EXPECT_EQ(s.host().bells, 1);
@@ -506,7 +580,7 @@ TEST_F(ConfigFrameTest, KeyboardCopyThatCannotCreateTheFile) {
 TEST_F(ConfigFrameTest, ResetThatCannotCreateTheFileKeepsItsMessage) {
   s.host().InjectFault("DEMO.GKB", FileOperation::kCreate, HostStatus::kDiskFull, 2);
   RunWith(Open() + "RY");
-  EXPECT_FALSE(program().command.Recording);
+  EXPECT_FALSE(s.Exists("DEMO.GKB"));
   EXPECT_EQ(s.Text(22, 40, 29), "UNABLE TO CREATE COMMAND FILE");
   EXPECT_EQ(s.host().bells, 1);
 }
@@ -521,17 +595,17 @@ TEST_F(ConfigFrameTest, ResetAsksBeforeItEmptiesTheFile) {
     fresh.WriteFile("DEMO.PRT", kReport);
     fresh.WriteFile("DEMO.GKB", "");
     // Keys that ran to their end leave the old file as the replay found it.
-    fresh.host().Type("x" + Ext(key::kF10) + "R" + c.answer);
+    fresh.host().Type("x" + Ext(key::kF10) + "R" + c.answer + "z");
     fresh.Run("DEMO");
-    EXPECT_EQ(fresh.program().command.Recording, c.recording) << c.answer;
+    EXPECT_EQ(fresh.ReadFile("DEMO.GKB"), c.recording ? "\\;\r\nz" : "") << c.answer;
     EXPECT_EQ(fresh.Text(24, 34, 13) == "KEYBOARD COPY", c.recording) << c.answer;
   }
 }
 
 TEST_F(ConfigFrameTest, ResetAnswerStaysFromThePreviousTime) {
   // Y starts a recording; K stops it; Tab then confirms the Y still there.
-  RunWith(Open() + "RY" + Ext(key::kF10) + "K" + "R\t");
-  EXPECT_TRUE(program().command.Recording);
+  RunWith(Open() + "RY" + Ext(key::kF10) + "K" + "R\t" + "z");
+  EXPECT_EQ(s.ReadFile("DEMO.GKB"), "\\;\r\nz");
   EXPECT_EQ(s.Text(24, 34, 13), "KEYBOARD COPY");
 }
 
@@ -573,10 +647,9 @@ TEST_F(ConfigFrameTest, ResetEmptiesAReplayedFileAndRecordsAnew) {
 
 TEST_F(ConfigFrameTest, KeyReplayedFromTheFileEntersTheHelpFrame) {
   s.WriteFile("DEMO.GKB", "x\\0DK");
-  RunWith("");
+  RunWith("q");
   EXPECT_EQ(s.Text(0, 0, 7), "H E L P");
-  EXPECT_FALSE(program().command.Recording);
-  EXPECT_EQ(s.ReadFile("DEMO.GKB"), "x\\0DK");
+  EXPECT_EQ(s.ReadFile("DEMO.GKB"), "x\\0DK");  // the q typed then is not recorded
 }
 
 TEST_F(ConfigFrameTest, ContextHelpOfTheChosenItemThenTheHelpFrame) {
@@ -600,15 +673,21 @@ TEST_F(ConfigFrameTest, F1BeforeAnyItemOpensTheHelpFrame) {
 TEST_F(ConfigFrameTest, F3OnlyBeeps) {
   RunWith(Open() + Ext(key::kF3) + "Q");
   EXPECT_EQ(s.host().bells, 1);
-  EXPECT_FALSE(program().shell.FixupActive);
   EXPECT_EQ(s.Text(22, 16, 3), "[Q]");  // Q ran as an unknown item; the frame waits again
 }
 
 TEST_F(ConfigFrameTest, OtherLettersRedrawTheFrame) {
   RunWith(Open() + "Z");
-  EXPECT_EQ(program().config.SelectionLetter, 'Z');
   EXPECT_EQ(s.Text(22, 16, 3), "[Z]");
   EXPECT_EQ(s.Text(2, 0, 4), "  P=");
+
+  // Tab takes the letter again: the frame is drawn once more, nothing beeps.
+  Scenario again;
+  again.WriteFile("DEMO.PRT", kReport);
+  again.host().Type(Open() + "Z\t" + Ext(key::kF1));
+  again.Run("DEMO");
+  EXPECT_EQ(again.host().bells, 0);
+  EXPECT_EQ(again.Text(9, 2, 11), "Selection Z");
 }
 
 }  // namespace

@@ -163,8 +163,9 @@ TEST_F(CriticalErrorTest, EndTakesTheExitPath) {
   EXPECT_EQ(Row23Shown(s.host()), std::vector<std::string>{kWriteProtectedPrompt});
   // The exit path cleared rows 22 to 24 and closed the files.
   for (int row = 22; row < 25; ++row) EXPECT_EQ(s.Row(row), std::string(80, ' ')) << row;
-  EXPECT_TRUE(s.program().shell.Terminating);
-  EXPECT_FALSE(s.program().files.command.IsOpen());
+  EXPECT_EQ(s.host().last_cursor.row, 23);
+  EXPECT_EQ(s.host().last_cursor.column, 0);
+  EXPECT_FALSE(HeldOpen(s.directory() + "/DEMO.GKB"));
 }
 
 TEST_F(CriticalErrorTest, ErrorWhileTerminatingEndsWithCodeFive) {
@@ -181,6 +182,8 @@ TEST_F(CriticalErrorTest, ErrorWhileTerminatingEndsWithCodeFive) {
     fresh.host().InjectFault("DEMO.GPT", FileOperation::kClose, HostStatus::kWriteProtected);
     fresh.host().Type(c.keys);
     EXPECT_EQ(fresh.Run("DEMO"), 5) << c.name;
+    // The message is left in the screen buffer, which the fake host is not
+    // shown again after the error.
     const Screen& screen = fresh.program().screen;
     std::string row;
     for (int column = 0; column < 80; ++column)
@@ -238,11 +241,10 @@ TEST(CriticalErrorBatchTest, NoKeyLeftToAnswerFailsTheRun) {
     EXPECT_EQ(s.Run(c.project), ReturnCodeOf(ExitFlag::kCriticalError)) << c.name;
     EXPECT_EQ(s.Row(23), c.row23) << c.name;
     EXPECT_EQ(s.host().Attribute(23, 0), 15) << c.name << ": in the message colour";
-    EXPECT_EQ(s.program().ends.unanswered_error(), c.summary) << c.name;
     EXPECT_EQ(EndNote(s.program(), ""),
               "planx: " + c.summary + "; no key was left to answer Retry or End\n")
         << c.name;
-    EXPECT_FALSE(s.program().files.command.IsOpen()) << c.name << ": the exit path ran";
+    EXPECT_FALSE(HeldOpen(s.directory() + "/DEMO.GKB")) << c.name << ": the exit path ran";
   }
 }
 
@@ -250,7 +252,6 @@ TEST(CriticalErrorBatchTest, AKeyLeftAnswersAsUsual) {
   Scenario s;
   s.host().Type("E");
   EXPECT_EQ(s.Run("B:DEMO"), 0);
-  EXPECT_EQ(s.program().ends.unanswered_error(), "");
   EXPECT_EQ(EndNote(s.program(), ""), "");
 }
 

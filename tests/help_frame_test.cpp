@@ -73,9 +73,9 @@ TEST_F(HelpFrameTest, F2InTheHelpFrameOnlyBeeps) {
 }
 
 TEST_F(HelpFrameTest, FixupEditsTheHelpScreenUntilF3) {
-  RunWith("x" + Ext(key::kF3) + "ABC" + Ext(key::kF3));
+  // The fixup has ended: Z goes to the help frame's hidden field.
+  RunWith("x" + Ext(key::kF3) + "ABC" + Ext(key::kF3) + "Z");
   EXPECT_EQ(s.Text(0, 0, 7), "ABC L P");
-  EXPECT_FALSE(s.program().shell.FixupActive);
 }
 
 TEST_F(HelpFrameTest, EscEndsWithReturnCodeZeroAndAClearedScreen) {

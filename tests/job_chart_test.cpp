@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,36 +67,44 @@ std::string ActivityRow(const std::string& name, char separator, const std::stri
   return ScreenRow({{0, name}, {15, std::string(1, separator) + bars}});
 }
 
-// One run of the program: the sign-on key, then `keys`. `prepare` may change
-// the program's settings before it starts.
+// One run of the program: the sign-on key, then `keys`.
 class JobRun {
  public:
-  void RunOn(const std::string& report, const std::string& keys,
-             const std::function<void(Planx&)>& prepare = nullptr) {
+  void RunOn(const std::string& report, const std::string& keys) {
     s.WriteFile("DEMO.PRT", report);
     s.host().Type("x" + keys);
-    s.Run("DEMO", prepare);
-    program = &s.program();
+    s.Run("DEMO");
   }
   std::string Row(int row) { return s.Row(row); }
   std::string Text(int row, int column, int length) { return s.Text(row, column, length); }
   int Attribute(int row, int column) { return s.host().Attribute(row, column); }
-  std::string Remembered() {
-    return std::string(reinterpret_cast<const char*>(program->job.RememberedJob), 30);
-  }
   // The rows printed on port 0, without their line ends.
   std::vector<std::string> Printed() { return PrintedRows(s.host().printed[0]); }
 
   Scenario s;
-  Planx* program = nullptr;
 };
+
+// The job that F8 charts after `keys` and a visit to the summary: the name
+// field of the job chart, or "" when F8 asks for a name (no job selected).
+std::string Reselected(const std::string& report, const std::string& keys) {
+  JobRun r;
+  r.RunOn(report, keys + Ext(key::kF4) + Ext(key::kF8));
+  return r.Text(1, 65, 12) == "ENTER A NAME" ? "" : r.Text(1, 13, 30);
+}
+
+// F1 in a job chart or in job notes shows the command line of a chart with
+// its N command; elsewhere it opens the help frame or shows other help.
+bool ShowsJobContextHelp(const std::string& report, const std::string& keys) {
+  JobRun r;
+  r.RunOn(report, keys + Ext(key::kF1));
+  return r.Text(23, 70, 10) == "N=Set name";
+}
 
 class JobChartTest : public ::testing::Test, public JobRun {};
 
 TEST_F(JobChartTest, SelectsTheJobAndDrawsItsActivities) {
   RunOn(Works(), F7() + "job\r");
-  const std::string header(reinterpret_cast<const char*>(program->status.HeaderLine()), 78);
-  EXPECT_EQ(Row(0), " " + header + " ");
+  EXPECT_EQ(Row(0), ScreenRow({{27, "VELDT Schedule Systems"}}));  // the header line
   EXPECT_EQ(Row(1), ScreenRow({{0, "NAME       : JoB ALPHA"}, {61, "03/15/87 09:30"}}));
   EXPECT_EQ(Row(2), ScreenRow({{0, "GRAPH START: 03/10/87 08:00"}, {61, "SCALE: 1 Hour  "}}));
   EXPECT_EQ(Row(3), kBlankRow);
@@ -117,9 +123,21 @@ TEST_F(JobChartTest, SelectsTheJobAndDrawsItsActivities) {
   EXPECT_EQ(Row(10), ActivityRow("Cure slab for a", kRule, Fill(Grid(), 16, 48, kSpecialChar)));
   for (int row = 11; row <= 23; ++row) EXPECT_EQ(Row(row), kBlankRow) << row;
 
-  EXPECT_EQ(program->output.HeadingRowCount, 7);
-  EXPECT_EQ(Remembered(), "JoB ALPHA" + std::string(21, ' '));
-  EXPECT_EQ(program->shell.CurrentFrameKey, key::kF7);
+  EXPECT_EQ(Reselected(Works(), F7() + "job\r"), "JoB ALPHA" + std::string(21, ' '));
+  EXPECT_TRUE(ShowsJobContextHelp(Works(), F7() + "job\r"));
+}
+
+// A printed page after the first begins with the seven heading rows again.
+TEST_F(JobChartTest, PrintedPagesRepeatTheHeadings) {
+  // 16 lines a page: the first page ends after 11 rows (the headings count
+  // as 5 lines), the second after 4 more below its headings.
+  RunOn(LongJob(), Ext(key::kF10) + "L16" + F7() + "long\r" + Ext(key::kF2));
+  const std::vector<std::string> printed = Printed();
+  ASSERT_GE(printed.size(), 19u);
+  EXPECT_EQ(printed[10].substr(0, 3), "A04");
+  EXPECT_EQ(printed[11], std::string("\f") + '\0' + Row(0));
+  for (int row = 1; row <= 6; ++row) EXPECT_EQ(printed[static_cast<size_t>(11 + row)], Row(row)) << row;
+  EXPECT_EQ(printed[18].substr(0, 3), "A05");
 }
 
 TEST_F(JobChartTest, Colours) {
@@ -148,7 +166,8 @@ TEST_F(JobChartTest, OverdueExtensionOfAnInProcessActivity) {
   for (bool flag : {false, true}) {
     SCOPED_TRACE(flag ? "FlagOverdue on" : "FlagOverdue off");
     JobRun r;
-    r.RunOn(Works(), F7() + "job\r", [flag](Planx& p) { p.config.FlagOverdue = flag; });
+    // F on the configuration frame switches the flag on.
+    r.RunOn(Works(), (flag ? Ext(key::kF10) + "F" : "") + F7() + "job\r");
     std::string bars = Fill(Grid(), 8, 12, kInProcessChar);
     if (flag) bars = Fill(bars, 12, 64, kSpecialChar);
     EXPECT_EQ(r.Row(9), ActivityRow("Inspect", '*', bars));
@@ -168,8 +187,9 @@ TEST_F(JobChartTest, TheSearchListsTheHeadingsAndAsksForAName) {
     EXPECT_EQ(r.Attribute(5, 45), kDataBaseColour);
     EXPECT_EQ(r.Row(6), ScreenRow({{5, "JOB BETA"}}));
     EXPECT_EQ(r.Row(7), kBlankRow);
-    EXPECT_EQ(r.program->job.RememberedJob[0], 0);
-    EXPECT_EQ(r.program->shell.CurrentFrameKey, 0);  // while asking
+    EXPECT_EQ(Reselected(Works(), keys), "");
+    // While asking, F1 opens the help frame.
+    EXPECT_FALSE(ShowsJobContextHelp(Works(), keys));
   }
 }
 
@@ -198,7 +218,7 @@ TEST_F(JobChartTest, NameEntryOutcomes) {
     r.RunOn(Works(), F7() + c.keys);
     if (*c.job == 0) {
       EXPECT_EQ(r.Text(1, 65, 12), "ENTER A NAME");
-      EXPECT_EQ(r.program->job.RememberedJob[0], 0);
+      EXPECT_EQ(Reselected(Works(), F7() + c.keys), "");
     } else {
       EXPECT_EQ(r.Text(1, 13, 30), c.job + std::string(30 - std::strlen(c.job), ' '));
       EXPECT_EQ(r.Text(1, 61, 14), "03/15/87 09:30");
@@ -210,7 +230,16 @@ TEST_F(JobChartTest, AFullNameFieldComparesAllThirtyCharacters) {
   const std::string name = "JOB BETA" + std::string(22, ' ');
   RunOn(Works(), F7() + name);
   EXPECT_EQ(Text(1, 13, 30), name);
-  EXPECT_EQ(program->job.ComparePrefix, 30);
+
+  // The thirtieth character counts: a page whose name differs only there
+  // is passed over.
+  JobRun last;
+  last.RunOn(Pages({Page("JOB BETA" + std::string(21, ' ') + "Z",
+                         {Activity("03/10/87 08:00", "03/10/87 09:00")}),
+                    Page("JOB BETA", {Activity("03/11/87 08:00", "03/11/87 09:00")})}),
+             F7() + name);
+  EXPECT_EQ(last.Text(1, 13, 30), name);
+  EXPECT_EQ(last.Text(2, 13, 14), "03/11/87 08:00");
 
   JobRun r;
   r.RunOn(Works(), F7() + "JOB BETA" + std::string(21, ' ') + "X");
@@ -288,7 +317,7 @@ TEST_F(JobChartTest, NameListPages) {
       EXPECT_EQ(r.Attribute(3, 65), kHelpColour);
     }
     EXPECT_EQ(r.Text(1, 65, 12), "ENTER A NAME");
-    EXPECT_EQ(r.program->job.RememberedJob[0], 0);
+    EXPECT_EQ(Reselected(NumberedPages(c.pages), F7() + c.keys), "");
   }
 }
 
@@ -303,13 +332,13 @@ TEST_F(JobChartTest, ReselectChartsTheJobSelectedLast) {
   RunOn(Works(), F7() + "job b\r" + Ext(key::kF4) + Ext(key::kF8));
   EXPECT_EQ(Text(1, 13, 8), "JOB BETA");
   EXPECT_EQ(Text(7, 0, 9), "Beta work");
-  EXPECT_EQ(program->shell.CurrentFrameKey, key::kF7);
+  EXPECT_TRUE(ShowsJobContextHelp(Works(), F7() + "job b\r" + Ext(key::kF4) + Ext(key::kF8)));
 
   // F7 forgets the name in the field but not the job selected last.
   JobRun r;
   r.RunOn(Works(), F7() + "job b\r" + F7());
   EXPECT_EQ(r.Text(1, 65, 12), "ENTER A NAME");
-  EXPECT_EQ(r.Remembered(), "JOB BETA" + std::string(22, ' '));
+  EXPECT_EQ(Reselected(Works(), F7() + "job b\r" + F7()), "JOB BETA" + std::string(22, ' '));
 }
 
 TEST_F(JobChartTest, ContextHelpAndPrintWhileCharting) {
@@ -347,8 +376,7 @@ TEST_F(JobChartTest, NewNameKeepsTheScale) {
     EXPECT_EQ(r.Text(1, 13, 30), "JOB BETA" + std::string(22, ' '));
     EXPECT_EQ(r.Text(2, 13, 14), "03/11/87 08:00");
     EXPECT_EQ(r.Text(2, 68, 8), "48 Mins ");
-    EXPECT_EQ(r.Text(7, 0, 9), "Beta work");
-    EXPECT_EQ(r.program->chart.ScrollOffset, 0);
+    EXPECT_EQ(r.Text(7, 0, 9), "Beta work");  // its first activity, not scrolled
   }
 }
 
@@ -369,23 +397,21 @@ TEST_F(JobChartTest, ScrollingStopsAtTheEndOfTheJobsPage) {
   const std::string bars = Fill(Grid(), 0, 48, kPlannedChar);
   const struct {
     std::string keys;
-    int offset;
     const char* first;  // row 7
     const char* last;   // row 22, "" for empty
   } cases[] = {
-      {"", 0, "A01", "A16"},
-      {Down(), 1, "A02", "A17"},
-      {Down() + Down(), 2, "A03", ""},  // the page ends: row 22 stays empty
-      {Down() + Down() + Down(), 2, "A03", ""},
-      {Ext(key::kPgDn), 2, "A03", ""},
-      {Down() + Down() + Ext(key::kUp), 1, "A02", "A17"},
-      {Ext(key::kPgDn) + Ext(key::kPgUp), 0, "A01", "A16"},
+      {"", "A01", "A16"},
+      {Down(), "A02", "A17"},
+      {Down() + Down(), "A03", ""},  // the page ends: row 22 stays empty
+      {Down() + Down() + Down(), "A03", ""},
+      {Ext(key::kPgDn), "A03", ""},
+      {Down() + Down() + Ext(key::kUp), "A02", "A17"},
+      {Ext(key::kPgDn) + Ext(key::kPgUp), "A01", "A16"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys.size());
     JobRun r;
     r.RunOn(LongJob(), F7() + "long\r" + c.keys);
-    EXPECT_EQ(r.program->chart.ScrollOffset, c.offset);
     EXPECT_EQ(r.Row(7), ActivityRow(c.first, kRule, bars));
     EXPECT_EQ(r.Row(22), *c.last ? ActivityRow(c.last, kRule, bars) : kBlankRow);
     EXPECT_EQ(r.Row(6), ScreenRow({{15, std::string(1, kRule) + std::string(48, kTopChar)}}));
@@ -393,14 +419,15 @@ TEST_F(JobChartTest, ScrollingStopsAtTheEndOfTheJobsPage) {
 }
 
 TEST_F(JobChartTest, PrintContinuesToTheEndOfTheJobsPage) {
-  RunOn(LongJob(), F7() + "long\r" + Ext(key::kF2));
+  // Up after the print scrolls back and prints no more.
+  RunOn(LongJob(), F7() + "long\r" + Ext(key::kF2) + Ext(key::kUp));
   const std::vector<std::string> printed = Printed();
   ASSERT_EQ(printed.size(), 25u);  // rows 0 to 22, A17, the empty row
   EXPECT_EQ(printed[7].substr(0, 3), "A01");
   EXPECT_EQ(printed[23], ActivityRow("A17", kRule, Fill(Grid(), 0, 48, kPlannedChar)));
   EXPECT_EQ(printed[24], kBlankRow);
-  EXPECT_FALSE(program->print.PrintDone);
   EXPECT_EQ(s.host().printer_jobs_ended[0], 1);
+  EXPECT_EQ(Text(7, 0, 3), "A02");
 }
 
 TEST_F(JobChartTest, JobsWithoutActivityLines) {

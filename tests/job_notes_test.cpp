@@ -3,8 +3,6 @@
 // chart, and printing.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,19 +57,16 @@ std::string NoteRow(char flag, const std::string& text) {
 
 class NotesRun {
  public:
-  void RunOn(const std::string& report, const std::string& keys,
-             const std::function<void(Planx&)>& prepare = nullptr) {
+  void RunOn(const std::string& report, const std::string& keys) {
     s.WriteFile("DEMO.PRT", report);
     s.host().Type("x" + keys);
-    s.Run("DEMO", prepare);
-    program = &s.program();
+    s.Run("DEMO");
   }
   std::string Row(int row) { return s.Row(row); }
   std::string Text(int row, int column, int length) { return s.Text(row, column, length); }
   std::vector<std::string> Printed() { return PrintedRows(s.host().printed[0]); }
 
   Scenario s;
-  Planx* program = nullptr;
 };
 
 class JobNotesTest : public ::testing::Test, public NotesRun {};
@@ -92,9 +87,9 @@ TEST_F(JobNotesTest, ListsTheLinesWithAReferenceFlag) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.note_all ? "NoteAll on" : "NoteAll off");
     NotesRun r;
-    r.RunOn(NotesFile(), F9() + "job n\r", [&c](Planx& p) { p.config.NoteAll = c.note_all; });
-    const std::string header(reinterpret_cast<const char*>(r.program->status.HeaderLine()), 78);
-    EXPECT_EQ(r.Row(0), " " + header + " ");
+    // N on the configuration frame switches NOTE ALL on.
+    r.RunOn(NotesFile(), (c.note_all ? Ext(key::kF10) + "N" : "") + F9() + "job n\r");
+    EXPECT_EQ(r.Row(0), ScreenRow({{27, "VELDT Schedule Systems"}}));  // the header line
     EXPECT_EQ(r.Row(1), ScreenRow({{0, "NAME       : JOB NOTES"}}));
     EXPECT_EQ(r.Row(2), kBlankRow);
     EXPECT_EQ(r.Row(3), ScreenRow({{0, "Notes:"}}));
@@ -102,9 +97,24 @@ TEST_F(JobNotesTest, ListsTheLinesWithAReferenceFlag) {
       const size_t i = static_cast<size_t>(row - 4);
       EXPECT_EQ(r.Row(row), i < c.rows.size() ? c.rows[i] : kBlankRow) << row;
     }
-    EXPECT_EQ(r.program->output.HeadingRowCount, 4);
-    EXPECT_EQ(r.program->shell.CurrentFrameKey, key::kF9);
   }
+  NotesRun help;
+  help.RunOn(NotesFile(), F9() + "job n\r" + Ext(key::kF1));
+  EXPECT_EQ(help.Text(23, 70, 10), "N=Set name");  // the context help of the frame
+  EXPECT_EQ(help.Row(4), NoteRow('*', "First note: check the permits"));
+}
+
+// A printed page after the first begins with the four heading rows again.
+TEST_F(JobNotesTest, PrintedPagesRepeatTheHeadings) {
+  // 16 lines a page: the first page ends after 11 rows (the headings count
+  // as 5 lines), the second after 4 more below its headings.
+  RunOn(ManyNotes(), Ext(key::kF10) + "L16" + F9() + "many\r" + Ext(key::kF2));
+  const std::vector<std::string> printed = Printed();
+  ASSERT_GE(printed.size(), 16u);
+  EXPECT_EQ(printed[10], NoteRow('*', NoteNumber(7)));
+  EXPECT_EQ(printed[11], std::string("\f") + '\0' + Row(0));
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(printed[static_cast<size_t>(11 + row)], Row(row)) << row;
+  EXPECT_EQ(printed[15], NoteRow('*', NoteNumber(8)));
 }
 
 TEST_F(JobNotesTest, AJobWithoutFlaggedLinesShowsNoLines) {
@@ -128,28 +138,26 @@ TEST_F(JobNotesTest, Scrolling) {
   const std::string pgup = Ext(key::kPgUp);
   const struct {
     std::string keys;
-    int offset;
     int first;  // the note on row 4
     int last;   // the note on row 22, 0 for an empty row
   } cases[] = {
-      {"", 0, 1, 19},
-      {Down(), 1, 2, 20},
-      {"\r", 1, 2, 20},
-      {Down() + pgup, 0, 1, 19},
-      {Down() + Down() + Ext(key::kUp), 1, 2, 20},
-      {Down() + Ext(key::kHome), 0, 1, 19},
-      {pgdn, 7, 8, 0},  // the page ends: row 22 stays empty
-      {pgdn + Down(), 7, 8, 0},
-      {pgdn + pgup, 0, 1, 19},
-      {Ext(key::kUp), 0, 1, 19},
-      {Down() + Ext(key::kRight) + Ext(key::kLeft) + "\t" + Ext(key::kShiftTab) + "JGS+-=x",
-       1, 2, 20},
+      {"", 1, 19},
+      {Down(), 2, 20},
+      {"\r", 2, 20},
+      {Down() + pgup, 1, 19},
+      {Down() + Down() + Ext(key::kUp), 2, 20},
+      {Down() + Ext(key::kHome), 1, 19},
+      {pgdn, 8, 0},  // the page ends: row 22 stays empty
+      {pgdn + Down(), 8, 0},
+      {pgdn + pgup, 1, 19},
+      {Ext(key::kUp), 1, 19},
+      {Down() + Ext(key::kRight) + Ext(key::kLeft) + "\t" + Ext(key::kShiftTab) + "JGS+-=x", 2,
+       20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys.size());
     NotesRun r;
     r.RunOn(ManyNotes(), F9() + "many\r" + c.keys);
-    EXPECT_EQ(r.program->chart.ScrollOffset, c.offset);
     EXPECT_EQ(r.Row(4), NoteRow('*', NoteNumber(c.first)));
     EXPECT_EQ(r.Row(22), c.last != 0 ? NoteRow('*', NoteNumber(c.last)) : kBlankRow);
     if (c.last == 0) {
@@ -161,7 +169,8 @@ TEST_F(JobNotesTest, Scrolling) {
 }
 
 TEST_F(JobNotesTest, PrintContinuesToTheEndOfTheJobsPage) {
-  RunOn(ManyNotes(), F9() + "many\r" + Ext(key::kF2));
+  // Up after the print scrolls back and prints no more.
+  RunOn(ManyNotes(), F9() + "many\r" + Ext(key::kF2) + Ext(key::kUp));
   const std::vector<std::string> printed = Printed();
   ASSERT_EQ(printed.size(), 30u);  // rows 0 to 22, notes 20 to 25, the empty row
   EXPECT_EQ(printed[3], ScreenRow({{0, "Notes:"}}));
@@ -169,25 +178,24 @@ TEST_F(JobNotesTest, PrintContinuesToTheEndOfTheJobsPage) {
   for (int i = 20; i <= 25; ++i)
     EXPECT_EQ(printed[static_cast<size_t>(i + 3)], NoteRow('*', NoteNumber(i)));
   EXPECT_EQ(printed[29], kBlankRow);
-  EXPECT_FALSE(program->print.PrintDone);
   EXPECT_EQ(s.host().printer_jobs_ended[0], 1);
+  EXPECT_EQ(Row(4), NoteRow('*', NoteNumber(7)));
 }
 
 TEST_F(JobNotesTest, F1AndF2WhileTheNameIsAskedFor) {
-  // The frame key stays F9 during the search and the name entry.
   RunOn(NotesFile(), F9());
-  EXPECT_EQ(program->shell.CurrentFrameKey, key::kF9);
   EXPECT_EQ(Text(1, 65, 12), "ENTER A NAME");
   EXPECT_EQ(Row(2), kBlankRow);
   EXPECT_EQ(Row(5), ScreenRow({{5, "JOB NOTES"}, {45, "JOB OTHER"}}));
 
+  // The frame stays job notes during the search and the name entry.
   NotesRun help;
   help.RunOn(NotesFile(), F9() + Ext(key::kF1) + "job o");
   EXPECT_EQ(help.Text(23, 70, 10), "N=Set name");  // context help, not the help frame
   EXPECT_EQ(help.Text(1, 13, 5), "job o");
 
   // F2 prints the screen with the name list; nothing follows it, and the
-  // name entry goes on.
+  // name entry goes on with the keys that follow.
   NotesRun print;
   print.RunOn(NotesFile(), F9() + Ext(key::kF2) + "job o\r");
   const std::vector<std::string> printed = print.Printed();
@@ -195,7 +203,6 @@ TEST_F(JobNotesTest, F1AndF2WhileTheNameIsAskedFor) {
   EXPECT_EQ(printed[1], ScreenRow({{0, "NAME       :["}, {43, "]"}, {65, "ENTER A NAME"}}));
   EXPECT_EQ(printed[5], ScreenRow({{5, "JOB NOTES"}, {45, "JOB OTHER"}}));
   EXPECT_EQ(print.s.host().printer_jobs_ended[0], 1);
-  EXPECT_FALSE(print.program->print.PrintDone);
   EXPECT_EQ(print.Row(4), NoteRow('*', "Other job's note"));
 }
 
@@ -221,15 +228,17 @@ TEST_F(JobNotesTest, NewNameListsTheOtherJob) {
   EXPECT_EQ(Row(1), ScreenRow({{0, "NAME       : JOB OTHER"}}));
   EXPECT_EQ(Row(4), NoteRow('*', "Other job's note"));
   EXPECT_EQ(Row(5), kBlankRow);
-  EXPECT_EQ(program->chart.ScrollOffset, 0);
 }
 
 TEST_F(JobNotesTest, HeaderLineEdit) {
   RunOn(ManyNotes(), F9() + "many\r" + "HZ" + Down() + Down());
   EXPECT_EQ(Text(0, 1, 1), "Z");
-  EXPECT_EQ(program->status.HeaderLine()[0], 'Z');
-  EXPECT_EQ(Row(4), NoteRow('*', NoteNumber(2)));
-  EXPECT_EQ(program->chart.ScrollOffset, 1);  // the second Down went to the list
+  EXPECT_EQ(Row(4), NoteRow('*', NoteNumber(2)));  // the second Down went to the list
+
+  // The header line is kept for the other frames.
+  NotesRun summary;
+  summary.RunOn(ManyNotes(), F9() + "many\r" + "HZ" + Down() + Ext(key::kF4));
+  EXPECT_EQ(summary.Text(0, 1, 1), "Z");
 }
 
 }  // namespace

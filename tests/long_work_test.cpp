@@ -119,8 +119,8 @@ TEST(LongWorkTest, ATerminationSignalEndsTheScanAtOnce) {
     s.host().Type("x" + c.keys + Ext(key::kF4) + Ext(key::kF5));
     EXPECT_EQ(s.Run("DEMO"), 128 + 15) << c.name;
     EXPECT_EQ(s.host().reads, signal_read) << c.name << ": no block read after the signal";
-    EXPECT_FALSE(s.program().files.printer.IsOpen()) << c.name;
-    EXPECT_FALSE(s.program().files.command.IsOpen()) << c.name;
+    EXPECT_FALSE(HeldOpen(s.directory() + "/DEMO.GPT")) << c.name;
+    EXPECT_FALSE(HeldOpen(s.directory() + "/DEMO.GKB")) << c.name;
     EXPECT_GE(s.host().KeysLeft(), 4u) << c.name << ": the keys typed ahead start nothing";
   }
 }

@@ -34,7 +34,6 @@ TEST_F(PrintCommandScenarioTest, F2EndingAFixupOfTheHelpFrameBeepsAndKeepsTheCha
   EXPECT_EQ(s.host().printed[0], "");
   EXPECT_EQ(s.ReadFile("DEMO.GPT"), "");
   EXPECT_EQ(s.Text(0, 0, 7), "ABC L P");  // "Z" went to the help frame's hidden field
-  EXPECT_FALSE(s.program().shell.FixupActive);
 }
 
 // F2 in the summary chart ends its print job by waiting, with the clock

@@ -143,9 +143,15 @@ TEST(ProjectFilesTest, DiskUnitOnADriveThatIsNotMapped) {
   EXPECT_EQ(s.Text(22, 40, 29), kUnableToCreatePrinterFile);
   EXPECT_EQ(s.Text(19, 19, 4), "[DD]");
   EXPECT_EQ(s.Text(23, 0, 80), std::string(80, ' '));
-  EXPECT_EQ(s.program().output.UnitLetter, 'P');
-  EXPECT_EQ(s.program().output.UnitNumber, 1);
   EXPECT_EQ(s.host().bells, 1);
+
+  // Meanwhile the unit is printer port 1: F10 leaves the field, E ejects there.
+  Scenario eject;
+  eject.WriteFile("DEMO.PRT", kReport);
+  eject.host().Type("x" + Ext(key::kF10) + "ODD" + Ext(key::kF10) + "E");
+  EXPECT_EQ(eject.Run("DEMO"), 0);
+  EXPECT_EQ(eject.Text(19, 20, 2), "P1");
+  EXPECT_EQ(eject.host().printed[1], "\f");
 }
 
 // ---- Symbolic links in a shared project folder

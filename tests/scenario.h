@@ -51,6 +51,10 @@ class Scenario {
   std::unique_ptr<Planx> program_;
 };
 
+// Whether this process holds the file `path` open now, as the system sees
+// it (through /proc/self/fd).
+bool HeldOpen(const std::string& path);
+
 // A shell command run to its end: its exit code (-1 when it did not exit)
 // and its standard output.
 struct CommandResult {

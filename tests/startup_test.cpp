@@ -110,8 +110,12 @@ TEST(StartUpTest, TerminationSignalTakesTheExitPath) {
   s.WriteFile("DEMO.PRT", kSmallReport);
   s.host().termination_signal = 15;
   EXPECT_EQ(s.Run("DEMO"), 128 + 15);
-  EXPECT_TRUE(s.program().shell.Terminating);
-  EXPECT_FALSE(s.program().files.printer.IsOpen());
+  // The exit path cleared the bottom rows, left the cursor at row 23 and
+  // closed the files.
+  for (int row = 22; row < 25; ++row) EXPECT_EQ(s.Row(row), std::string(80, ' ')) << row;
+  EXPECT_EQ(s.host().last_cursor.row, 23);
+  EXPECT_EQ(s.host().last_cursor.column, 0);
+  EXPECT_FALSE(HeldOpen(s.directory() + "/DEMO.GPT"));
 }
 
 TEST(EndNoteTest, SaysOnlyWhatEndedTheRun) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,13 +66,10 @@ std::string PageRow(int name_column, const std::string& name, const std::string&
 class ChartRun {
  public:
   // Runs the program on `report`: the sign-on key, F4, then `keys`.
-  // `prepare` may change the program's settings before it starts.
-  void RunOn(const std::string& report, const std::string& keys,
-           const std::function<void(Planx&)>& prepare = nullptr) {
+  void RunOn(const std::string& report, const std::string& keys) {
     s.WriteFile("DEMO.PRT", report);
     s.host().Type("x" + Ext(key::kF4) + keys);
-    s.Run("DEMO", prepare);
-    program = &s.program();
+    s.Run("DEMO");
   }
   std::string Row(int row) { return s.Row(row); }
   std::string Text(int row, int column, int length) { return s.Text(row, column, length); }
@@ -92,7 +88,6 @@ class ChartRun {
   const std::string& Printed() { return s.host().printed[0]; }
 
   Scenario s;
-  Planx* program = nullptr;
 };
 
 class SummaryChartTest : public ::testing::Test, public ChartRun {};
@@ -203,7 +198,8 @@ TEST_F(SummaryChartTest, OverdueExtensionUpToThePresent) {
   for (bool flag : {true, false}) {
     SCOPED_TRACE(flag ? "FlagOverdue on" : "FlagOverdue off");
     ChartRun r;
-    r.RunOn(report, "", [flag](Planx& p) { p.config.FlagOverdue = flag; });
+    // F on the configuration frame switches the flag on.
+    r.RunOn(report, flag ? Ext(key::kF10) + "F" + Ext(key::kF4) : "");
     std::string bars = Grid();
     Fill(bars, 0, 2, kInProcessChar);
     if (flag) Fill(bars, 2, 6, kSpecialChar);  // 08:30 to 09:15

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scenario.h"
+#include "host/keys.h"
 
 namespace planx {
 namespace {
@@ -64,13 +65,19 @@ const Step kSteps[] = {
     {"TOUR: F1 BACK TO HELP   ", 0, 0, "H E L P"},
 };
 
-TEST(TourTest, ShowsEveryFrameOfTheDemoInTurnAndEndsInTheHelpFrame) {
-  Scenario s;
+// The demo project with the tour as its command file; returns the tour.
+std::string WriteDemoWithTour(Scenario& s) {
   for (const char* name : {"DEMO.PRT", "DEMO.STA"})
     s.WriteFile(name, Source(std::string("examples/") + name));
   const std::string tour = Source("examples/TOUR.GKB");
-  ASSERT_FALSE(tour.empty());
   s.WriteFile("DEMO.GKB", tour);
+  return tour;
+}
+
+TEST(TourTest, ShowsEveryFrameOfTheDemoInTurnAndEndsInTheHelpFrame) {
+  Scenario s;
+  const std::string tour = WriteDemoWithTour(s);
+  ASSERT_FALSE(tour.empty());
   EXPECT_EQ(s.Run("DEMO"), 0);
 
   const std::vector<ShownScreen>& screens = s.host().screens;
@@ -89,13 +96,28 @@ TEST(TourTest, ShowsEveryFrameOfTheDemoInTurnAndEndsInTheHelpFrame) {
     EXPECT_GE(ClockSecond(screens[at]) - first_second, 2) << step.caption;
   }
 
-  EXPECT_FALSE(s.program().command.ReplayActive);
-  EXPECT_TRUE(s.program().command.ReplayFinished);
   EXPECT_EQ(s.Text(0, 0, 7), "H E L P");
   EXPECT_EQ(s.Text(24, 34, 24), "TOUR ENDED: YOUR KEYS   ");
   // The tour types no key into a recording and prints nothing.
   EXPECT_EQ(s.ReadFile("DEMO.GKB"), tour);
   EXPECT_EQ(s.ReadFile("DEMO.GPT"), "");
+}
+
+// The tour replayed to its end: the configuration frame offers the command
+// file, and K records on at the end of the tour.
+TEST(TourTest, KeysAfterTheTourRecordOnAtItsEnd) {
+  Scenario s;
+  const std::string tour = WriteDemoWithTour(s);
+  ASSERT_FALSE(tour.empty());
+  s.host().Type(Ext(key::kF10));
+  EXPECT_EQ(s.Run("DEMO"), 0);
+  EXPECT_EQ(s.Text(16, 42, 23), "COMMAND FILE GENERATION");
+
+  Scenario recorded;
+  WriteDemoWithTour(recorded);
+  recorded.host().Type(Ext(key::kF10) + "K" + "z");
+  EXPECT_EQ(recorded.Run("DEMO"), 0);
+  EXPECT_EQ(recorded.ReadFile("DEMO.GKB"), tour + "\\;\r\nz");
 }
 
 }  // namespace

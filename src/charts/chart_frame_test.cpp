@@ -221,7 +221,6 @@ class ChartFrameRedraw : public ::testing::Test {
 TEST_F(ChartFrameRedraw, ChoosesTheScaleAndDrawsOneLabelRowPerFlag) {
   Redraw(planx, Kind(30, 13), DrawnAfter::kScan);
   // 46 days need 48 columns of 24 hours: "4 Days  ", month and day rows.
-  EXPECT_EQ(planx.chart.ScaleIndex, 13);
   EXPECT_EQ(Text(2, 68, 8), "4 Days  ");
   EXPECT_EQ(Text(4, 23, 57), "MONTH  03  04  04  04  04  04  04  04  05  05  05  05  05");
   EXPECT_EQ(Text(5, 23, 57), "DAY    30  03  07  11  15  19  23  27  01  05  09  13  17");
