@@ -19,7 +19,6 @@ constexpr int kFirstListRow = 3;  // a list's fixed rows: below the title
 constexpr int kFinestScale = kScaleCount - 1;
 constexpr int kGraphStartRow = 2;
 constexpr int kGraphStartColumn = 13;
-constexpr int kMaxBarWidth = 80;
 
 // Columns that the window moves by.
 constexpr int kSmallMove = 4;
@@ -442,6 +441,54 @@ CoveredSpan CoveredColumns(const ColumnRule& rule, const ScheduleTime& start,
       AddStep(&time, rule.step);
       ++column;
     }
+  }
+  span.overdue_end = column;
+  return span;
+}
+
+namespace {
+
+uint64_t OrderKey(const ScheduleTime& time) {
+  return uint64_t{time.year} << 32 | uint64_t{time.month} << 24 | uint64_t{time.day} << 16 |
+         uint64_t{time.hour} << 8 | time.minute;
+}
+
+bool SameRule(const ColumnRule& a, const ColumnRule& b) {
+  return a.graph_start == b.graph_start && a.step.hours == b.step.hours &&
+         a.step.minutes == b.step.minutes && a.width == b.width;
+}
+
+}  // namespace
+
+void UpdateColumnTimes(const ColumnRule& rule, ColumnTimes* times) {
+  if (times->filled && SameRule(times->rule, rule)) return;
+  times->rule = rule;
+  times->filled = true;
+  ScheduleTime time = rule.graph_start;
+  for (int column = 0; column < rule.width; ++column) {
+    times->at[column] = time;
+    times->key[column] = OrderKey(time);
+    AddStep(&time, rule.step);
+  }
+}
+
+CoveredSpan CoveredColumns(const ColumnTimes& times, const ScheduleTime& start,
+                           const ScheduleTime& finish, const ClockTime* overdue_until) {
+  const int width = times.rule.width;
+  const uint64_t start_key = OrderKey(start);
+  const uint64_t finish_key = OrderKey(finish);
+  CoveredSpan span;
+  int column = 0;
+  while (column < width && times.key[column] < start_key) ++column;
+  if (column == width) return CoveredSpan{width, width, width};
+  span.first = column;
+  if (times.key[0] <= finish_key) {
+    do ++column;
+    while (column < width && times.key[column] < finish_key);
+  }
+  span.bar_end = column;
+  if (overdue_until != nullptr) {
+    while (column < width && CompareToNow(times.at[column], *overdue_until) < 0) ++column;
   }
   span.overdue_end = column;
   return span;

@@ -171,6 +171,26 @@ ColumnRule RuleOf(const Planx& planx, const ChartKind& kind);
 CoveredSpan CoveredColumns(const ColumnRule& rule, const ScheduleTime& start,
                            const ScheduleTime& finish, const ClockTime* overdue_until);
 
+constexpr int kMaxBarWidth = 80;
+
+// The time of every bar column under one rule, stepped from the graph start
+// once, for charts that place many bars under the same rule. `key` holds
+// each time as one number in the order of ScheduleTime.
+struct ColumnTimes {
+  ColumnRule rule{};
+  bool filled = false;
+  ScheduleTime at[kMaxBarWidth];
+  uint64_t key[kMaxBarWidth];
+};
+
+// Makes `times` hold the column times of `rule`; steps only when they are
+// not that rule's already.
+void UpdateColumnTimes(const ColumnRule& rule, ColumnTimes* times);
+
+// CoveredColumns by the column times: the same columns, without stepping.
+CoveredSpan CoveredColumns(const ColumnTimes& times, const ScheduleTime& start,
+                           const ScheduleTime& finish, const ClockTime* overdue_until);
+
 // The bar state of an activity line by its markers (column 8 start, column
 // 23 finish): kPlanned, kInProcess, kFinished or kSpecial.
 PlotIndex BarStateOf(const uint8_t* line);

@@ -52,11 +52,47 @@ TEST(ChartFrameColumnRule, CoversTheColumnsFromStartToFinish) {
       {"starts at the last column", At(3, 3, 87, 0, 0), At(3, 4, 87, 0, 0), nullptr, 48, 49, 49},
       {"runs past the window", At(3, 1, 87, 10, 0), At(3, 9, 87, 0, 0), nullptr, 10, 49, 49},
   };
+  ColumnTimes times;
+  UpdateColumnTimes(rule, &times);
   for (const auto& c : cases) {
-    const CoveredSpan span = CoveredColumns(rule, c.start, c.finish, c.overdue_until);
-    EXPECT_EQ(span.first, c.first) << c.name;
-    EXPECT_EQ(span.bar_end, c.bar_end) << c.name;
-    EXPECT_EQ(span.overdue_end, c.overdue_end) << c.name;
+    for (const bool by_table : {false, true}) {
+      const CoveredSpan span = by_table
+                                   ? CoveredColumns(times, c.start, c.finish, c.overdue_until)
+                                   : CoveredColumns(rule, c.start, c.finish, c.overdue_until);
+      EXPECT_EQ(span.first, c.first) << c.name << (by_table ? " (table)" : "");
+      EXPECT_EQ(span.bar_end, c.bar_end) << c.name << (by_table ? " (table)" : "");
+      EXPECT_EQ(span.overdue_end, c.overdue_end) << c.name << (by_table ? " (table)" : "");
+    }
+  }
+}
+
+// The column times give the stepped columns for any rule and activity,
+// month and year ends, leap days, over-due extensions and a rule changed
+// between calls included.
+TEST(ChartFrameColumnRule, ColumnTimesCoverWhatSteppingCovers) {
+  std::srand(11);
+  const auto below = [](int n) { return std::rand() % n; };
+  const auto some_time = [&] {
+    return At(1 + below(12), 1 + below(31), 83 + below(4), below(24), below(60));
+  };
+  ColumnTimes times;
+  for (int round = 0; round < 3000; ++round) {
+    const TimeStep step = Scale(below(kScaleCount)).per_column;
+    const ColumnRule rule{some_time(), step, 1 + below(kMaxBarWidth)};
+    UpdateColumnTimes(rule, &times);
+    for (int activity = 0; activity < 8; ++activity) {
+      const ScheduleTime start = some_time();
+      const ScheduleTime finish = below(3) == 0 ? start : some_time();
+      const ClockTime until{static_cast<uint16_t>(1983 + below(5)),
+                            static_cast<uint8_t>(1 + below(12)), static_cast<uint8_t>(1 + below(28)),
+                            static_cast<uint8_t>(below(24)), static_cast<uint8_t>(below(60)), 0};
+      const ClockTime* overdue = below(2) == 0 ? &until : nullptr;
+      const CoveredSpan stepped = CoveredColumns(rule, start, finish, overdue);
+      const CoveredSpan looked_up = CoveredColumns(times, start, finish, overdue);
+      ASSERT_EQ(looked_up.first, stepped.first) << round;
+      ASSERT_EQ(looked_up.bar_end, stepped.bar_end) << round;
+      ASSERT_EQ(looked_up.overdue_end, stepped.overdue_end) << round;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "charts/chart_frame.h"
 #include "charts/job_selection.h"
 #include "charts/level_sweep.h"
 #include "charts/span_scan.h"
@@ -34,6 +35,10 @@ struct ChartState {
   // What the last span scan of each kind found (SpanScan), for as long as
   // the print file stays that version.
   SpanScanResult SpanScans[2];
+
+  // The column times of the rule that the summary's page rows were last
+  // drawn under.
+  ColumnTimes PageRowColumns;
 
   ChartState();
 };

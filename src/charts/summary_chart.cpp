@@ -61,13 +61,14 @@ void RestartSummary(Planx& planx, const ChartKind&) {
 // ---- Page rows
 
 // Marks the columns that one activity line covers.
-void MarkActivity(Planx& planx, const ColumnRule& rule, const uint8_t* line, uint8_t* states) {
+void MarkActivity(Planx& planx, const ColumnTimes& columns, const uint8_t* line,
+                  uint8_t* states) {
   const PlotIndex state = BarStateOf(line);
   const int override_colour = BarColourOverride(line, planx.HelpColour());
   const uint8_t marks = static_cast<uint8_t>(
       StateBit(state) | (override_colour < 0 ? 0 : override_colour & kColourBits));
   const bool overdue = planx.config.FlagOverdue && state == kInProcess;
-  const CoveredSpan span = CoveredColumns(rule, ActivityStart(line), ActivityFinish(line),
+  const CoveredSpan span = CoveredColumns(columns, ActivityStart(line), ActivityFinish(line),
                                           overdue ? &planx.clock.time : nullptr);
   for (int c = span.first; c < span.bar_end; ++c) states[c] |= marks;
   for (int c = span.bar_end; c < span.overdue_end; ++c) states[c] |= kSpecialBit;
@@ -110,11 +111,12 @@ void DrawPageRow(Planx& planx, const ChartKind& kind, int row) {
   DrawPageName(planx, row, reader.ReportLine());
   DrawRowFrame(planx, kind, row, kSeparatorCharacter);
   uint8_t states[kBarWidth] = {};
-  const ColumnRule rule = RuleOf(planx, kind);
+  ColumnTimes& columns = planx.chart.PageRowColumns;
+  UpdateColumnTimes(RuleOf(planx, kind), &columns);
   while (reader.SkipLine()) {
     const int end = reader.ReadLine();
     if (end == 0 || end == PrintFileReader::kFormFeed) break;
-    if (reader.IsActivityLine()) MarkActivity(planx, rule, reader.ReportLine(), states);
+    if (reader.IsActivityLine()) MarkActivity(planx, columns, reader.ReportLine(), states);
   }
   DrawColumnStates(planx, kind, row, states);
 }

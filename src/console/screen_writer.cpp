@@ -1,5 +1,6 @@
 #include "console/screen_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace planx {
@@ -46,16 +47,20 @@ Cell ReadCell(const Screen& screen, int cell) {
 
 void ClearWindow(Screen& screen, int top, int left, int bottom, int right, uint8_t attribute) {
   if (screen.OutputSuppressed || !InsideRectangle(top, left, bottom, right)) return;
+  const int width = right - left + 1;
+  Cell blanks[kScreenColumns];
+  std::fill_n(blanks, width, Cell{' ', attribute});
   for (int row = top; row <= bottom; ++row)
-    for (int column = left; column <= right; ++column)
-      screen.cells[CellNumber(row, column)] = Cell{' ', attribute};
+    std::memcpy(&screen.cells[CellNumber(row, left)], blanks,
+                static_cast<size_t>(width) * sizeof(Cell));
 }
 
 void ScrollWindowUp(Screen& screen, int top, int left, int bottom, int right, uint8_t attribute) {
   if (screen.OutputSuppressed || !InsideRectangle(top, left, bottom, right)) return;
+  const size_t width = static_cast<size_t>(right - left + 1);
   for (int row = top; row < bottom; ++row)
-    for (int column = left; column <= right; ++column)
-      screen.cells[CellNumber(row, column)] = screen.cells[CellNumber(row + 1, column)];
+    std::memcpy(&screen.cells[CellNumber(row, left)], &screen.cells[CellNumber(row + 1, left)],
+                width * sizeof(Cell));
   for (int column = left; column <= right; ++column)
     screen.cells[CellNumber(bottom, column)] = Cell{' ', attribute};
 }

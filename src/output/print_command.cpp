@@ -36,7 +36,16 @@ void PrintScreen(PrintCommand& print, bool printable) {
 }
 
 void PrintBottomRow(PrintCommand& print) {
-  SnapshotScreen(print);
+  // Of the snapshot only the row printed and the heading rows that a page
+  // eject prints again are read here.
+  const Cell* cells = print.screen.cells;
+  const auto copy_row = [&](int row) {
+    for (int column = 0; column < 80; ++column)
+      print.state.ScreenSnapshot[row][column] = cells[CellNumber(row, column)].ch;
+  };
+  const int heading_rows = print.output.state.HeadingRowCount;
+  for (int row = 0; row < heading_rows && row < kLastPrintedRow; ++row) copy_row(row);
+  copy_row(kLastPrintedRow);
   PrintRow(print.output, print.state.ScreenSnapshot[kLastPrintedRow]);
 }
 
