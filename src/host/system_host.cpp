@@ -304,6 +304,11 @@ uint8_t SystemHost::PrinterWrite(int port, uint8_t byte) {
   return printer ? printer->Write(byte) : printer_status::kPoweredOff;
 }
 
+size_t SystemHost::PrinterWriteReady(int port, const uint8_t* bytes, size_t count) {
+  PrinterPort* printer = impl_->Printer(port);
+  return printer ? printer->WriteReady(bytes, count) : 0;
+}
+
 PrintJobEnd SystemHost::PrinterJobEnd(int port) {
   PrinterPort* printer = impl_->Printer(port);
   return printer ? printer->JobEnd() : PrintJobEnd{};

@@ -36,15 +36,19 @@ void PrintScreen(PrintCommand& print, bool printable) {
 }
 
 void PrintBottomRow(PrintCommand& print) {
-  // Of the snapshot only the row printed and the heading rows that a page
-  // eject prints again are read here.
+  // Of the snapshot only the row printed is read here, and the heading rows
+  // when the row ends a page: the page eject prints them again.
   const Cell* cells = print.screen.cells;
   const auto copy_row = [&](int row) {
     for (int column = 0; column < 80; ++column)
       print.state.ScreenSnapshot[row][column] = cells[CellNumber(row, column)].ch;
   };
-  const int heading_rows = print.output.state.HeadingRowCount;
-  for (int row = 0; row < heading_rows && row < kLastPrintedRow; ++row) copy_row(row);
+  OutputState& output = print.output.state;
+  const bool eject_follows =
+      output.LinesPerPage() != 0 && output.PageLineCount + 1 >= output.LinesPerPage();
+  if (eject_follows) {
+    for (int row = 0; row < output.HeadingRowCount && row < kLastPrintedRow; ++row) copy_row(row);
+  }
   copy_row(kLastPrintedRow);
   PrintRow(print.output, print.state.ScreenSnapshot[kLastPrintedRow]);
 }

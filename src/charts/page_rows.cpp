@@ -1,0 +1,181 @@
+#include "charts/page_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "report/activity_line.h"
+
+namespace planx {
+
+namespace {
+
+uint8_t StateBit(PlotIndex state) {
+  switch (state) {
+    case kFinished: return column_state::kFinished;
+    case kInProcess: return column_state::kInProcess;
+    case kSpecial: return column_state::kSpecial;
+    default: return column_state::kPlanned;
+  }
+}
+
+// Marks the columns that one activity line covers.
+void MarkActivity(const MarkRule& marks, const ColumnTimes& columns, const uint8_t* line,
+                  uint8_t* states) {
+  const PlotIndex state = BarStateOf(line);
+  const int override_colour = BarColourOverride(line, marks.help_colour);
+  const uint8_t bits = static_cast<uint8_t>(
+      StateBit(state) | (override_colour < 0 ? 0 : override_colour & column_state::kColours));
+  const bool overdue = marks.flag_overdue && state == kInProcess;
+  const CoveredSpan span = CoveredColumns(columns, ActivityStart(line), ActivityFinish(line),
+                                          overdue ? &marks.now : nullptr);
+  for (int c = span.first; c < span.bar_end; ++c) states[c] |= bits;
+  for (int c = span.bar_end; c < span.overdue_end; ++c) states[c] |= column_state::kSpecial;
+}
+
+bool SameClockTime(const ClockTime& a, const ClockTime& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+         a.minute == b.minute && a.second == b.second;
+}
+
+}  // namespace
+
+bool SameMarks(const MarkRule& a, const MarkRule& b) {
+  return a.help_colour == b.help_colour && a.flag_overdue == b.flag_overdue &&
+         (!a.flag_overdue || SameClockTime(a.now, b.now));
+}
+
+void ReadPageStates(PrintFileReader& reader, const MarkRule& marks, const ColumnTimes& columns,
+                    uint8_t* states) {
+  while (reader.SkipLine()) {
+    const int end = reader.ReadLine();
+    if (end == 0 || end == PrintFileReader::kFormFeed) break;
+    if (reader.IsActivityLine()) MarkActivity(marks, columns, reader.ReportLine(), states);
+  }
+}
+
+void ReadPiecePages(PrintFileSource* source, const MarkRule& marks, const ColumnTimes& columns,
+                    PiecePages* piece) {
+  PrintFileReader reader(source);
+  reader.MoveTo(piece->start);
+  for (bool skip = piece->first;; skip = true) {
+    if (skip) {
+      if (!reader.SkipPage()) break;
+      const uint64_t at = reader.Place().offset;
+      if (at >= piece->end) {
+        piece->mismatched = at != piece->end;
+        return;
+      }
+    }
+    if (reader.ReadLine() == 0) break;
+    PageRow& row = piece->rows.emplace_back();
+    std::memcpy(row.heading, reader.ReportLine(), kPageNameLength);
+    std::memset(row.states, 0, sizeof row.states);
+    ReadPageStates(reader, marks, columns, row.states);
+    row.end = reader.Place();
+  }
+  piece->ends_file = true;
+}
+
+bool PageRowsAhead::Next(SharedPrintFile& file, const std::function<uint64_t()>& size_of,
+                         const ReaderPlace& place, const ColumnTimes& columns,
+                         const MarkRule& marks, PageRow* row) {
+  if (refused_) return false;
+  if (!running_ || !(place == expected_) || !SameRule(columns.rule, columns_.rule) ||
+      !SameMarks(marks, marks_)) {
+    Stop();
+    if (!Start(file, size_of(), place, columns, marks)) {
+      refused_ = true;
+      return false;
+    }
+  }
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    Piece& piece = pieces_[piece_index_];
+    piece_done_.wait(lock, [&piece] { return piece.done; });
+    if (piece.failed || piece.pages.mismatched) break;
+    if (row_index_ < piece.pages.rows.size()) {
+      *row = piece.pages.rows[row_index_++];
+      expected_ = row->end;
+      ++rows_given_;
+      return true;
+    }
+    if (piece.pages.ends_file || piece_index_ + 1 >= pieces_.size()) break;
+    piece.pages.rows = {};
+    ++piece_index_;
+    row_index_ = 0;
+    // One more piece may be read.
+    room_.notify_one();
+  }
+  lock.unlock();
+  Stop();
+  refused_ = true;
+  return false;
+}
+
+bool PageRowsAhead::Start(SharedPrintFile& file, uint64_t size, const ReaderPlace& place,
+                          const ColumnTimes& columns, const MarkRule& marks) {
+  const unsigned processors = std::thread::hardware_concurrency();
+  if (processors < 2 || place.offset >= size || size - place.offset < minimum_bytes_) return false;
+  const uint64_t left = size - place.offset;
+  const std::vector<uint64_t> starts =
+      PieceStarts(file, size, static_cast<int>(std::min<uint64_t>(left / piece_bytes_ + 1, 1 << 20)),
+                  place.offset);
+  pieces_ = std::vector<Piece>(starts.size());
+  for (size_t i = 0; i < starts.size(); ++i) {
+    PiecePages& pages = pieces_[i].pages;
+    pages.first = i == 0;
+    pages.start = i == 0 ? place
+                         : ReaderPlace{starts[i], MarkBefore(starts[i]),
+                                       PrintFileReader::kFormFeed, place.unix_line_ends};
+    pages.end = i + 1 < starts.size() ? starts[i + 1] : kToTheEnd;
+  }
+  columns_ = columns;
+  marks_ = marks;
+  expected_ = place;
+  piece_index_ = 0;
+  row_index_ = 0;
+  next_to_take_ = 0;
+  stopping_ = false;
+  // The reader's own thread draws and prints the rows meanwhile.
+  const size_t thread_count = std::min<size_t>({processors - 1, kMostThreads, pieces_.size()});
+  window_ = 2 * thread_count;
+  for (size_t i = 0; i < thread_count; ++i) threads_.emplace_back(&PageRowsAhead::Work, this, &file);
+  running_ = true;
+  return true;
+}
+
+PageRowsAhead::Piece* PageRowsAhead::TakePiece() {
+  std::unique_lock lock(mutex_);
+  room_.wait(lock, [this] {
+    return stopping_ || next_to_take_ >= pieces_.size() || next_to_take_ <= piece_index_ + window_;
+  });
+  if (stopping_ || next_to_take_ >= pieces_.size()) return nullptr;
+  return &pieces_[next_to_take_++];
+}
+
+void PageRowsAhead::Work(SharedPrintFile* file) {
+  while (Piece* piece = TakePiece()) {
+    PieceSource source(file);
+    ReadPiecePages(&source, marks_, columns_, &piece->pages);
+    std::lock_guard lock(mutex_);
+    piece->failed = source.failed();
+    piece->done = true;
+    piece_done_.notify_one();
+  }
+}
+
+void PageRowsAhead::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  room_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+  pieces_.clear();
+  running_ = false;
+  refused_ = false;
+  stopping_ = false;
+}
+
+}  // namespace planx
