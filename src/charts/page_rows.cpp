@@ -37,11 +37,31 @@ bool SameClockTime(const ClockTime& a, const ClockTime& b) {
          a.minute == b.minute && a.second == b.second;
 }
 
+PlotIndex ShownState(uint8_t states) {
+  if (states & column_state::kSpecial) return kSpecial;
+  if (states & column_state::kInProcess) return kInProcess;
+  if (states & column_state::kPlanned) return kPlanned;
+  return kFinished;
+}
+
 }  // namespace
 
 bool SameMarks(const MarkRule& a, const MarkRule& b) {
   return a.help_colour == b.help_colour && a.flag_overdue == b.flag_overdue &&
-         (!a.flag_overdue || SameClockTime(a.now, b.now));
+         (!a.flag_overdue || SameClockTime(a.now, b.now)) && a.grid_colour == b.grid_colour &&
+         std::memcmp(&a.plot, &b.plot, sizeof a.plot) == 0;
+}
+
+void ColumnCells(const MarkRule& marks, const uint8_t* states, Cell* cells) {
+  for (int c = 0; c < kSummaryBarWidth; ++c) {
+    if ((states[c] & column_state::kStates) == 0) {
+      cells[c] = Cell{static_cast<uint8_t>(c % 4 == 0 ? '.' : ' '), marks.grid_colour};
+      continue;
+    }
+    const PlotIndex state = ShownState(states[c]);
+    const uint8_t colour = states[c] & column_state::kColours;
+    cells[c] = Cell{marks.plot.character[state], colour != 0 ? colour : marks.plot.colour[state]};
+  }
 }
 
 void ReadPageStates(PrintFileReader& reader, const MarkRule& marks, const ColumnTimes& columns,
@@ -69,8 +89,9 @@ void ReadPiecePages(PrintFileSource* source, const MarkRule& marks, const Column
     if (reader.ReadLine() == 0) break;
     PageRow& row = piece->rows.emplace_back();
     std::memcpy(row.heading, reader.ReportLine(), kPageNameLength);
-    std::memset(row.states, 0, sizeof row.states);
-    ReadPageStates(reader, marks, columns, row.states);
+    uint8_t states[kSummaryBarWidth] = {};
+    ReadPageStates(reader, marks, columns, states);
+    ColumnCells(marks, states, row.bars);
     row.end = reader.Place();
   }
   piece->ends_file = true;
@@ -88,10 +109,14 @@ bool PageRowsAhead::Next(SharedPrintFile& file, const std::function<uint64_t()>&
       return false;
     }
   }
-  std::unique_lock lock(mutex_);
   for (;;) {
+    // A piece that is done is no longer touched by the threads.
     Piece& piece = pieces_[piece_index_];
-    piece_done_.wait(lock, [&piece] { return piece.done; });
+    if (!piece_ready_) {
+      std::unique_lock lock(mutex_);
+      piece_done_.wait(lock, [&piece] { return piece.done; });
+      piece_ready_ = true;
+    }
     if (piece.failed || piece.pages.mismatched) break;
     if (row_index_ < piece.pages.rows.size()) {
       *row = piece.pages.rows[row_index_++];
@@ -101,12 +126,13 @@ bool PageRowsAhead::Next(SharedPrintFile& file, const std::function<uint64_t()>&
     }
     if (piece.pages.ends_file || piece_index_ + 1 >= pieces_.size()) break;
     piece.pages.rows = {};
+    std::lock_guard lock(mutex_);
     ++piece_index_;
     row_index_ = 0;
+    piece_ready_ = false;
     // One more piece may be read.
     room_.notify_one();
   }
-  lock.unlock();
   Stop();
   refused_ = true;
   return false;
@@ -134,6 +160,7 @@ bool PageRowsAhead::Start(SharedPrintFile& file, uint64_t size, const ReaderPlac
   expected_ = place;
   piece_index_ = 0;
   row_index_ = 0;
+  piece_ready_ = false;
   next_to_take_ = 0;
   stopping_ = false;
   // The reader's own thread draws and prints the rows meanwhile.

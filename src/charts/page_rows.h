@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "charts/chart_frame.h"
+#include "config/configuration.h"
+#include "host/cell.h"
 #include "report/piece_scan.h"
 #include "report/print_file_reader.h"
 #include "report/schedule_time.h"
@@ -40,15 +42,23 @@ constexpr uint8_t kColours = 0x0F;
 }  // namespace column_state
 
 // What the marks of an activity line depend on besides the line and the
-// column times.
+// column times, and how the marked columns are shown.
 struct MarkRule {
   uint8_t help_colour = 0;  // a line's colour override is taken against it
   bool flag_overdue = false;
   ClockTime now{};  // the end of an over-due bar, when flag_overdue
+  PlotCharacters plot;
+  uint8_t grid_colour = 0;  // the dot grid under the bars
 };
 
-// Whether two rules mark every line alike.
+// Whether two rules mark and show every line alike.
 bool SameMarks(const MarkRule& a, const MarkRule& b);
+
+// The bar columns of a row: the dot grid, and over it the state shown in
+// each column that the row's activity lines cover: SPECIAL (or over-due),
+// then IN-PROCESS, then PLANNED, then FINISHED, in the OR of the colour
+// overrides or else the state's own colour.
+void ColumnCells(const MarkRule& marks, const uint8_t* states, Cell* cells);
 
 // Reads the lines of the page whose heading the reader has just read, up to
 // the form feed that ends the page (which stays unread) or the end of the
@@ -59,7 +69,7 @@ void ReadPageStates(PrintFileReader& reader, const MarkRule& marks, const Column
 
 struct PageRow {
   uint8_t heading[kPageNameLength];  // the first columns of the heading line
-  uint8_t states[kSummaryBarWidth];
+  Cell bars[kSummaryBarWidth];       // ColumnCells
   ReaderPlace end;  // where the reading of the page left the reader
 };
 
@@ -148,6 +158,7 @@ class PageRowsAhead {
   ReaderPlace expected_;  // where the reader stands when it asks for the next row
   size_t piece_index_ = 0;  // the piece the next row comes from
   size_t row_index_ = 0;
+  bool piece_ready_ = false;  // the piece of piece_index_ is done
   size_t rows_given_ = 0;
 
   std::mutex mutex_;

@@ -43,28 +43,8 @@ void RestartSummary(Planx& planx, const ChartKind&) {
 // ---- Page rows
 
 MarkRule MarksOf(Planx& planx) {
-  return MarkRule{planx.HelpColour(), planx.config.FlagOverdue, planx.clock.time};
-}
-
-// The state shown in a column: SPECIAL (or over-due), then IN-PROCESS, then
-// PLANNED, then FINISHED.
-PlotIndex ShownState(uint8_t states) {
-  if (states & column_state::kSpecial) return kSpecial;
-  if (states & column_state::kInProcess) return kInProcess;
-  if (states & column_state::kPlanned) return kPlanned;
-  return kFinished;
-}
-
-void DrawColumnStates(Planx& planx, const ChartKind& kind, int row, const uint8_t* states) {
-  const PlotCharacters& plot = planx.config.Plot;
-  Screen& screen = planx.screen;
-  for (int c = 0; c < kBarWidth; ++c) {
-    if ((states[c] & column_state::kStates) == 0) continue;
-    const PlotIndex state = ShownState(states[c]);
-    const uint8_t colour = states[c] & column_state::kColours;
-    WriteText(screen, colour != 0 ? colour : plot.colour[state], &plot.character[state], 1,
-              CellNumber(row, kind.axis_column + 1 + c));
-  }
+  return MarkRule{planx.HelpColour(), planx.config.FlagOverdue, planx.clock.time,
+                  planx.config.Plot, planx.FormatColour()};
 }
 
 void DrawPageName(Planx& planx, int row, const uint8_t* heading) {
@@ -75,13 +55,13 @@ void DrawPageName(Planx& planx, int row, const uint8_t* heading) {
             CellNumber(row, first));
 }
 
-// A page row: the page's name, the separator, the dot grid and the
+// A page row: the page's name, the separator, the dot grid and over it the
 // combined bars of its activity lines.
 void DrawRow(Planx& planx, const ChartKind& kind, int row, const uint8_t* heading,
-             const uint8_t* states) {
+             const Cell* bars) {
   DrawPageName(planx, row, heading);
-  DrawRowFrame(planx, kind, row, kSeparatorCharacter);
-  DrawColumnStates(planx, kind, row, states);
+  DrawSeparator(planx, kind, row, kSeparatorCharacter);
+  WriteCells(planx.screen, bars, kBarWidth, CellNumber(row, kind.axis_column + 1));
 }
 
 // Draws the page whose heading the reader has just read. The reader stops
@@ -93,8 +73,11 @@ void DrawPageRow(Planx& planx, const ChartKind& kind, int row) {
   uint8_t states[kBarWidth] = {};
   ColumnTimes& columns = planx.chart.PageRowColumns;
   UpdateColumnTimes(RuleOf(planx, kind), &columns);
-  ReadPageStates(reader, MarksOf(planx), columns, states);
-  DrawRow(planx, kind, row, heading, states);
+  const MarkRule marks = MarksOf(planx);
+  ReadPageStates(reader, marks, columns, states);
+  Cell bars[kBarWidth];
+  ColumnCells(marks, states, bars);
+  DrawRow(planx, kind, row, heading, bars);
 }
 
 void DrawPageRows(Planx& planx, const ChartKind& kind, int first_row) {
@@ -141,7 +124,7 @@ void DrawNextPageRow(Planx& planx, const ChartKind& kind, int row) {
     return;
   }
   chart.PageRowAhead = false;
-  DrawRow(planx, kind, row, chart.NextPageRow.heading, chart.NextPageRow.states);
+  DrawRow(planx, kind, row, chart.NextPageRow.heading, chart.NextPageRow.bars);
 }
 
 constexpr ChartKind kSummary = {

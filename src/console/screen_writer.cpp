@@ -40,6 +40,14 @@ int WriteTextAlways(Screen& screen, uint8_t colour, const uint8_t* text, int cou
   return Put(screen, colour, text, count, cell);
 }
 
+void WriteCells(Screen& screen, const Cell* cells, int count, int cell) {
+  if (screen.OutputSuppressed) return;
+  const int first = std::max(cell, 0);
+  const int end = std::min(cell + count, kBufferCells);
+  if (first < end)
+    std::memcpy(&screen.cells[first], cells + (first - cell), static_cast<size_t>(end - first) * sizeof(Cell));
+}
+
 Cell ReadCell(const Screen& screen, int cell) {
   if (cell < 0 || cell >= kBufferCells) return Cell{};
   return screen.cells[cell];
@@ -48,21 +56,23 @@ Cell ReadCell(const Screen& screen, int cell) {
 void ClearWindow(Screen& screen, int top, int left, int bottom, int right, uint8_t attribute) {
   if (screen.OutputSuppressed || !InsideRectangle(top, left, bottom, right)) return;
   const int width = right - left + 1;
-  Cell blanks[kScreenColumns];
-  std::fill_n(blanks, width, Cell{' ', attribute});
   for (int row = top; row <= bottom; ++row)
-    std::memcpy(&screen.cells[CellNumber(row, left)], blanks,
-                static_cast<size_t>(width) * sizeof(Cell));
+    std::fill_n(&screen.cells[CellNumber(row, left)], width, Cell{' ', attribute});
 }
 
 void ScrollWindowUp(Screen& screen, int top, int left, int bottom, int right, uint8_t attribute) {
   if (screen.OutputSuppressed || !InsideRectangle(top, left, bottom, right)) return;
   const size_t width = static_cast<size_t>(right - left + 1);
-  for (int row = top; row < bottom; ++row)
-    std::memcpy(&screen.cells[CellNumber(row, left)], &screen.cells[CellNumber(row + 1, left)],
-                width * sizeof(Cell));
-  for (int column = left; column <= right; ++column)
-    screen.cells[CellNumber(bottom, column)] = Cell{' ', attribute};
+  if (width == kScreenColumns) {
+    // Whole rows lie one after the other: one move.
+    std::memmove(&screen.cells[CellNumber(top, 0)], &screen.cells[CellNumber(top + 1, 0)],
+                 static_cast<size_t>(bottom - top) * kScreenColumns * sizeof(Cell));
+  } else {
+    for (int row = top; row < bottom; ++row)
+      std::memcpy(&screen.cells[CellNumber(row, left)], &screen.cells[CellNumber(row + 1, left)],
+                  width * sizeof(Cell));
+  }
+  std::fill_n(&screen.cells[CellNumber(bottom, left)], width, Cell{' ', attribute});
 }
 
 void PlaceCursor(Screen& screen, int row, int column) {
