@@ -44,6 +44,30 @@ PlotIndex ShownState(uint8_t states) {
   return kFinished;
 }
 
+// The starts of the pieces of the rest of a file from `from` on: `from`,
+// then pieces of at least `smallest` bytes, twice as many each time up to
+// `largest`: the first rows are soon there, and later the threads that read
+// ahead of the printing wait and are woken less often.
+std::vector<uint64_t> AheadStarts(SharedPrintFile& file, uint64_t size, uint64_t from,
+                                  bool unix_line_ends, uint64_t smallest, uint64_t largest) {
+  std::vector<uint64_t> starts{from};
+  uint64_t step = std::max<uint64_t>(smallest, 1);
+  for (uint64_t at = from + 1; at < size;) {
+    const uint64_t start = PieceStartAt(file, size, at, unix_line_ends);
+    if (start == 0) {
+      // No place where a piece can begin in the 64 KB looked at: on after
+      // them.
+      at += 64 * 1024;
+      continue;
+    }
+    if (start >= size) break;
+    starts.push_back(start);
+    at = start + step;
+    step = std::min(step * 2, std::max<uint64_t>(largest, 1));
+  }
+  return starts;
+}
+
 }  // namespace
 
 bool SameMarks(const MarkRule& a, const MarkRule& b) {
@@ -125,8 +149,14 @@ bool PageRowsAhead::Next(SharedPrintFile& file, const std::function<uint64_t()>&
       return true;
     }
     if (piece.pages.ends_file || piece_index_ + 1 >= pieces_.size()) break;
-    piece.pages.rows = {};
     std::lock_guard lock(mutex_);
+    // The piece that may be read now takes over the rows' memory, so that
+    // the threads allocate nothing once the first pieces are read.
+    const size_t next_allowed = piece_index_ + 1 + window_;
+    if (next_allowed < pieces_.size()) {
+      pieces_[next_allowed].pages.rows = std::move(piece.pages.rows);
+      pieces_[next_allowed].pages.rows.clear();
+    }
     ++piece_index_;
     row_index_ = 0;
     piece_ready_ = false;
@@ -142,10 +172,8 @@ bool PageRowsAhead::Start(SharedPrintFile& file, uint64_t size, const ReaderPlac
                           const ColumnTimes& columns, const MarkRule& marks) {
   const unsigned processors = std::thread::hardware_concurrency();
   if (processors < 2 || place.offset >= size || size - place.offset < minimum_bytes_) return false;
-  const uint64_t left = size - place.offset;
-  const std::vector<uint64_t> starts =
-      PieceStarts(file, size, static_cast<int>(std::min<uint64_t>(left / piece_bytes_ + 1, 1 << 20)),
-                  place.offset);
+  const std::vector<uint64_t> starts = AheadStarts(
+      file, size, place.offset, place.unix_line_ends, piece_bytes_ / 32, piece_bytes_);
   pieces_ = std::vector<Piece>(starts.size());
   for (size_t i = 0; i < starts.size(); ++i) {
     PiecePages& pages = pieces_[i].pages;
@@ -166,7 +194,10 @@ bool PageRowsAhead::Start(SharedPrintFile& file, uint64_t size, const ReaderPlac
   // The reader's own thread draws and prints the rows meanwhile.
   const size_t thread_count = std::min<size_t>({processors - 1, kMostThreads, pieces_.size()});
   window_ = 2 * thread_count;
-  for (size_t i = 0; i < thread_count; ++i) threads_.emplace_back(&PageRowsAhead::Work, this, &file);
+  for (size_t i = 0; i < thread_count; ++i) {
+    sources_.push_back(std::make_unique<PieceSource>(&file));
+    threads_.emplace_back(&PageRowsAhead::Work, this, sources_.back().get());
+  }
   running_ = true;
   return true;
 }
@@ -180,12 +211,12 @@ PageRowsAhead::Piece* PageRowsAhead::TakePiece() {
   return &pieces_[next_to_take_++];
 }
 
-void PageRowsAhead::Work(SharedPrintFile* file) {
+void PageRowsAhead::Work(PieceSource* source) {
   while (Piece* piece = TakePiece()) {
-    PieceSource source(file);
-    ReadPiecePages(&source, marks_, columns_, &piece->pages);
+    ReadPiecePages(source, marks_, columns_, &piece->pages);
     std::lock_guard lock(mutex_);
-    piece->failed = source.failed();
+    // A read error ends the reading of this thread's source for good.
+    piece->failed = source->failed();
     piece->done = true;
     piece_done_.notify_one();
   }
@@ -199,6 +230,7 @@ void PageRowsAhead::Stop() {
   room_.notify_all();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
+  sources_.clear();
   pieces_.clear();
   running_ = false;
   refused_ = false;

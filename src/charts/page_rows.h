@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -95,9 +96,9 @@ void ReadPiecePages(PrintFileSource* source, const MarkRule& marks, const Column
 
 class PageRowsAhead {
  public:
-  // The rest of a file is read ahead in pieces of about kPieceBytes, and
-  // only when at least kMinimumBytes are left to read.
-  static constexpr uint64_t kPieceBytes = 1 << 20;
+  // The rest of a file is read ahead in pieces of up to about kPieceBytes,
+  // and only when at least kMinimumBytes are left to read.
+  static constexpr uint64_t kPieceBytes = 2 << 20;
   static constexpr uint64_t kMinimumBytes = 8 << 20;
   static constexpr size_t kMostThreads = 15;
 
@@ -144,7 +145,7 @@ class PageRowsAhead {
 
   bool Start(SharedPrintFile& file, uint64_t size, const ReaderPlace& place,
              const ColumnTimes& columns, const MarkRule& marks);
-  void Work(SharedPrintFile* file);
+  void Work(PieceSource* source);
   // The piece that a thread is to read next, or null when the reading ends.
   Piece* TakePiece();
 
@@ -168,6 +169,8 @@ class PageRowsAhead {
   size_t next_to_take_ = 0;
   size_t window_ = 0;  // how many pieces past the one being used may be read
   bool stopping_ = false;
+  // Each thread reads through a source of its own, made on this thread.
+  std::vector<std::unique_ptr<PieceSource>> sources_;
   std::vector<std::thread> threads_;
 };
 

@@ -15,6 +15,17 @@ int Put(Screen& screen, uint8_t colour, const uint8_t* text, int count, int cell
   return cell + count;
 }
 
+// Sets `count` cells (at most a row) to `value`, by way of 16-bit numbers,
+// which the compiler fills with vector stores.
+void FillCells(Cell* cells, int count, Cell value) {
+  static_assert(sizeof(Cell) == 2);
+  uint16_t number;
+  std::memcpy(&number, &value, sizeof number);
+  uint16_t row[kScreenColumns];
+  for (uint16_t& cell : row) cell = number;
+  std::memcpy(cells, row, static_cast<size_t>(count) * sizeof(Cell));
+}
+
 bool InsideRectangle(int top, int left, int bottom, int right) {
   return top >= 0 && left >= 0 && bottom < kBufferRows && right < kScreenColumns && top <= bottom &&
          left <= right;
@@ -57,22 +68,25 @@ void ClearWindow(Screen& screen, int top, int left, int bottom, int right, uint8
   if (screen.OutputSuppressed || !InsideRectangle(top, left, bottom, right)) return;
   const int width = right - left + 1;
   for (int row = top; row <= bottom; ++row)
-    std::fill_n(&screen.cells[CellNumber(row, left)], width, Cell{' ', attribute});
+    FillCells(&screen.cells[CellNumber(row, left)], width, Cell{' ', attribute});
 }
 
 void ScrollWindowUp(Screen& screen, int top, int left, int bottom, int right, uint8_t attribute) {
   if (screen.OutputSuppressed || !InsideRectangle(top, left, bottom, right)) return;
   const size_t width = static_cast<size_t>(right - left + 1);
-  if (width == kScreenColumns) {
-    // Whole rows lie one after the other: one move.
-    std::memmove(&screen.cells[CellNumber(top, 0)], &screen.cells[CellNumber(top + 1, 0)],
-                 static_cast<size_t>(bottom - top) * kScreenColumns * sizeof(Cell));
-  } else {
-    for (int row = top; row < bottom; ++row)
-      std::memcpy(&screen.cells[CellNumber(row, left)], &screen.cells[CellNumber(row + 1, left)],
-                  width * sizeof(Cell));
+  // Row by row: the two rows of a copy do not overlap, where one move of
+  // the whole window would copy over itself, which is slow. Whole rows are
+  // copied with a size the compiler knows, into plain vector moves.
+  for (int row = top; row < bottom; ++row) {
+    Cell* to = &screen.cells[CellNumber(row, left)];
+    const Cell* from = &screen.cells[CellNumber(row + 1, left)];
+    if (width == kScreenColumns) {
+      std::memcpy(to, from, kScreenColumns * sizeof(Cell));
+    } else {
+      std::memcpy(to, from, width * sizeof(Cell));
+    }
   }
-  std::fill_n(&screen.cells[CellNumber(bottom, left)], width, Cell{' ', attribute});
+  FillCells(&screen.cells[CellNumber(bottom, left)], static_cast<int>(width), Cell{' ', attribute});
 }
 
 void PlaceCursor(Screen& screen, int row, int column) {
