@@ -206,6 +206,9 @@ class PrinterHost : public LastScreenHost {
     return status;
   }
 
+  // Every byte goes one by one, to meet the answers of the input.
+  size_t PrinterWriteReady(int, const uint8_t*, size_t) override { return 0; }
+
   PrintJobEnd PrinterJobEnd(int port) override {
     Call("the end of a job");
     status_asked_ = false;

@@ -68,6 +68,10 @@ std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int piec
   return starts;
 }
 
+uint64_t PieceStartAt(SharedPrintFile& file, uint64_t size, uint64_t at, bool unix_line_ends) {
+  return PieceStartAfter(file, size, at, unix_line_ends);
+}
+
 bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start) {
   std::vector<uint8_t> bytes(std::min<uint64_t>(kLookAhead, size));
   for (uint64_t end = size; end > 0;) {

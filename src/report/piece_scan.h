@@ -54,6 +54,11 @@ int PieceCount(uint64_t size);
 std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces,
                                   uint64_t from = 0);
 
+// The first place at or after `at` where a piece can begin, looked for in
+// the 64 KB that follow; 0 when there is none there or the file cannot be
+// read.
+uint64_t PieceStartAt(SharedPrintFile& file, uint64_t size, uint64_t at, bool unix_line_ends);
+
 // The offset just after the last byte of the first `size` that ends a page
 // (form feed, backslash or 02h), read from the end backwards: where the last
 // page begins; 0 when no byte ends a page. False when the file cannot be

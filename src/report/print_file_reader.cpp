@@ -187,6 +187,7 @@ PrintFileReader::PrintFileReader(PrintFileSource* source) : source_(source) {
 void PrintFileReader::Rewind() {
   next_block_ = 0;
   position_ = kBlockSize;
+  resume_position_ = 0;
   mark_ = ReadMark{};
 }
 
@@ -194,13 +195,15 @@ bool PrintFileReader::ReadNextBlock() {
   block_in_buffer_ = next_block_;
   const size_t got = std::min<size_t>(source_->ReadBlock(next_block_, buffer_), kBlockSize);
   ++next_block_;
+  const int resume = resume_position_;
+  resume_position_ = 0;
   if (got == 0) {
     position_ = kBlockSize;
     return false;
   }
   std::memset(buffer_ + got, 0, kBlockSize - got);
   if (block_in_buffer_ == 0) SetUnixLineEnds(HasUnixLineEnds(buffer_, got));
-  position_ = 0;
+  position_ = resume;
   return true;
 }
 
@@ -339,23 +342,23 @@ ReadMark MarkBefore(uint64_t offset) {
 ReaderPlace PrintFileReader::Place() const {
   const uint64_t offset = position_ < kBlockSize
                               ? uint64_t{block_in_buffer_} * kBlockSize + position_
-                              : uint64_t{next_block_} * kBlockSize;
+                              : uint64_t{next_block_} * kBlockSize + resume_position_;
   return ReaderPlace{offset, mark_, last_line_end_, unix_line_ends_};
 }
 
 void PrintFileReader::MoveTo(const ReaderPlace& place) {
   next_block_ = static_cast<uint32_t>(place.offset / kBlockSize);
   position_ = kBlockSize;
+  resume_position_ = static_cast<int>(place.offset % kBlockSize);
   SetUnixLineEnds(place.unix_line_ends);
-  const int position = static_cast<int>(place.offset % kBlockSize);
-  if (position != 0 && ReadNextBlock()) position_ = position;
   mark_ = place.mark;
   last_line_end_ = place.last_line_end;
 }
 
 void PrintFileReader::ReturnToMark() {
   next_block_ = mark_.block;
-  if (ReadNextBlock()) position_ = mark_.position;
+  resume_position_ = mark_.position;
+  ReadNextBlock();
 }
 
 bool PrintFileReader::IsActivityLine() const {

@@ -136,8 +136,8 @@ class PrintFileReader {
   ReadMark Mark() const { return mark_; }
 
   ReaderPlace Place() const;
-  // Goes on from `place` as from the reader that stood there; reads the
-  // block of its offset again.
+  // Goes on from `place` as from the reader that stood there. Reads
+  // nothing yet: the block of its offset is read again by the next read.
   void MoveTo(const ReaderPlace& place);
 
  private:
@@ -171,6 +171,9 @@ class PrintFileReader {
   // Index of the next character in buffer_; kBlockSize when the buffer is
   // used up or nothing has been read yet, so that a block read comes next.
   int position_ = kBlockSize;
+  // Where the next block read goes on in its block: 0, or the place within
+  // it that MoveTo or ReturnToMark went to.
+  int resume_position_ = 0;
 
   uint8_t report_line_[kReportLineLength];
   uint8_t last_line_end_ = 0;

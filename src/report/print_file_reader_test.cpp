@@ -410,6 +410,42 @@ TEST(PrintFileReaderPages, ReturnToMarkRereadsTheMarksBlockAndGoesOn) {
   }
 }
 
+TEST(PrintFileReaderPages, MoveToGoesOnAsTheReaderThatStoodThere) {
+  // Lines and pages across block ends, a page end at a block end, a short
+  // last block. At every place of a reading, a second reader moved there
+  // stands at the same place before it reads anything, and reads on alike.
+  std::string data;
+  for (int i = 0; i < 300; ++i) {
+    data += "line " + std::to_string(i) + (i % 7 == 0 ? "\t\ttabbed" : "") + "\r\n";
+    if (i % 11 == 0) data += Repeat(170, 'w') + "\r\n";
+    if (i % 13 == 0) data += "\f";
+  }
+  data.insert(4095, "\f");
+  Harness h(data);
+  StringSource other_source(data);
+  for (int step = 0;; ++step) {
+    const ReaderPlace place = h.reader.Place();
+    PrintFileReader moved(&other_source);
+    moved.MoveTo(place);
+    const size_t blocks_before = other_source.blocks_read.size();
+    ASSERT_EQ(moved.Place(), place) << step;
+    EXPECT_EQ(other_source.blocks_read.size(), blocks_before) << "MoveTo reads nothing";
+    int ended = 0;
+    if (step % 3 == 2) {
+      ended = h.reader.SkipPage();
+      ASSERT_EQ(moved.SkipPage(), ended) << step;
+    } else {
+      ended = h.reader.ReadLine();
+      ASSERT_EQ(moved.ReadLine(), ended) << step;
+      ASSERT_EQ(LineText(moved), LineText(h.reader)) << step;
+      h.reader.SkipLine();
+      moved.SkipLine();
+    }
+    ASSERT_EQ(moved.Place(), h.reader.Place()) << step;
+    if (ended == 0) break;
+  }
+}
+
 TEST(PrintFileReaderPages, RewindGoesBackToTheStartAndResetsTheMark) {
   Harness h("\tfirst\f\tsecond\r\n");
   ASSERT_TRUE(h.reader.SkipPage());
