@@ -431,7 +431,8 @@ TEST_F(SummaryChartTest, PrintContinuationRunsToTheLastPage) {
 // read as the reader does: activity lines of each state, colour and flag,
 // in-process work that is over-due, lines with TABs, lines past 160
 // columns, NUL bytes, backslash and 02h as page ends, form feeds that end
-// a long line (no piece can begin after them), pages without lines.
+// a long line (no piece can begin after them), pages without lines, and
+// pages of a heading alone, whose row reads on into the next page.
 std::string MixedPages(int count, const std::string& line_end) {
   static const char* const kMarkers[] = {"  ", "* ", " *", "**"};
   static const char kColours[] = {' ', '1', '@', 'C'};
@@ -451,6 +452,7 @@ std::string MixedPages(int count, const std::string& line_end) {
     if (i % 4 == 1) page += std::string(170 + i % 11, 'x') + line_end;
     if (i % 6 == 2) page += std::string("nul\0byte", 8) + line_end;
     if (i % 8 == 3) page += std::string(20, '\t') + "after the cut" + line_end;
+    if (i % 10 == 7) page = "HEADING ONLY " + std::to_string(i);  // ends with its form feed
     file += page;
     if (i + 1 < count) {
       const char* ends[] = {"\f", "\\", "\x02", "\f"};

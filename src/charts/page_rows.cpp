@@ -44,6 +44,27 @@ PlotIndex ShownState(uint8_t states) {
   return kFinished;
 }
 
+// Whether the short line that ends just before `start`, a place where a
+// piece can begin, comes after a CR (or the LF of a file with Unix line
+// ends), so that no reading takes it as the heading of a page. A page row
+// whose heading ends with its form feed reads on into the next page: its
+// lines begin with a SkipLine, which takes that form feed.
+bool EndsALaterLine(SharedPrintFile& file, uint64_t start, bool unix_line_ends) {
+  if (start < 2) return false;
+  uint8_t bytes[kShortLine + 1];
+  const uint64_t first = start - 1 >= sizeof bytes ? start - 1 - sizeof bytes : 0;
+  size_t got = 0;
+  if (!file.ReadAt(first, bytes, static_cast<size_t>(start - 1 - first), &got) ||
+      got != start - 1 - first)
+    return false;
+  for (size_t i = got; i > 0; --i) {
+    const uint8_t b = bytes[i - 1];
+    if (b == 0x0D || (unix_line_ends && b == 0x0A)) return true;
+    if (b == 0x0C || b == '\\' || b == 0x02) return false;
+  }
+  return false;
+}
+
 // The starts of the pieces of the rest of a file from `from` on: `from`,
 // then pieces of at least `smallest` bytes, twice as many each time up to
 // `largest`: the first rows are soon there, and later the threads that read
@@ -61,6 +82,10 @@ std::vector<uint64_t> AheadStarts(SharedPrintFile& file, uint64_t size, uint64_t
       continue;
     }
     if (start >= size) break;
+    if (!EndsALaterLine(file, start, unix_line_ends)) {
+      at = start;
+      continue;
+    }
     starts.push_back(start);
     at = start + step;
     step = std::min(step * 2, std::max<uint64_t>(largest, 1));
@@ -121,6 +146,22 @@ void ReadPiecePages(PrintFileSource* source, const MarkRule& marks, const Column
   piece->ends_file = true;
 }
 
+std::vector<PiecePages> AheadPieces(SharedPrintFile& file, uint64_t size,
+                                    const ReaderPlace& place, uint64_t largest) {
+  const std::vector<uint64_t> starts =
+      AheadStarts(file, size, place.offset, place.unix_line_ends, largest / 32, largest);
+  std::vector<PiecePages> pieces(starts.size());
+  for (size_t i = 0; i < starts.size(); ++i) {
+    PiecePages& pages = pieces[i];
+    pages.first = i == 0;
+    pages.start = i == 0 ? place
+                         : ReaderPlace{starts[i], MarkBefore(starts[i]),
+                                       PrintFileReader::kFormFeed, place.unix_line_ends};
+    pages.end = i + 1 < starts.size() ? starts[i + 1] : kToTheEnd;
+  }
+  return pieces;
+}
+
 bool PageRowsAhead::Next(SharedPrintFile& file, const std::function<uint64_t()>& size_of,
                          const ReaderPlace& place, const ColumnTimes& columns,
                          const MarkRule& marks, PageRow* row) {
@@ -172,17 +213,9 @@ bool PageRowsAhead::Start(SharedPrintFile& file, uint64_t size, const ReaderPlac
                           const ColumnTimes& columns, const MarkRule& marks) {
   const unsigned processors = std::thread::hardware_concurrency();
   if (processors < 2 || place.offset >= size || size - place.offset < minimum_bytes_) return false;
-  const std::vector<uint64_t> starts = AheadStarts(
-      file, size, place.offset, place.unix_line_ends, piece_bytes_ / 32, piece_bytes_);
-  pieces_ = std::vector<Piece>(starts.size());
-  for (size_t i = 0; i < starts.size(); ++i) {
-    PiecePages& pages = pieces_[i].pages;
-    pages.first = i == 0;
-    pages.start = i == 0 ? place
-                         : ReaderPlace{starts[i], MarkBefore(starts[i]),
-                                       PrintFileReader::kFormFeed, place.unix_line_ends};
-    pages.end = i + 1 < starts.size() ? starts[i + 1] : kToTheEnd;
-  }
+  std::vector<PiecePages> pages = AheadPieces(file, size, place, piece_bytes_);
+  pieces_ = std::vector<Piece>(pages.size());
+  for (size_t i = 0; i < pages.size(); ++i) pieces_[i].pages = std::move(pages[i]);
   columns_ = columns;
   marks_ = marks;
   expected_ = place;

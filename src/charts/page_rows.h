@@ -94,6 +94,13 @@ struct PiecePages {
 void ReadPiecePages(PrintFileSource* source, const MarkRule& marks, const ColumnTimes& columns,
                     PiecePages* piece);
 
+// The pieces, not read yet, that a reading ahead cuts the rest of a file of
+// `size` bytes into, from a reader that stands at `place`: the rest of its
+// page, then pieces from about 1/32 of `largest` bytes growing to about
+// `largest`.
+std::vector<PiecePages> AheadPieces(SharedPrintFile& file, uint64_t size,
+                                    const ReaderPlace& place, uint64_t largest);
+
 class PageRowsAhead {
  public:
   // The rest of a file is read ahead in pieces of up to about kPieceBytes,
