@@ -79,7 +79,8 @@ class PieceSource : public PrintFileSource {
   // the threads of a scan allocate nothing: a thread's first allocation
   // would map a memory arena of its own.
   explicit PieceSource(SharedPrintFile* file)
-      : file_(file), window_(std::make_unique_for_overwrite<uint8_t[]>(kWindowBlocks * kBlockSize)) {}
+      : file_(file),
+        window_(std::make_unique_for_overwrite<uint8_t[]>(kWindowBlocks * kBlockSize)) {}
   size_t ReadBlock(uint32_t number, uint8_t* buffer) override;
   void PageSkipped() override {}
   bool failed() const { return failed_; }
