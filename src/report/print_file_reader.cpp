@@ -377,7 +377,7 @@ void PrintFileReader::ReturnToMark() {
 bool PrintFileReader::IsActivityLine() const { return HasActivitySeparators(report_line_); }
 
 PrintFileReader::Skimmed PrintFileReader::SkimLines(
-    uint64_t end, const uint8_t* (&activity_lines)[kMostSkimmedLines]) {
+    uint64_t end, const uint8_t* (&activity_lines)[kMostSkimmedLines], bool page_lines) {
   Skimmed skimmed;
   const uint64_t block_offset = uint64_t{block_in_buffer_} * kBlockSize;
   const uint8_t* last_line = nullptr;
@@ -390,7 +390,7 @@ PrintFileReader::Skimmed PrintFileReader::SkimLines(
     const int length = static_cast<int>(stop - start);
     if (stop >= buffer_ + kBlockSize || length >= kReportLineLength - 1) break;
     const int line_end = map_[*stop];
-    if (line_end != kCarriageReturn && line_end != kFormFeed) break;
+    if (line_end != kCarriageReturn && (line_end != kFormFeed || page_lines)) break;
     // Column 26 of a shorter line is a blank.
     const bool activity = line_end == kCarriageReturn && length > kActivitySeparatorsEnd &&
                           HasActivitySeparators(start);
