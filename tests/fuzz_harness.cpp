@@ -641,7 +641,8 @@ std::string CheckHeadingSearch(MemoryFile& file, const std::string& bytes) {
 namespace {
 
 // The summary's page rows as the reader reads them from the start (the
-// first page, then a SkipPage and the heading for each further row),
+// first page, then a SkipPage and the heading for each further row, and
+// each line with SkipLine and ReadLine),
 // against the same rows read ahead in pieces, one piece after the other
 // here, from the end of the first and of a middle one of those rows:
 // the same headings, bars and places, and each piece ending where the next
@@ -655,10 +656,15 @@ std::string CheckPageRows(MemoryFile& file, uint64_t size) {
   ColumnTimes columns;
   UpdateColumnTimes(ColumnRule{ScheduleTime{87, 3, 10, 8, 0}, TimeStep{6, 0}, kSummaryBarWidth},
                     &columns);
+  // The plain reading takes each line of a page with SkipLine and ReadLine.
   const auto read_row = [&](PrintFileReader& reader, PageRow* row) {
     std::memcpy(row->heading, reader.ReportLine(), kPageNameLength);
     uint8_t states[kSummaryBarWidth] = {};
-    ReadPageStates(reader, marks, columns, states);
+    while (reader.SkipLine()) {
+      const int end = reader.ReadLine();
+      if (end == 0 || end == PrintFileReader::kFormFeed) break;
+      if (reader.IsActivityLine()) MarkActivity(marks, columns, reader.ReportLine(), states);
+    }
     ColumnCells(marks, states, row->bars);
     row->end = reader.Place();
   };

@@ -18,20 +18,6 @@ uint8_t StateBit(PlotIndex state) {
   }
 }
 
-// Marks the columns that one activity line covers.
-void MarkActivity(const MarkRule& marks, const ColumnTimes& columns, const uint8_t* line,
-                  uint8_t* states) {
-  const PlotIndex state = BarStateOf(line);
-  const int override_colour = BarColourOverride(line, marks.help_colour);
-  const uint8_t bits = static_cast<uint8_t>(
-      StateBit(state) | (override_colour < 0 ? 0 : override_colour & column_state::kColours));
-  const bool overdue = marks.flag_overdue && state == kInProcess;
-  const CoveredSpan span = CoveredColumns(columns, ActivityStart(line), ActivityFinish(line),
-                                          overdue ? &marks.now : nullptr);
-  for (int c = span.first; c < span.bar_end; ++c) states[c] |= bits;
-  for (int c = span.bar_end; c < span.overdue_end; ++c) states[c] |= column_state::kSpecial;
-}
-
 bool SameClockTime(const ClockTime& a, const ClockTime& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
          a.minute == b.minute && a.second == b.second;
@@ -113,12 +99,34 @@ void ColumnCells(const MarkRule& marks, const uint8_t* states, Cell* cells) {
   }
 }
 
+void MarkActivity(const MarkRule& marks, const ColumnTimes& columns, const uint8_t* line,
+                  uint8_t* states) {
+  const PlotIndex state = BarStateOf(line);
+  const int override_colour = BarColourOverride(line, marks.help_colour);
+  const uint8_t bits = static_cast<uint8_t>(
+      StateBit(state) | (override_colour < 0 ? 0 : override_colour & column_state::kColours));
+  const bool overdue = marks.flag_overdue && state == kInProcess;
+  const CoveredSpan span = CoveredColumns(columns, ActivityStart(line), ActivityFinish(line),
+                                          overdue ? &marks.now : nullptr);
+  for (int c = span.first; c < span.bar_end; ++c) states[c] |= bits;
+  for (int c = span.bar_end; c < span.overdue_end; ++c) states[c] |= column_state::kSpecial;
+}
+
 void ReadPageStates(PrintFileReader& reader, const MarkRule& marks, const ColumnTimes& columns,
                     uint8_t* states) {
-  while (reader.SkipLine()) {
+  // Each line: SkipLine takes the line end before it, ReadLine reads it; the
+  // page ends with a form feed or the file. Plain lines that end with a CR
+  // are skimmed in the reader's block.
+  if (!reader.SkipLine()) return;
+  const uint8_t* activity_lines[PrintFileReader::kMostSkimmedLines];
+  for (;;) {
+    const PrintFileReader::Skimmed skimmed = reader.SkimLines(kToTheEnd, activity_lines, true);
+    for (int i = 0; i < skimmed.activity_lines; ++i)
+      MarkActivity(marks, columns, activity_lines[i], states);
     const int end = reader.ReadLine();
-    if (end == 0 || end == PrintFileReader::kFormFeed) break;
+    if (end == 0 || end == PrintFileReader::kFormFeed) return;
     if (reader.IsActivityLine()) MarkActivity(marks, columns, reader.ReportLine(), states);
+    if (!reader.SkipLine()) return;
   }
 }
 

@@ -61,6 +61,10 @@ bool SameMarks(const MarkRule& a, const MarkRule& b);
 // overrides or else the state's own colour.
 void ColumnCells(const MarkRule& marks, const uint8_t* states, Cell* cells);
 
+// Marks in `states` the columns that the activity line `line` covers.
+void MarkActivity(const MarkRule& marks, const ColumnTimes& columns, const uint8_t* line,
+                  uint8_t* states);
+
 // Reads the lines of the page whose heading the reader has just read, up to
 // the form feed that ends the page (which stays unread) or the end of the
 // file, and marks in `states` (kSummaryBarWidth columns) the columns that
