@@ -478,7 +478,6 @@ void UpdateColumnTimes(const ColumnRule& rule, ColumnTimes* times) {
     times->key[column] = OrderKey(time);
     AddStep(&time, rule.step);
   }
-  times->ascending = std::is_sorted(times->key, times->key + rule.width);
 }
 
 CoveredSpan CoveredColumns(const ColumnTimes& times, const ScheduleTime& start,
@@ -486,19 +485,15 @@ CoveredSpan CoveredColumns(const ColumnTimes& times, const ScheduleTime& start,
   const int width = times.rule.width;
   const uint64_t start_key = OrderKey(start);
   const uint64_t finish_key = OrderKey(finish);
-  const uint64_t* keys = times.key;
-  // The first column from `column` on whose key is not below `key`.
-  const auto first_not_below = [&](int column, uint64_t key) {
-    if (times.ascending)
-      return static_cast<int>(std::lower_bound(keys + column, keys + width, key) - keys);
-    while (column < width && keys[column] < key) ++column;
-    return column;
-  };
   CoveredSpan span;
-  int column = first_not_below(0, start_key);
+  int column = 0;
+  while (column < width && times.key[column] < start_key) ++column;
   if (column == width) return CoveredSpan{width, width, width};
   span.first = column;
-  if (keys[0] <= finish_key) column = first_not_below(column + 1, finish_key);
+  if (times.key[0] <= finish_key) {
+    do ++column;
+    while (column < width && times.key[column] < finish_key);
+  }
   span.bar_end = column;
   if (overdue_until != nullptr) {
     while (column < width && CompareToNow(times.at[column], *overdue_until) < 0) ++column;

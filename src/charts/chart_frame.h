@@ -183,7 +183,6 @@ struct ColumnTimes {
   bool filled = false;
   ScheduleTime at[kMaxBarWidth];
   uint64_t key[kMaxBarWidth];
-  bool ascending = false;  // no key is below the one before it
 };
 
 // Makes `times` hold the column times of `rule`; steps only when they are
