@@ -1,6 +1,5 @@
 #include "charts/chart_frame.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "console/conversions.h"
