@@ -113,14 +113,34 @@ void ScanLineSpan(PrintFileReader& reader, uint64_t end, Span* span) {
   }
 }
 
+namespace {
+
+// Takes the activity lines of the page whose heading the reader has just
+// read, as ForEachActivityLine visits them: each line is SkipLine (the line
+// end before it) and ReadLine, up to the form feed that ends the page or
+// the end of the file. The plain lines that end with a CR are skimmed in
+// the reader's block.
+void TakePageActivities(PrintFileReader& reader, int heading_end, Span* span) {
+  if (heading_end == PrintFileReader::kFormFeed || !reader.SkipLine()) return;
+  const uint8_t* activity_lines[PrintFileReader::kMostSkimmedLines];
+  for (;;) {
+    const PrintFileReader::Skimmed skimmed = reader.SkimLines(kToTheEnd, activity_lines, true);
+    TakeActivities(span, activity_lines, skimmed.activity_lines);
+    const int end = reader.ReadLine();
+    if (end == 0 || end == PrintFileReader::kFormFeed) return;
+    if (reader.IsActivityLine()) TakeActivity(span, reader.ReportLine());
+    if (!reader.SkipLine()) return;
+  }
+}
+
+}  // namespace
+
 void ScanResourceSpan(PrintFileReader& reader, uint64_t end, Span* span) {
   for (;;) {
     const int heading_end = reader.ReadLine();
     if (heading_end == 0) return;
-    if (ResourcePageOf(reader.ReportLine()) == ResourcePage::kResource) {
-      ForEachActivityLine(reader, heading_end,
-                          [span](const uint8_t* line) { TakeActivity(span, line); });
-    }
+    if (ResourcePageOf(reader.ReportLine()) == ResourcePage::kResource)
+      TakePageActivities(reader, heading_end, span);
     if (!reader.SkipPage() || reader.Place().offset >= end) return;
   }
 }

@@ -22,6 +22,7 @@ std::string PagedFile(std::mt19937& rng) {
       "03/10/87 08:00 03/10/87 10:00 JOB\r\n", "03/09/87*07:30 03/11/87*09:00*X\r\n",
       "12/31/86 23:59 01/01/91 00:00\r\n",     "\t03/10/87\t08:00\r\n",
       "ACTIVITIES FOR CRANE\r\n",              "activities for crew\r\n",
+      "ACTIVITIES FOR HOIST\f",
       "ACTIVITIES SUB TOTAL\r\n",              "\r\n",
       "\f", "\\", "\x02", "\r\n\f", "\x1b" "E", "\0"};
   std::string data;
