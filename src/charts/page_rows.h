@@ -111,7 +111,7 @@ class PageRowsAhead {
   // and only when at least kMinimumBytes are left to read.
   static constexpr uint64_t kPieceBytes = 2 << 20;
   static constexpr uint64_t kMinimumBytes = 8 << 20;
-  static constexpr size_t kMostThreads = 15;
+  static constexpr size_t kMostThreads = 8;
 
   PageRowsAhead() = default;
   ~PageRowsAhead() { Stop(); }
