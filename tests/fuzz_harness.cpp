@@ -15,6 +15,7 @@
 #include "charts/chart_frame.h"
 #include "charts/job_selection.h"
 #include "charts/page_rows.h"
+#include "charts/resource_chart.h"
 #include "charts/span_scan.h"
 #include "host/fake_host.h"
 #include "host/host.h"
@@ -578,6 +579,35 @@ Span PlainLineSpan(const std::string& bytes, uint8_t last_line_end) {
   return span;
 }
 
+// The resource charts' span by the plain reader: on each page whose
+// heading is that of a resource page, the lines after it up to the form
+// feed that ends the page (or the end of the file).
+Span PlainResourceSpan(const std::string& bytes, uint8_t last_line_end) {
+  PlainReader plain(bytes, last_line_end);
+  Span span;
+  for (int heading_end; (heading_end = plain.ReadLine()) != 0; ) {
+    if (heading_end != PrintFileReader::kFormFeed &&
+        ResourcePageOf(plain.ReportLine()) == ResourcePage::kResource) {
+      while (plain.SkipLine()) {
+        const int end = plain.ReadLine();
+        if (end == 0 || end == PrintFileReader::kFormFeed) break;
+        const uint8_t* line = plain.ReportLine();
+        if (line[2] != '/' || line[5] != '/' || line[11] != ':' || line[17] != '/' ||
+            line[20] != '/' || line[26] != ':')
+          continue;
+        if (!span.found || CompareSpanTexts(line, span.earliest) <= 0)
+          std::memcpy(span.earliest, line, 14);
+        if (!span.found || CompareSpanTexts(line + 15, span.latest) >= 0)
+          std::memcpy(span.latest, line + 15, 14);
+        span.found = true;
+        ++span.lines;
+      }
+    }
+    if (!plain.SkipPage()) break;
+  }
+  return span;
+}
+
 // The search for a heading from the second page on, page by page with the
 // plain reader: where the first page begins whose heading `matches`, 0
 // when none does. False when the file has a single page.
@@ -730,13 +760,14 @@ std::string CheckPieceScansOf(const std::string& bytes) {
       Span plain_span;
       scan(plain, kToTheEnd, &plain_span);
       const ScanOutcome expected = Outcome(plain, plain_span);
-      if (!by_pages) {
-        const Span byte_by_byte = PlainLineSpan(
-            bytes, after_form_feed ? PrintFileReader::kFormFeed : PrintFileReader::kCarriageReturn);
-        if (!(ScanOutcome{byte_by_byte, expected.place, expected.line} == expected))
-          return std::string("line scan differs from the byte-by-byte reading") +
-                 (after_form_feed ? " after a form feed" : "");
-      }
+      const uint8_t start_end =
+          after_form_feed ? PrintFileReader::kFormFeed : PrintFileReader::kCarriageReturn;
+      const Span byte_by_byte =
+          by_pages ? PlainResourceSpan(bytes, start_end) : PlainLineSpan(bytes, start_end);
+      if (!(ScanOutcome{byte_by_byte, expected.place, expected.line} == expected))
+        return std::string(by_pages ? "resource page" : "line") +
+               " scan differs from the byte-by-byte reading" +
+               (after_form_feed ? " after a form feed" : "");
       for (const int pieces : CutsOf(size)) {
         PrintFileReader reader(&file);
         StartReader(reader, after_form_feed);

@@ -13,7 +13,6 @@ namespace planx {
 
 namespace {
 
-
 void CopyText(const uint8_t* from, bool blank_marker, uint8_t* to) {
   std::memcpy(to, from, kGraphStartLength);
   if (blank_marker) to[date_time::kDateSeparator] = ' ';
@@ -31,30 +30,56 @@ uint32_t BigEndian32(const uint8_t* bytes) {
   return __builtin_bswap32(value);
 }
 
+// Columns 6, 7 (the year), 0 to 4 (month and day) and 9 in the first
+// number, columns 10 to 13 in the second: compared as numbers, they are
+// compared byte by byte in the order of CompareSpanTexts.
+struct SpanKey {
+  uint64_t first;
+  uint32_t second;
+  auto operator<=>(const SpanKey&) const = default;
+};
+
+SpanKey KeyOf(const uint8_t* text) {
+  const uint64_t columns_0_to_7 = BigEndian64(text);
+  return SpanKey{columns_0_to_7 << 48 | (columns_0_to_7 >> 24) << 8 | text[9],
+                 BigEndian32(text + 10)};
+}
+
 }  // namespace
 
 int CompareSpanTextsQuickly(const uint8_t* a, const uint8_t* b) {
-  // Columns 6, 7 (the year), 0 to 4 (month and day) and 9 in the first
-  // number, columns 10 to 13 in the second: compared as numbers, they are
-  // compared byte by byte in the order of CompareSpanTexts.
-  auto first = [](const uint8_t* text) {
-    const uint64_t columns_0_to_7 = BigEndian64(text);
-    return columns_0_to_7 << 48 | (columns_0_to_7 >> 24) << 8 | text[9];
-  };
-  const uint64_t first_a = first(a), first_b = first(b);
-  if (first_a != first_b) return first_a < first_b ? -1 : 1;
-  const uint32_t second_a = BigEndian32(a + 10), second_b = BigEndian32(b + 10);
-  if (second_a != second_b) return second_a < second_b ? -1 : 1;
-  return 0;
+  const auto order = KeyOf(a) <=> KeyOf(b);
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
-void TakeActivity(Span* span, const uint8_t* line) {
-  if (!span->found || CompareSpanTextsQuickly(line + activity_line::kStart, span->earliest) <= 0)
-    CopyText(line + activity_line::kStart, false, span->earliest);
-  if (!span->found || CompareSpanTextsQuickly(line + activity_line::kFinish, span->latest) >= 0)
-    CopyText(line + activity_line::kFinish, false, span->latest);
-  span->found = true;
-  ++span->lines;
+void TakeActivity(Span* span, const uint8_t* line) { TakeActivities(span, &line, 1); }
+
+// The keys of the span's texts are made once, and again only when a text
+// changes.
+void TakeActivities(Span* span, const uint8_t* const* lines, int count) {
+  if (count == 0) return;
+  if (!span->found) {
+    CopyText(lines[0] + activity_line::kStart, false, span->earliest);
+    CopyText(lines[0] + activity_line::kFinish, false, span->latest);
+    span->found = true;
+  }
+  SpanKey earliest = KeyOf(span->earliest);
+  SpanKey latest = KeyOf(span->latest);
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* const start = lines[i] + activity_line::kStart;
+    const uint8_t* const finish = lines[i] + activity_line::kFinish;
+    const SpanKey start_key = KeyOf(start);
+    if (start_key <= earliest) {
+      CopyText(start, false, span->earliest);
+      earliest = start_key;
+    }
+    const SpanKey finish_key = KeyOf(finish);
+    if (finish_key >= latest) {
+      CopyText(finish, false, span->latest);
+      latest = finish_key;
+    }
+  }
+  span->lines += count;
 }
 
 void TakeSpan(Span* span, const Span& later) {
@@ -80,7 +105,7 @@ void ScanLineSpan(PrintFileReader& reader, uint64_t end, Span* span) {
   const uint8_t* activity_lines[PrintFileReader::kMostSkimmedLines];
   for (;;) {
     const PrintFileReader::Skimmed skimmed = reader.SkimLines(end, activity_lines);
-    for (int i = 0; i < skimmed.activity_lines; ++i) TakeActivity(span, activity_lines[i]);
+    TakeActivities(span, activity_lines, skimmed.activity_lines);
     if (skimmed.at_end) return;
     if (reader.ReadLine() != PrintFileReader::kFormFeed && reader.IsActivityLine())
       TakeActivity(span, reader.ReportLine());
@@ -88,14 +113,34 @@ void ScanLineSpan(PrintFileReader& reader, uint64_t end, Span* span) {
   }
 }
 
+namespace {
+
+// Takes the activity lines of the page whose heading the reader has just
+// read, as ForEachActivityLine visits them: each line is SkipLine (the line
+// end before it) and ReadLine, up to the form feed that ends the page or
+// the end of the file. The plain lines that end with a CR are skimmed in
+// the reader's block.
+void TakePageActivities(PrintFileReader& reader, int heading_end, Span* span) {
+  if (heading_end == PrintFileReader::kFormFeed || !reader.SkipLine()) return;
+  const uint8_t* activity_lines[PrintFileReader::kMostSkimmedLines];
+  for (;;) {
+    const PrintFileReader::Skimmed skimmed = reader.SkimLines(kToTheEnd, activity_lines, true);
+    TakeActivities(span, activity_lines, skimmed.activity_lines);
+    const int end = reader.ReadLine();
+    if (end == 0 || end == PrintFileReader::kFormFeed) return;
+    if (reader.IsActivityLine()) TakeActivity(span, reader.ReportLine());
+    if (!reader.SkipLine()) return;
+  }
+}
+
+}  // namespace
+
 void ScanResourceSpan(PrintFileReader& reader, uint64_t end, Span* span) {
   for (;;) {
     const int heading_end = reader.ReadLine();
     if (heading_end == 0) return;
-    if (ResourcePageOf(reader.ReportLine()) == ResourcePage::kResource) {
-      ForEachActivityLine(reader, heading_end,
-                          [span](const uint8_t* line) { TakeActivity(span, line); });
-    }
+    if (ResourcePageOf(reader.ReportLine()) == ResourcePage::kResource)
+      TakePageActivities(reader, heading_end, span);
     if (!reader.SkipPage() || reader.Place().offset >= end) return;
   }
 }

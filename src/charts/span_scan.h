@@ -39,6 +39,8 @@ int CompareSpanTextsQuickly(const uint8_t* a, const uint8_t* b);
 // Counts one activity line: its start becomes the earliest unless it is
 // later, its finish the latest unless it is earlier (CompareSpanTexts).
 void TakeActivity(Span* span, const uint8_t* line);
+// The same for `count` lines, one after the other.
+void TakeActivities(Span* span, const uint8_t* const* lines, int count);
 
 // Takes `later`, the span of lines that follow those of `span`, into it.
 void TakeSpan(Span* span, const Span& later);

@@ -1,9 +1,11 @@
 // The span scans in pieces against one plain reading of the same file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "charts/chart_frame.h"
 #include "charts/span_scan.h"
@@ -20,6 +22,7 @@ std::string PagedFile(std::mt19937& rng) {
       "03/10/87 08:00 03/10/87 10:00 JOB\r\n", "03/09/87*07:30 03/11/87*09:00*X\r\n",
       "12/31/86 23:59 01/01/91 00:00\r\n",     "\t03/10/87\t08:00\r\n",
       "ACTIVITIES FOR CRANE\r\n",              "activities for crew\r\n",
+      "ACTIVITIES FOR HOIST\f",
       "ACTIVITIES SUB TOTAL\r\n",              "\r\n",
       "\f", "\\", "\x02", "\r\n\f", "\x1b" "E", "\0"};
   std::string data;
@@ -51,6 +54,55 @@ TEST(SpanScanCompare, QuickComparisonOrdersAsCompareSpanTexts) {
     if (rng() % 4 == 0) b[rng() % kGraphStartLength] = static_cast<uint8_t>(rng());
     ASSERT_EQ(CompareSpanTextsQuickly(a, b), CompareSpanTexts(a, b)) << "pair " << pair;
     ASSERT_EQ(CompareSpanTextsQuickly(b, a), CompareSpanTexts(b, a)) << "pair " << pair;
+  }
+}
+
+// Activity lines taken in batches of every size give the span that the
+// rule gives line by line: an earlier or equal start becomes the earliest,
+// a later or equal finish the latest. The lines have few dates, so that
+// equal ones are frequent, with markers that the comparison passes over:
+// of equal ones the last one stays.
+TEST(SpanScanCompare, ActivitiesTakenInBatchesGiveTheSpanOfTheRule) {
+  std::mt19937 rng(606);
+  auto text = [&rng](char* to) {
+    std::snprintf(to, 15, "%02u/%02u/8%u%c%02u:%02u", 1 + static_cast<unsigned>(rng() % 2),
+                  1 + static_cast<unsigned>(rng() % 2), static_cast<unsigned>(rng() % 2),
+                  rng() % 2 ? '*' : ' ', 7 + static_cast<unsigned>(rng() % 2),
+                  static_cast<unsigned>(rng() % 2) * 30);
+  };
+  for (int run = 0; run < 200; ++run) {
+    std::vector<std::string> lines(1 + rng() % 60);
+    for (std::string& line : lines) {
+      char start[15], finish[15];
+      text(start);
+      text(finish);
+      line = std::string(start) + " " + finish + " NAME";
+    }
+    Span expected;
+    for (const std::string& line : lines) {
+      const uint8_t* columns = reinterpret_cast<const uint8_t*>(line.data());
+      if (!expected.found || CompareSpanTexts(columns, expected.earliest) <= 0)
+        std::memcpy(expected.earliest, columns, kGraphStartLength);
+      if (!expected.found || CompareSpanTexts(columns + 15, expected.latest) >= 0)
+        std::memcpy(expected.latest, columns + 15, kGraphStartLength);
+      expected.found = true;
+      ++expected.lines;
+    }
+    Span span;
+    std::vector<const uint8_t*> batch;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      batch.push_back(reinterpret_cast<const uint8_t*>(lines[i].data()));
+      if (i + 1 == lines.size() || rng() % 8 == 0) {
+        TakeActivities(&span, batch.data(), static_cast<int>(batch.size()));
+        batch.clear();
+      }
+    }
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_EQ(span.lines, expected.lines);
+    ASSERT_EQ(std::string(span.earliest, span.earliest + 14),
+              std::string(expected.earliest, expected.earliest + 14));
+    ASSERT_EQ(std::string(span.latest, span.latest + 14),
+              std::string(expected.latest, expected.latest + 14));
   }
 }
 
