@@ -324,6 +324,10 @@ uint8_t ExpectedFormatColour(const uint8_t* data, size_t size) {
   return static_cast<uint8_t>((colour % 100) & 0x0F);
 }
 
+std::string_view Bytes(const uint8_t* data, size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
 std::string Lines(std::initializer_list<const char*> lines) {
   std::string text;
   for (const char* line : lines) text += std::string(line) + "\r\n";
@@ -375,66 +379,87 @@ std::string Decode(const uint8_t* data, size_t size, bool fresh_at_rest,
 
 }  // namespace
 
-void Workspace::Clear() {
+namespace {
+
+// Whether the file at `path` holds exactly `bytes`.
+bool Holds(const std::filesystem::path& path, std::string_view bytes) {
+  std::error_code error;
+  if (std::filesystem::file_size(path, error) != bytes.size() || error) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string now(bytes.size(), '\0');
+  in.read(now.data(), static_cast<std::streamsize>(now.size()));
+  return in && now == bytes;
+}
+
+}  // namespace
+
+void Workspace::Hold(std::initializer_list<WorkspaceFile> files) {
   std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(directory(), ignored))
-    std::filesystem::remove_all(entry.path(), ignored);
+  for (const auto& entry : std::filesystem::directory_iterator(directory(), ignored)) {
+    const std::string name = entry.path().filename().string();
+    const bool wanted = std::any_of(files.begin(), files.end(), [&name](const WorkspaceFile& file) {
+      return name == file.name;
+    });
+    if (!wanted || !entry.is_regular_file(ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
+  }
+  for (const WorkspaceFile& file : files) {
+    const std::filesystem::path path = std::filesystem::path(directory()) / file.name;
+    if (Holds(path, file.bytes)) continue;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+  }
 }
 
-void Workspace::WriteFile(const std::string& name, const uint8_t* data, size_t size) {
-  std::ofstream out(directory_ / name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-void Workspace::WriteFile(const std::string& name, const std::string& bytes) {
-  WriteFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-std::string SmallPrintFile() {
-  const std::string pages[] = {
-      Lines({"PERMITS AND DESIGN              SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
-             "", "START          FINISH         ACTIVITY        DESCRIPTION",
-             "02/16/87*08:00 02/25/87*17:00 FINAL DRAWINGS  Construction set, rev C",
-             "03/02/87*12:00 03/02/87*12:00*BUILDING PERMIT Permit posted at the entrance",
-             "03/02/87*08:00L03/04/87*17:00NSOIL TEST       Two borings, lab report to follow",
-             "", "  Remark:\twithout dates", "                                    Page 1"}),
-      Lines({"ROOFING                         SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
-             "06/03/87*08:00K06/10/87 17:00*DORMERS         Two shed dormers, headers late",
-             "06/11/87 08:00 06/16/87 17:00 SHINGLES        Architectural shingles",
-             "06/19/87 17:00 06/19/87*17:00ADRIED-IN        Weather-tight"}),
-      Lines({"ACTIVITIES DRW ------------------ OWN CREWS ---------------------------"}),
-      Lines({"ACTIVITIES FOR CARPENTERS       SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
-             "START          FINISH         ACTIVITY        JOB                           UNITS",
-             "03/25/87*08:00L03/27/87*17:00 FORM FOOTINGS   FOUNDATIONS                      3",
-             "05/26/87*08:00 05/28/87*17:00 ROOF TRUSSES    FRAMING - ROOF                  10",
-             "06/03/87*08:00 06/10/87 17:00 DORMERS         FRAMING - ROOF                   3"}),
-      Lines({"ACTIVITIES FOR LABORERS         SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
-             "03/05/87*08:00203/09/87*17:00 CLEAR AND GRUB  SITE PREPARATION                 2",
-             "03/09/87*08:00 03/09/87*17:00 STANDBY         SITE PREPARATION              ----"}),
-      Lines({"ACTIVITIES SUB OWN CREWS        SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00"}),
-      Lines({"ACTIVITIES TOT ALL LABOUR       SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00"}),
-  };
-  std::string file;
-  for (const std::string& page : pages) file += (file.empty() ? "" : "\f") + page;
+const std::string& SmallPrintFile() {
+  static const std::string file = [] {
+    const std::string pages[] = {
+        Lines({"PERMITS AND DESIGN              SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
+               "", "START          FINISH         ACTIVITY        DESCRIPTION",
+               "02/16/87*08:00 02/25/87*17:00 FINAL DRAWINGS  Construction set, rev C",
+               "03/02/87*12:00 03/02/87*12:00*BUILDING PERMIT Permit posted at the entrance",
+               "03/02/87*08:00L03/04/87*17:00NSOIL TEST       Two borings, lab report to follow",
+               "", "  Remark:\twithout dates", "                                    Page 1"}),
+        Lines({"ROOFING                         SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
+               "06/03/87*08:00K06/10/87 17:00*DORMERS         Two shed dormers, headers late",
+               "06/11/87 08:00 06/16/87 17:00 SHINGLES        Architectural shingles",
+               "06/19/87 17:00 06/19/87*17:00ADRIED-IN        Weather-tight"}),
+        Lines({"ACTIVITIES DRW ------------------ OWN CREWS ---------------------------"}),
+        Lines({"ACTIVITIES FOR CARPENTERS       SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
+               "START          FINISH         ACTIVITY        JOB                           UNITS",
+               "03/25/87*08:00L03/27/87*17:00 FORM FOOTINGS   FOUNDATIONS                      3",
+               "05/26/87*08:00 05/28/87*17:00 ROOF TRUSSES    FRAMING - ROOF                  10",
+               "06/03/87*08:00 06/10/87 17:00 DORMERS         FRAMING - ROOF                   3"}),
+        Lines({"ACTIVITIES FOR LABORERS         SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
+               "03/05/87*08:00203/09/87*17:00 CLEAR AND GRUB  SITE PREPARATION                 2",
+               "03/09/87*08:00 03/09/87*17:00 STANDBY         SITE PREPARATION              ----"}),
+        Lines({"ACTIVITIES SUB OWN CREWS        SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00"}),
+        Lines({"ACTIVITIES TOT ALL LABOUR       SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00"}),
+    };
+    std::string bytes;
+    for (const std::string& page : pages) bytes += (bytes.empty() ? "" : "\f") + page;
+    return bytes;
+  }();
   return file;
 }
 
 std::string CheckCharts(Workspace& workspace, const uint8_t* data, size_t size) {
   if (size == 0) return "";
-  workspace.Clear();
-  workspace.WriteFile("DEMO.PRT", data + 1, size - 1);
+  workspace.Hold({{"DEMO.PRT", Bytes(data + 1, size - 1)}});
   return CheckScriptRun(RunProgram(workspace, ChartScript(data[0] % kChartScriptCount)));
 }
 
 std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t size) {
-  workspace.Clear();
-  workspace.WriteFile("DEMO.PRT", SmallPrintFile());
-  workspace.WriteFile("DEMO.GKB", data, size);
+  workspace.Hold({{"DEMO.PRT", SmallPrintFile()}, {"DEMO.GKB", Bytes(data, size)}});
   // A terminal, where a flush discards what was typed, and a user who
   // presses Esc at every kEscEvery-th use of the keyboard while the replay
   // runs, and types nothing once it is over. (An Esc then would run an exit
   // part, which may lead back into the start part and its "\x" for ever.)
+  // The replay reads its file a byte at a time and polls the keyboard in a
+  // loop at each new second: with a clock that stood still between waits,
+  // only every kJumpsPerKeyboardPoll-th lap would poll.
   return CheckRun(RunProgram(workspace, "", [](FakeHost& host, const Planx& program) {
+    host.read_ms = kReadMs;
     host.flush_discards_script = true;
     host.input_endless = true;
     host.before_keyboard_use = [&host, &program](int use) {
@@ -445,9 +470,7 @@ std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t s
 }
 
 std::string CheckStatusFile(Workspace& workspace, const uint8_t* data, size_t size) {
-  workspace.Clear();
-  workspace.WriteFile("DEMO.PRT", SmallPrintFile());
-  workspace.WriteFile("DEMO.STA", data, size);
+  workspace.Hold({{"DEMO.PRT", SmallPrintFile()}, {"DEMO.STA", Bytes(data, size)}});
   RunResult run = RunProgram(workspace, StatusScript());
   std::string error = CheckScriptRun(run);
   if (!error.empty()) return error;
@@ -468,8 +491,7 @@ std::string CheckStatusFile(Workspace& workspace, const uint8_t* data, size_t si
 
 std::string CheckPrinter(Workspace& workspace, const uint8_t* data, size_t size) {
   if (size == 0) return "";
-  workspace.Clear();
-  workspace.WriteFile("DEMO.PRT", SmallPrintFile());
+  workspace.Hold({{"DEMO.PRT", SmallPrintFile()}});
   PrinterHost host(workspace.directory() + "/", data, size);
   host.Type(PrinterScript(data[0] % kPrinterScriptCount));
   auto program = std::make_unique<Planx>(host);
