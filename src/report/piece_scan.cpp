@@ -44,6 +44,8 @@ uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t size, uint64_t from,
 int PieceCount(uint64_t size) {
   constexpr uint64_t kPieceBytes = 4 << 20;
   constexpr uint64_t kMostPieces = 8;
+  // Asking for the processors reads a system file: not for a small file.
+  if (size < 2 * kPieceBytes) return 1;
   const uint64_t processors = std::max(1u, std::thread::hardware_concurrency());
   return static_cast<int>(std::clamp<uint64_t>(size / kPieceBytes, 1, std::min(kMostPieces, processors)));
 }
