@@ -20,8 +20,8 @@
 #include "report/piece_scan.h"
 #include "host/key_decoder.h"
 #include "host/keys.h"
-#include "plain_reader.h"
 #include "shell/planx.h"
+#include "fuzz_reference.h"
 #include "test_helpers.h"
 
 namespace planx::fuzz {
@@ -574,49 +574,6 @@ ScanOutcome Outcome(const PrintFileReader& reader, const Span& span) {
 // size, so that the inputs try every cut.
 std::array<int, 2> CutsOf(size_t size) { return {2, 3 + static_cast<int>(size % 7)}; }
 
-// The line scan's span by the plain reader, one byte at a time, with the
-// comparison of the chart frame.
-Span PlainLineSpan(const std::string& bytes, uint8_t last_line_end) {
-  PlainReader plain(bytes, last_line_end);
-  Span span;
-  auto take = [&span](const uint8_t* text, uint8_t* into, int order) {
-    if (!span.found || CompareSpanTexts(text, into) * order >= 0) std::memcpy(into, text, 14);
-  };
-  do {
-    if (plain.ReadLine() == PrintFileReader::kFormFeed) continue;
-    const uint8_t* line = plain.ReportLine();
-    if (line[2] != '/' || line[5] != '/' || line[11] != ':' || line[17] != '/' ||
-        line[20] != '/' || line[26] != ':')
-      continue;
-    take(line, span.earliest, -1);
-    take(line + 15, span.latest, 1);
-    span.found = true;
-    ++span.lines;
-  } while (plain.SkipLine());
-  return span;
-}
-
-// The search for a heading from the second page on, page by page with the
-// plain reader: where the first page begins whose heading `matches`, 0
-// when none does. False when the file has a single page.
-bool PlainHeadingSearch(const std::string& bytes, uint8_t last_line_end,
-                        const std::function<bool(const uint8_t*)>& matches, uint64_t* from,
-                        uint64_t* found) {
-  PlainReader plain(bytes, last_line_end);
-  if (!plain.SkipPage()) return false;
-  *from = plain.Position();
-  *found = 0;
-  do {
-    const uint64_t at = plain.Position();
-    plain.ReadLine();
-    if (matches(plain.ReportLine())) {
-      *found = at;
-      break;
-    }
-  } while (plain.SkipPage());
-  return true;
-}
-
 // FindHeading in pieces, as a whole and as the first piece with the rest
 // kept, against the plain search.
 std::string CheckHeadingSearch(MemoryFile& file, const std::string& bytes) {
@@ -661,6 +618,10 @@ namespace {
 std::string CheckPieceScansOf(const std::string& bytes) {
   const size_t size = bytes.size();
   MemoryFile file(bytes);
+  // Where the pieces begin depends on the file and the cut only.
+  const std::array<int, 2> cuts = CutsOf(size);
+  const std::array<std::vector<uint64_t>, 2> starts_of = {PieceStarts(file, size, cuts[0]),
+                                                          PieceStarts(file, size, cuts[1])};
   for (const bool by_pages : {false, true}) {
     auto scan = [by_pages](PrintFileReader& reader, uint64_t end, Span* span) {
       *span = Span{};
@@ -683,10 +644,11 @@ std::string CheckPieceScansOf(const std::string& bytes) {
           return std::string("line scan differs from the byte-by-byte reading") +
                  (after_form_feed ? " after a form feed" : "");
       }
-      for (const int pieces : CutsOf(size)) {
+      for (size_t cut = 0; cut < cuts.size(); ++cut) {
+        const int pieces = cuts[cut];
+        const std::vector<uint64_t>& starts = starts_of[cut];
         PrintFileReader reader(&file);
         StartReader(reader, after_form_feed);
-        const std::vector<uint64_t> starts = PieceStarts(file, size, pieces);
         std::vector<Span> spans(starts.size());
         const size_t scanned = ScanPieces(
             reader, file, starts, by_pages,
