@@ -32,10 +32,8 @@ namespace {
 // scripts would otherwise hold thousands of screens per run.
 class LastScreenHost : public FakeHost {
  public:
-  using FakeHost::FakeHost;
-  void Show(const Cell* cells, const CursorState& cursor) override {
-    FakeHost::Show(cells, cursor);
-    if (screens.size() > 1) screens.erase(screens.begin());
+  explicit LastScreenHost(const std::string& directory) : FakeHost(directory) {
+    last_screen_only = true;
   }
 };
 
