@@ -93,6 +93,18 @@ std::string CheckScriptRun(const RunResult& run) {
   return CheckRun(run);
 }
 
+// Script `number` of `make(0)` to `make(count - 1)`, all made at the first
+// use: the same keys run again and again.
+template <std::string (*make)(int), int count>
+const std::string& Script(int number) {
+  static const std::array<std::string, count> scripts = [] {
+    std::array<std::string, count> made;
+    for (int i = 0; i < count; ++i) made[i] = make(i);
+    return made;
+  }();
+  return scripts[number];
+}
+
 std::string Keys(std::initializer_list<std::string> parts) {
   std::string keys;
   for (const std::string& part : parts) keys += part;
@@ -444,7 +456,8 @@ const std::string& SmallPrintFile() {
 std::string CheckCharts(Workspace& workspace, const uint8_t* data, size_t size) {
   if (size == 0) return "";
   workspace.Hold({{"DEMO.PRT", Bytes(data + 1, size - 1)}});
-  return CheckScriptRun(RunProgram(workspace, ChartScript(data[0] % kChartScriptCount)));
+  const std::string& keys = Script<ChartScript, kChartScriptCount>(data[0] % kChartScriptCount);
+  return CheckScriptRun(RunProgram(workspace, keys));
 }
 
 std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t size) {
@@ -469,7 +482,8 @@ std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t s
 
 std::string CheckStatusFile(Workspace& workspace, const uint8_t* data, size_t size) {
   workspace.Hold({{"DEMO.PRT", SmallPrintFile()}, {"DEMO.STA", Bytes(data, size)}});
-  RunResult run = RunProgram(workspace, StatusScript());
+  static const std::string keys = StatusScript();
+  RunResult run = RunProgram(workspace, keys);
   std::string error = CheckScriptRun(run);
   if (!error.empty()) return error;
   if (run.screen.size() != static_cast<size_t>(kVisibleCells)) return "no screen shown";
@@ -491,7 +505,7 @@ std::string CheckPrinter(Workspace& workspace, const uint8_t* data, size_t size)
   if (size == 0) return "";
   workspace.Hold({{"DEMO.PRT", SmallPrintFile()}});
   PrinterHost host(workspace.directory() + "/", data, size);
-  host.Type(PrinterScript(data[0] % kPrinterScriptCount));
+  host.Type(Script<PrinterScript, kPrinterScriptCount>(data[0] % kPrinterScriptCount));
   auto program = std::make_unique<Planx>(host);
   host.screen = &program->screen;
   RunResult run;
