@@ -395,7 +395,9 @@ namespace {
 bool Holds(const std::filesystem::path& path, std::string_view bytes) {
   std::error_code error;
   if (std::filesystem::file_size(path, error) != bytes.size() || error) return false;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(nullptr, 0);  // one read into `now`, no buffer to make
+  in.open(path, std::ios::binary);
   std::string now(bytes.size(), '\0');
   in.read(now.data(), static_cast<std::streamsize>(now.size()));
   return in && now == bytes;
@@ -416,7 +418,9 @@ void Workspace::Hold(std::initializer_list<WorkspaceFile> files) {
   for (const WorkspaceFile& file : files) {
     const std::filesystem::path path = std::filesystem::path(directory()) / file.name;
     if (Holds(path, file.bytes)) continue;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out;
+    out.rdbuf()->pubsetbuf(nullptr, 0);
+    out.open(path, std::ios::binary | std::ios::trunc);
     out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
   }
 }
