@@ -486,17 +486,22 @@ void MeasureWholeProcess(const Config& config, std::vector<TableRow>* table) {
                             {"F5 allocation", "\\0?"},
                             {"F6 level", "\\0@"},
                             {"F7 job, search for " + job, "\\0A" + job + "\r"}};
+  // Entering again is measured over kReentries entries after the first, so
+  // that the noise of the two whole runs falls on many entries.
+  constexpr int kReentries = 10;
   for (const Entry& entry : kEntries) {
     Progress(entry.name + ": whole process");
     const std::string once = "x" + entry.keys;
-    const std::string twice = once + entry.keys;
+    std::string again_keys = once;
+    for (int i = 0; i < kReentries; ++i) again_keys += entry.keys;
     const double enter = BatchRunTime(config, once, config.reps);
-    const double again = BatchRunTime(config, twice, config.reps);
-    const double reentry = enter >= 0 && again >= 0 ? std::max(again - enter, 0.0) : -1;
+    const double again = BatchRunTime(config, again_keys, config.reps);
+    const double reentry =
+        enter >= 0 && again >= 0 ? std::max(again - enter, 0.0) / kReentries : -1;
     table->push_back({entry.name + ", 100 MB: enter, whole process (batch run)",
                       Duration(enter), Duration(wc), Ratio(enter, wc),
                       Verdict(enter >= 0 && enter <= kEntryBound * wc) + " (1.5 x)"});
-    table->push_back({entry.name + ", 100 MB: enter again (second batch run less the first)",
+    table->push_back({entry.name + ", 100 MB: enter again (a run with 10 more entries less the first, per entry)",
                       Duration(reentry), Duration(wc), Ratio(reentry, wc),
                       Verdict(reentry >= 0 && reentry <= kReentryBound * wc) + " (0.1 x)"});
   }

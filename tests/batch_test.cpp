@@ -166,7 +166,7 @@ TEST(BatchTest, ShortMemoryEndsWithEightAndNeverAborts) {
   // One shell runs them all: a line "KB CODE" for each run, after the
   // standard error of the runs that ended with 8.
   Result r = RunCommand("cd '" + s.directory() +
-                        "' && for kb in $(seq 4000 20 9000); do"
+                        "' && for kb in $(seq 2000 20 9000); do"
                         " (ulimit -v $kb; " PLANX_BINARY " --batch DEMO"
                         " >/dev/null 2>err.txt </dev/null); code=$?;"
                         " if [ $code = 8 ]; then cat err.txt; fi; echo \"$kb $code\"; done");

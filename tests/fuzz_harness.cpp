@@ -14,6 +14,7 @@
 
 #include "charts/chart_frame.h"
 #include "charts/job_selection.h"
+#include "charts/page_rows.h"
 #include "charts/span_scan.h"
 #include "host/fake_host.h"
 #include "host/host.h"
@@ -215,6 +216,9 @@ class PrinterHost : public LastScreenHost {
     busy_ = false;
     return status;
   }
+
+  // Every byte goes one by one, to meet the answers of the input.
+  size_t PrinterWriteReady(int, const uint8_t*, size_t) override { return 0; }
 
   PrintJobEnd PrinterJobEnd(int port) override {
     Call("the end of a job");
@@ -631,6 +635,78 @@ std::string CheckHeadingSearch(MemoryFile& file, const std::string& bytes) {
 
 namespace {
 
+// The summary's page rows as the reader reads them from the start (the
+// first page, then a SkipPage and the heading for each further row, and
+// each line with SkipLine and ReadLine),
+// against the same rows read ahead in pieces, one piece after the other
+// here, from the end of the first and of a middle one of those rows:
+// the same headings, bars and places, and each piece ending where the next
+// one begins.
+std::string CheckPageRows(MemoryFile& file, uint64_t size) {
+  MarkRule marks;
+  marks.help_colour = 12;
+  marks.flag_overdue = true;
+  marks.now = ClockTime{1987, 3, 12, 10, 0, 0};
+  marks.grid_colour = 7;
+  ColumnTimes columns;
+  UpdateColumnTimes(ColumnRule{ScheduleTime{87, 3, 10, 8, 0}, TimeStep{6, 0}, kSummaryBarWidth},
+                    &columns);
+  // The plain reading takes each line of a page with SkipLine and ReadLine.
+  const auto read_row = [&](PrintFileReader& reader, PageRow* row) {
+    std::memcpy(row->heading, reader.ReportLine(), kPageNameLength);
+    uint8_t states[kSummaryBarWidth] = {};
+    while (reader.SkipLine()) {
+      const int end = reader.ReadLine();
+      if (end == 0 || end == PrintFileReader::kFormFeed) break;
+      if (reader.IsActivityLine()) MarkActivity(marks, columns, reader.ReportLine(), states);
+    }
+    ColumnCells(marks, states, row->bars);
+    row->end = reader.Place();
+  };
+  const auto same = [](const PageRow& a, const PageRow& b) {
+    return std::memcmp(a.heading, b.heading, sizeof a.heading) == 0 &&
+           std::equal(std::begin(a.bars), std::end(a.bars), std::begin(b.bars)) && a.end == b.end;
+  };
+
+  PrintFileReader plain(&file);
+  StartReader(plain, false);
+  if (plain.ReadLine() == 0) return "";
+  constexpr size_t kMostRows = 300;
+  std::vector<PageRow> rows(1);
+  read_row(plain, &rows[0]);
+  while (rows.size() < kMostRows && plain.SkipPage() && plain.ReadLine() != 0)
+    read_row(plain, &rows.emplace_back());
+  const bool every_row = rows.size() < kMostRows;
+
+  for (const size_t from : {size_t{0}, rows.size() / 2}) {
+    for (const uint64_t largest : {uint64_t{64}, uint64_t{1024}}) {
+      std::vector<PiecePages> pieces = AheadPieces(file, size, rows[from].end, largest);
+      PieceSource source(&file);
+      size_t next = from + 1;
+      for (PiecePages& piece : pieces) {
+        ReadPiecePages(&source, marks, columns, &piece);
+        if (piece.mismatched) return "a piece of page rows does not end where the next begins";
+        for (const PageRow& row : piece.rows) {
+          if (next == rows.size()) {
+            if (every_row) return "more rows read ahead than the reader reads";
+            break;
+          }
+          if (!same(row, rows[next])) {
+            char text[96];
+            std::snprintf(text, sizeof text, "page row %zu read ahead from row %zu differs", next,
+                          from);
+            return text;
+          }
+          ++next;
+        }
+        if (piece.ends_file || next == rows.size()) break;
+      }
+      if (every_row && next != rows.size()) return "rows read ahead end early";
+    }
+  }
+  return "";
+}
+
 std::string CheckPieceScansOf(const std::string& bytes) {
   const size_t size = bytes.size();
   MemoryFile file(bytes);
@@ -684,6 +760,8 @@ std::string CheckPieceScansOf(const std::string& bytes) {
       }
     }
   }
+  const std::string rows_error = CheckPageRows(file, bytes.size());
+  if (!rows_error.empty()) return rows_error;
   return CheckHeadingSearch(file, bytes);
 }
 

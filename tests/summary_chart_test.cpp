@@ -10,6 +10,7 @@
 #include "scenario.h"
 #include "report_builder.h"
 #include "host/keys.h"
+#include "shell/planx.h"
 
 namespace planx {
 namespace {
@@ -424,6 +425,77 @@ TEST_F(SummaryChartTest, PrintContinuationRunsToTheLastPage) {
   EXPECT_EQ(more.Printed(), Printed());
   EXPECT_EQ(more.s.host().printer_jobs_ended[0], 1);
   EXPECT_EQ(more.Text(7, 0, 7), "PAGE 04");
+}
+
+// Pages of every kind of line that the rows read ahead for a print must
+// read as the reader does: activity lines of each state, colour and flag,
+// in-process work that is over-due, lines with TABs, lines past 160
+// columns, NUL bytes, backslash and 02h as page ends, form feeds that end
+// a long line (no piece can begin after them), pages without lines, and
+// pages of a heading alone, whose row reads on into the next page.
+std::string MixedPages(int count, const std::string& line_end) {
+  static const char* const kMarkers[] = {"  ", "* ", " *", "**"};
+  static const char kColours[] = {' ', '1', '@', 'C'};
+  std::string file;
+  for (int i = 0; i < count; ++i) {
+    std::string page = (i % 5 == 0 ? "Activities FOR R" : "JOB ") + std::to_string(i) + line_end;
+    for (int j = 0; j < i % 7; ++j) {
+      const int day = 10 + (i + j) % 9;
+      std::string line = Activity("03/" + std::to_string(day) + "/87 08:00",
+                                  "03/" + std::to_string(day + j % 3) + "/87 1" +
+                                      std::to_string(j % 10) + ":30",
+                                  kMarkers[(i + j) % 4], kColours[j % 4], j % 5 == 0 ? '*' : ' ');
+      line.replace(line.size() - 2, 2, line_end);
+      page += line;
+    }
+    if (i % 3 == 0) page += "\tindented\t\ttext" + line_end;
+    if (i % 4 == 1) page += std::string(170 + i % 11, 'x') + line_end;
+    if (i % 6 == 2) page += std::string("nul\0byte", 8) + line_end;
+    if (i % 8 == 3) page += std::string(20, '\t') + "after the cut" + line_end;
+    if (i % 10 == 7) page = "HEADING ONLY " + std::to_string(i);  // ends with its form feed
+    file += page;
+    if (i + 1 < count) {
+      const char* ends[] = {"\f", "\\", "\x02", "\f"};
+      if (i % 9 == 4) file += std::string(40, 'y');  // a long line ends the page
+      file += ends[i % 4];
+    }
+  }
+  return file;
+}
+
+TEST_F(SummaryChartTest, PrintContinuationWithRowsReadAheadPrintsWhatTheReaderReads) {
+  const struct {
+    const char* name;
+    std::string report;
+  } cases[] = {
+      {"CR LF", MixedPages(400, "\r\n")},
+      {"Unix line ends", MixedPages(400, "\n")},
+      {"a last page with no line end", MixedPages(150, "\r\n") + "LAST"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The same print with the rows read by the reader alone, and read ahead
+    // in pieces of about 64 bytes on other threads.
+    ChartRun alone, ahead;
+    size_t rows_ahead = 0;
+    for (ChartRun* run : {&alone, &ahead}) {
+      run->s.WriteFile("DEMO.PRT", c.report);
+      run->s.host().Type("x" + Ext(key::kF4) + "+++" + Ext(key::kF2) + Ext(key::kHome));
+      run->s.Run("DEMO", [&](Planx& planx) {
+        planx.config.FlagOverdue = true;
+        if (run == &alone) {
+          planx.chart.RowsAhead.SetPieces(PageRowsAhead::kPieceBytes, UINT64_MAX);
+        } else {
+          planx.chart.RowsAhead.SetPieces(64, 0);
+        }
+      });
+      if (run == &ahead) rows_ahead = run->s.program().chart.RowsAhead.RowsGiven();
+    }
+    EXPECT_GT(rows_ahead, 100u);
+    ASSERT_GT(alone.Printed().size(), 100u * 82);
+    EXPECT_EQ(ahead.Printed(), alone.Printed());
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(ahead.Row(row), alone.Row(row)) << row;
+  }
 }
 
 TEST_F(SummaryChartTest, PrintContinuationEndsAtOnceWhenAllRowsAreShown) {

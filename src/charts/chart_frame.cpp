@@ -1,5 +1,6 @@
 #include "charts/chart_frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/conversions.h"
@@ -141,6 +142,7 @@ void EditHeaderLine(Planx& planx) {
 
 // A print continuation, if one runs, is over.
 void EndContinuation(Planx& planx) {
+  planx.chart.RowsAhead.Stop();
   if (planx.print.PrintDone) PrintJobFinished(planx);
 }
 
@@ -322,6 +324,12 @@ void Redraw(Planx& planx, const ChartKind& kind, DrawnAfter after) {
 }
 
 void KeyLoop(Planx& planx, const ChartKind& kind) {
+  // Rows read ahead for a print continuation are given up when the loop is
+  // left by a frame switch.
+  struct StopRowsAhead {
+    PageRowsAhead& rows;
+    ~StopRowsAhead() { rows.Stop(); }
+  } stop_rows_ahead{planx.chart.RowsAhead};
   for (;;) {
     FlushKeyboard(planx);
     planx.entry.EntryMode = entry_mode::kUpperCase;
@@ -453,12 +461,12 @@ uint64_t OrderKey(const ScheduleTime& time) {
          uint64_t{time.hour} << 8 | time.minute;
 }
 
+}  // namespace
+
 bool SameRule(const ColumnRule& a, const ColumnRule& b) {
   return a.graph_start == b.graph_start && a.step.hours == b.step.hours &&
          a.step.minutes == b.step.minutes && a.width == b.width;
 }
-
-}  // namespace
 
 void UpdateColumnTimes(const ColumnRule& rule, ColumnTimes* times) {
   if (times->filled && SameRule(times->rule, rule)) return;
@@ -470,6 +478,7 @@ void UpdateColumnTimes(const ColumnRule& rule, ColumnTimes* times) {
     times->key[column] = OrderKey(time);
     AddStep(&time, rule.step);
   }
+  times->ascending = std::is_sorted(times->key, times->key + rule.width);
 }
 
 CoveredSpan CoveredColumns(const ColumnTimes& times, const ScheduleTime& start,
@@ -477,15 +486,19 @@ CoveredSpan CoveredColumns(const ColumnTimes& times, const ScheduleTime& start,
   const int width = times.rule.width;
   const uint64_t start_key = OrderKey(start);
   const uint64_t finish_key = OrderKey(finish);
+  const uint64_t* keys = times.key;
+  // The first column from `column` on whose key is not below `key`.
+  const auto first_not_below = [&](int column, uint64_t key) {
+    if (times.ascending)
+      return static_cast<int>(std::lower_bound(keys + column, keys + width, key) - keys);
+    while (column < width && keys[column] < key) ++column;
+    return column;
+  };
   CoveredSpan span;
-  int column = 0;
-  while (column < width && times.key[column] < start_key) ++column;
+  int column = first_not_below(0, start_key);
   if (column == width) return CoveredSpan{width, width, width};
   span.first = column;
-  if (times.key[0] <= finish_key) {
-    do ++column;
-    while (column < width && times.key[column] < finish_key);
-  }
+  if (keys[0] <= finish_key) column = first_not_below(column + 1, finish_key);
   span.bar_end = column;
   if (overdue_until != nullptr) {
     while (column < width && CompareToNow(times.at[column], *overdue_until) < 0) ++column;

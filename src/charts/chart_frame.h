@@ -157,6 +157,8 @@ struct CoveredSpan {
   int overdue_end = 0;
 };
 
+bool SameRule(const ColumnRule& a, const ColumnRule& b);
+
 // The rule for the current GraphStart and scale.
 ColumnRule RuleOf(const Planx& planx, const ChartKind& kind);
 
@@ -181,6 +183,7 @@ struct ColumnTimes {
   bool filled = false;
   ScheduleTime at[kMaxBarWidth];
   uint64_t key[kMaxBarWidth];
+  bool ascending = false;  // no key is below the one before it
 };
 
 // Makes `times` hold the column times of `rule`; steps only when they are

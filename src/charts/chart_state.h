@@ -7,6 +7,7 @@
 #include "charts/chart_frame.h"
 #include "charts/job_selection.h"
 #include "charts/level_sweep.h"
+#include "charts/page_rows.h"
 #include "charts/span_scan.h"
 #include "report/schedule_time.h"
 
@@ -39,6 +40,11 @@ struct ChartState {
   // The column times of the rule that the summary's page rows were last
   // drawn under.
   ColumnTimes PageRowColumns;
+  // The summary's page rows read ahead for a print continuation, and the
+  // row that the last Down took from them (PageRowAhead), still to be drawn.
+  PageRowsAhead RowsAhead;
+  PageRow NextPageRow{};
+  bool PageRowAhead = false;
 
   ChartState();
 };

@@ -74,11 +74,18 @@ void ApplySpan(const Span& span, bool blank_markers, uint8_t* earliest, uint8_t*
   if (CompareSpanTexts(span.latest, latest) >= 0) CopyText(span.latest, blank_markers, latest);
 }
 
+// Most lines are skimmed in the reader's block; the others, and the first
+// of each block, are read whole.
 void ScanLineSpan(PrintFileReader& reader, uint64_t end, Span* span) {
-  do {
-    if (reader.ReadLine() == PrintFileReader::kFormFeed || !reader.IsActivityLine()) continue;
-    TakeActivity(span, reader.ReportLine());
-  } while (reader.SkipLine() && reader.Place().offset < end);
+  const uint8_t* activity_lines[PrintFileReader::kMostSkimmedLines];
+  for (;;) {
+    const PrintFileReader::Skimmed skimmed = reader.SkimLines(end, activity_lines);
+    for (int i = 0; i < skimmed.activity_lines; ++i) TakeActivity(span, activity_lines[i]);
+    if (skimmed.at_end) return;
+    if (reader.ReadLine() != PrintFileReader::kFormFeed && reader.IsActivityLine())
+      TakeActivity(span, reader.ReportLine());
+    if (!reader.SkipLine() || reader.Place().offset >= end) return;
+  }
 }
 
 void ScanResourceSpan(PrintFileReader& reader, uint64_t end, Span* span) {

@@ -1,12 +1,13 @@
 #include "charts/summary_chart.h"
 
 #include <cstring>
+#include <cstdio>
 
 #include "charts/chart_frame.h"
+#include "charts/page_rows.h"
 #include "charts/span_scan.h"
 #include "console/conversions.h"
 #include "console/screen_writer.h"
-#include "report/activity_line.h"
 #include "host/keys.h"
 #include "shell/planx.h"
 
@@ -14,32 +15,13 @@ namespace planx {
 
 namespace {
 
-constexpr int kBarWidth = 49;  // screen columns 31 to 79
-constexpr int kNameLength = 30;
+constexpr int kBarWidth = kSummaryBarWidth;
 constexpr int kActivitiesNameColumn = 15;
-
-// ColumnStates: the states that occur in a column (high four bits) and the
-// OR of the colour overrides of the activities covering it (low four bits).
-constexpr uint8_t kPlannedBit = 0x10;
-constexpr uint8_t kInProcessBit = 0x20;
-constexpr uint8_t kFinishedBit = 0x40;
-constexpr uint8_t kSpecialBit = 0x80;
-constexpr uint8_t kStateBits = 0xF0;
-constexpr uint8_t kColourBits = 0x0F;
 
 // The markers that the ProjectSpan starts from, so that the first activity
 // line sets both texts.
 constexpr uint8_t kAfterEveryYear = 0xFF;
 constexpr uint8_t kBeforeEveryYear = 0x00;
-
-uint8_t StateBit(PlotIndex state) {
-  switch (state) {
-    case kFinished: return kFinishedBit;
-    case kInProcess: return kInProcessBit;
-    case kSpecial: return kSpecialBit;
-    default: return kPlannedBit;
-  }
-}
 
 // ---- Restart: the ProjectSpan scan
 
@@ -60,65 +42,42 @@ void RestartSummary(Planx& planx, const ChartKind&) {
 
 // ---- Page rows
 
-// Marks the columns that one activity line covers.
-void MarkActivity(Planx& planx, const ColumnTimes& columns, const uint8_t* line,
-                  uint8_t* states) {
-  const PlotIndex state = BarStateOf(line);
-  const int override_colour = BarColourOverride(line, planx.HelpColour());
-  const uint8_t marks = static_cast<uint8_t>(
-      StateBit(state) | (override_colour < 0 ? 0 : override_colour & kColourBits));
-  const bool overdue = planx.config.FlagOverdue && state == kInProcess;
-  const CoveredSpan span = CoveredColumns(columns, ActivityStart(line), ActivityFinish(line),
-                                          overdue ? &planx.clock.time : nullptr);
-  for (int c = span.first; c < span.bar_end; ++c) states[c] |= marks;
-  for (int c = span.bar_end; c < span.overdue_end; ++c) states[c] |= kSpecialBit;
-}
-
-// The state shown in a column: SPECIAL (or over-due), then IN-PROCESS, then
-// PLANNED, then FINISHED.
-PlotIndex ShownState(uint8_t states) {
-  if (states & kSpecialBit) return kSpecial;
-  if (states & kInProcessBit) return kInProcess;
-  if (states & kPlannedBit) return kPlanned;
-  return kFinished;
-}
-
-void DrawColumnStates(Planx& planx, const ChartKind& kind, int row, const uint8_t* states) {
-  const PlotCharacters& plot = planx.config.Plot;
-  Screen& screen = planx.screen;
-  for (int c = 0; c < kBarWidth; ++c) {
-    if ((states[c] & kStateBits) == 0) continue;
-    const PlotIndex state = ShownState(states[c]);
-    const uint8_t colour = states[c] & kColourBits;
-    WriteText(screen, colour != 0 ? colour : plot.colour[state], &plot.character[state], 1,
-              CellNumber(row, kind.axis_column + 1 + c));
-  }
+MarkRule MarksOf(Planx& planx) {
+  return MarkRule{planx.HelpColour(), planx.config.FlagOverdue, planx.clock.time,
+                  planx.config.Plot, planx.FormatColour()};
 }
 
 void DrawPageName(Planx& planx, int row, const uint8_t* heading) {
   static const uint8_t kActivities[] = "ACTIVITIES ";
   int first = 0;
   if (SameTextIgnoringCase(heading, kActivities, 11)) first = kActivitiesNameColumn;
-  WriteText(planx.screen, planx.DataBaseColour(), heading + first, kNameLength - first,
+  WriteText(planx.screen, planx.DataBaseColour(), heading + first, kPageNameLength - first,
             CellNumber(row, first));
 }
 
-// Draws the page whose heading the reader has just read: its name, the
-// separator, the dot grid and the combined bars of its activity lines. The
-// reader stops at the form feed that ends the page, or at the end of the file.
+// A page row: the page's name, the separator, the dot grid and over it the
+// combined bars of its activity lines.
+void DrawRow(Planx& planx, const ChartKind& kind, int row, const uint8_t* heading,
+             const Cell* bars) {
+  DrawPageName(planx, row, heading);
+  DrawSeparator(planx, kind, row, kSeparatorCharacter);
+  WriteCells(planx.screen, bars, kBarWidth, CellNumber(row, kind.axis_column + 1));
+}
+
+// Draws the page whose heading the reader has just read. The reader stops
+// at the form feed that ends the page, or at the end of the file.
 void DrawPageRow(Planx& planx, const ChartKind& kind, int row) {
   PrintFileReader& reader = planx.reader;
-  DrawPageName(planx, row, reader.ReportLine());
-  DrawRowFrame(planx, kind, row, kSeparatorCharacter);
+  uint8_t heading[kPageNameLength];
+  std::memcpy(heading, reader.ReportLine(), kPageNameLength);
   uint8_t states[kBarWidth] = {};
   ColumnTimes& columns = planx.chart.PageRowColumns;
   UpdateColumnTimes(RuleOf(planx, kind), &columns);
-  while (reader.SkipLine()) {
-    const int end = reader.ReadLine();
-    if (end == 0 || end == PrintFileReader::kFormFeed) break;
-    if (reader.IsActivityLine()) MarkActivity(planx, columns, reader.ReportLine(), states);
-  }
-  DrawColumnStates(planx, kind, row, states);
+  const MarkRule marks = MarksOf(planx);
+  ReadPageStates(reader, marks, columns, states);
+  Cell bars[kBarWidth];
+  ColumnCells(marks, states, bars);
+  DrawRow(planx, kind, row, heading, bars);
 }
 
 void DrawPageRows(Planx& planx, const ChartKind& kind, int first_row) {
@@ -135,8 +94,37 @@ void DrawPageRows(Planx& planx, const ChartKind& kind, int first_row) {
   }
 }
 
-bool NextPage(Planx& planx, const ChartKind&) {
-  return planx.reader.SkipPage() && planx.reader.ReadLine() != 0;
+// During a print continuation the rows come from the rows read ahead, and
+// the reader is put where reading the row would have left it.
+bool NextPage(Planx& planx, const ChartKind& kind) {
+  PrintFileReader& reader = planx.reader;
+  ChartState& chart = planx.chart;
+  chart.PageRowAhead = false;
+  if (planx.print.PrintDone) {
+    UpdateColumnTimes(RuleOf(planx, kind), &chart.PageRowColumns);
+    const auto size_of = [&planx] {
+      FileVersion version;
+      planx.print_source.Version(&version);
+      return version.size;
+    };
+    if (chart.RowsAhead.Next(planx.print_source, size_of, reader.Place(), chart.PageRowColumns,
+                             MarksOf(planx), &chart.NextPageRow)) {
+      reader.MoveTo(chart.NextPageRow.end);
+      chart.PageRowAhead = true;
+      return true;
+    }
+  }
+  return reader.SkipPage() && reader.ReadLine() != 0;
+}
+
+void DrawNextPageRow(Planx& planx, const ChartKind& kind, int row) {
+  ChartState& chart = planx.chart;
+  if (!chart.PageRowAhead) {
+    DrawPageRow(planx, kind, row);
+    return;
+  }
+  chart.PageRowAhead = false;
+  DrawRow(planx, kind, row, chart.NextPageRow.heading, chart.NextPageRow.bars);
 }
 
 constexpr ChartKind kSummary = {
@@ -152,7 +140,7 @@ constexpr ChartKind kSummary = {
     DrawSpanLine,
     DrawPageRows,
     NextPage,
-    DrawPageRow,
+    DrawNextPageRow,
     nullptr,
 };
 

@@ -28,10 +28,6 @@ void FourDigitText(uint16_t value, uint8_t* out4) {
   out4[3] = Digit(rest % 10);
 }
 
-uint8_t TwoDigitValue(const uint8_t* text2) {
-  return static_cast<uint8_t>((text2[0] & 0x0F) * 10 + (text2[1] & 0x0F));
-}
-
 int16_t FourDigitValue(const uint8_t* text4) {
   int d1 = text4[0] & 0x0F;
   if (d1 > 9) d1 = 0;

@@ -22,7 +22,9 @@ void FourDigitText(uint16_t value, uint8_t* out4);
 
 // 10 x (low four bits of the first character) + (low four bits of the
 // second). A blank counts as 0; the largest result is 165.
-uint8_t TwoDigitValue(const uint8_t* text2);
+inline uint8_t TwoDigitValue(const uint8_t* text2) {
+  return static_cast<uint8_t>((text2[0] & 0x0F) * 10 + (text2[1] & 0x0F));
+}
 
 // 1000 x d1 + 100 x d2 + 10 x d3 + d4, where each d is the low four bits of
 // its character and d1 counts as 0 when above 9. The result is negated when

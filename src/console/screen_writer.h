@@ -27,6 +27,8 @@ int WriteText(Screen& screen, uint8_t colour, const char* text, int cell);  // a
 int WriteText(Screen& screen, uint8_t colour, const char* text, int row, int column);
 // The same, written even while output is suppressed.
 int WriteTextAlways(Screen& screen, uint8_t colour, const uint8_t* text, int count, int cell);
+// Writes `count` whole cells from `cell` on (those inside the buffer).
+void WriteCells(Screen& screen, const Cell* cells, int count, int cell);
 
 // The character and attribute of one cell (a blank for cells outside the buffer).
 Cell ReadCell(const Screen& screen, int cell);

@@ -152,6 +152,14 @@ uint8_t FakeHost::PrinterWrite(int port, uint8_t byte) {
   return status;
 }
 
+size_t FakeHost::PrinterWriteReady(int port, const uint8_t* bytes, size_t count) {
+  // Scripted answers go one by one, so that each byte meets its own.
+  if (!printer_script[port].empty() || printer_default_status[port] != printer_status::kReady)
+    return 0;
+  printed[port].append(reinterpret_cast<const char*>(bytes), count);
+  return count;
+}
+
 PrintJobEnd FakeHost::PrinterJobEnd(int port) {
   PrintJobEnd end;
   if (!printer_job_script[port].empty()) {

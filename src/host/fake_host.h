@@ -120,6 +120,7 @@ class FakeHost : public FaultInjectionHost {
   uint64_t Milliseconds() override { return milliseconds_; }
   uint8_t PrinterStatus(int port) override;
   uint8_t PrinterWrite(int port, uint8_t byte) override;
+  size_t PrinterWriteReady(int port, const uint8_t* bytes, size_t count) override;
   PrintJobEnd PrinterJobEnd(int port) override;
   bool ReserveWorkArea(size_t bytes) override { return bytes <= static_cast<size_t>(reserve_limit); }
   int TerminationSignal() const override { return termination_signal; }

@@ -86,6 +86,8 @@ constexpr uint8_t kAcknowledge = 0x40;
 constexpr uint8_t kNotBusy = 0x80;
 // What an unconnected or unreachable port reads as: not selected, time-out.
 constexpr uint8_t kPoweredOff = kTimeOut;
+// A printer that takes the next byte: not busy, selected, nothing else.
+constexpr uint8_t kReady = kNotBusy | kSelected;
 }  // namespace printer_status
 
 // True when the key bytes from `first` to `last` hold an Esc: a byte 1Bh
@@ -249,6 +251,13 @@ class Host {
   // outside 0 to 2, unconnected or unreachable reads kPoweredOff.
   virtual uint8_t PrinterStatus(int port) = 0;
   virtual uint8_t PrinterWrite(int port, uint8_t byte) = 0;
+  // Sends the first of `count` bytes as PrinterStatus and PrinterWrite
+  // would one by one, for as long as both would answer kReady for each, and
+  // returns how many were sent; the caller sends the rest one by one. Never
+  // blocks. Sends none where every status must be read (a device), where
+  // the next byte does more than taking a place (it starts a job's program
+  // or fills the buffer), or where the answers are not kReady.
+  virtual size_t PrinterWriteReady(int port, const uint8_t* bytes, size_t count) = 0;
 
   // The print job on `port` has ended: a spooler or command job gets the end
   // of its input. Never blocks: while the job's program still runs the

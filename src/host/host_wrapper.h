@@ -62,6 +62,9 @@ class HostWrapper : public Host {
   uint8_t PrinterWrite(int port, uint8_t byte) override {
     return target_->PrinterWrite(port, byte);
   }
+  size_t PrinterWriteReady(int port, const uint8_t* bytes, size_t count) override {
+    return target_->PrinterWriteReady(port, bytes, count);
+  }
   PrintJobEnd PrinterJobEnd(int port) override { return target_->PrinterJobEnd(port); }
 
   bool ReserveWorkArea(size_t bytes) override { return target_->ReserveWorkArea(bytes); }

@@ -179,6 +179,31 @@ uint8_t PrinterPort::Write(uint8_t byte) {
   return printer_status::kPoweredOff;
 }
 
+size_t PrinterPort::WriteReady(const uint8_t* bytes, size_t count) {
+  switch (target_.kind) {
+    case PrinterTarget::Kind::kNone:
+      return 0;
+    case PrinterTarget::Kind::kPath:
+      if (fd_ < 0 || device_) return 0;
+      break;
+    case PrinterTarget::Kind::kPipe:
+      if (broken_ || child_ < 0 || fd_ < 0) return 0;
+      break;
+    case PrinterTarget::Kind::kSpooler:
+      if (broken_ || child_ >= 0 || BufferFull()) return 0;
+      for (size_t i = 0; i < count; ++i) paper_.Take(bytes[i]);
+      return count;
+    case PrinterTarget::Kind::kPdf:
+      for (size_t i = 0; i < count; ++i) paper_.Take(bytes[i]);
+      return count;
+  }
+  // The byte that fills the buffer goes by itself: it writes the buffer out.
+  if (buffer_.size() + 1 >= capacity_) return 0;
+  const size_t taken = std::min(count, capacity_ - buffer_.size() - 1);
+  buffer_.insert(buffer_.end(), bytes, bytes + taken);
+  return taken;
+}
+
 PrintJobEnd PrinterPort::JobEnd() {
   PrintJobEnd end;
   if (target_.kind == PrinterTarget::Kind::kPdf) {

@@ -83,6 +83,9 @@ class PrinterPort {
   // of the job. While the port reads busy, Write takes nothing and answers
   // kNotTaken.
   uint8_t Write(uint8_t byte);
+  // Takes the first bytes of `count` that Status and Write would take one
+  // by one with kReady before and after each, and returns how many.
+  size_t WriteReady(const uint8_t* bytes, size_t count);
   static constexpr size_t kBufferBytes = 64 * 1024;
   static constexpr uint8_t kNotTaken = 0x11;  // time-out, selected
 

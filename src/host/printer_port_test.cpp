@@ -511,6 +511,54 @@ TEST_F(PrinterPortTest, DeviceThatStopsTakingBytesIsBusy) {
   close(master);
 }
 
+TEST_F(PrinterPortTest, WriteReadyTakesWhatWritesOneByOneWouldTakeAsReady) {
+  const auto bytes = [](size_t count, char first) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text.push_back(static_cast<char>(first + i % 23));
+    return text;
+  };
+  const auto take = [](PrinterPort& port, const std::string& text) {
+    return port.WriteReady(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  };
+
+  // A file: nothing before it is open; then all but the byte that fills the
+  // buffer, which goes by itself and writes the buffer out.
+  PrinterPort file(ParsePrinterTarget(Path("out.prn"), 0, false));
+  EXPECT_EQ(take(file, "abc"), 0u);
+  ASSERT_EQ(file.Status(), kReady);
+  const std::string first = bytes(100, 'a');
+  EXPECT_EQ(take(file, first), first.size());
+  const std::string big = bytes(PrinterPort::kBufferBytes + 50, 'A');
+  const size_t taken = take(file, big);
+  EXPECT_EQ(taken, PrinterPort::kBufferBytes - 1 - first.size());
+  EXPECT_EQ(take(file, big.substr(taken)), 0u);
+  Send(file, big.substr(taken, 1));
+  EXPECT_EQ(Contents(Path("out.prn")).size(), PrinterPort::kBufferBytes);
+  EXPECT_EQ(take(file, big.substr(taken + 1)), big.size() - taken - 1);
+  EXPECT_FALSE(file.JobEnd().Failed());
+  EXPECT_EQ(Contents(Path("out.prn")), first + big);
+
+  // A program: nothing until its first byte has started it.
+  PrinterPort pipe(Command("cat > " + Path("piped.prn")));
+  ASSERT_EQ(pipe.Status(), kReady);
+  EXPECT_EQ(take(pipe, "xyz"), 0u);
+  Send(pipe, "x");
+  EXPECT_EQ(take(pipe, "yz"), 2u);
+  EXPECT_FALSE(FinishJob(pipe).Failed());
+  EXPECT_EQ(Contents(Path("piped.prn")), "xyz");
+
+  // A device: its status is read for every byte.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  PrinterPort device(ParsePrinterTarget(ptsname(master), 0, false));
+  ASSERT_EQ(device.Status(), kReady);
+  EXPECT_EQ(take(device, "abc"), 0u);
+  device.Close();
+  close(master);
+}
+
 TEST_F(PrinterPortTest, CloseEndsTheRunningJob) {
   {
     PrinterPort port(Command("cat > '" + Path("out") + "'"));

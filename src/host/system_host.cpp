@@ -89,6 +89,10 @@ struct SystemHost::Impl {
   // Constant after construction.
   SystemHostOptions options;
   const std::chrono::steady_clock::time_point clock_origin = std::chrono::steady_clock::now();
+  // The last answer of Now and the second it was made for.
+  HostTime last_now;
+  int64_t last_now_second = 0;
+  bool last_now_valid = false;
 
   NameCase new_name_case = NameCase::kAsGiven;
   std::vector<OpenFileEntry> files;  // handle n is files[n - 1]
@@ -270,12 +274,19 @@ HostStatus SystemHost::CloseFile(FileHandle file) {
 }
 
 HostTime SystemHost::Now() {
+  // Long work asks for the time often: a second is turned into a date once.
   if (impl_->options.clock_start) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::steady_clock::now() - impl_->clock_origin);
-    return AddSeconds(*impl_->options.clock_start, elapsed.count());
+    if (!impl_->last_now_valid || impl_->last_now_second != elapsed.count()) {
+      impl_->last_now = AddSeconds(*impl_->options.clock_start, elapsed.count());
+      impl_->last_now_second = elapsed.count();
+      impl_->last_now_valid = true;
+    }
+    return impl_->last_now;
   }
   const time_t now = time(nullptr);
+  if (impl_->last_now_valid && impl_->last_now_second == now) return impl_->last_now;
   struct tm local;
   localtime_r(&now, &local);
   HostTime t;
@@ -285,6 +296,9 @@ HostTime SystemHost::Now() {
   t.hour = local.tm_hour;
   t.minute = local.tm_min;
   t.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second stays in its minute
+  impl_->last_now = t;
+  impl_->last_now_second = now;
+  impl_->last_now_valid = true;
   return t;
 }
 
@@ -302,6 +316,11 @@ uint8_t SystemHost::PrinterStatus(int port) {
 uint8_t SystemHost::PrinterWrite(int port, uint8_t byte) {
   PrinterPort* printer = impl_->Printer(port);
   return printer ? printer->Write(byte) : printer_status::kPoweredOff;
+}
+
+size_t SystemHost::PrinterWriteReady(int port, const uint8_t* bytes, size_t count) {
+  PrinterPort* printer = impl_->Printer(port);
+  return printer ? printer->WriteReady(bytes, count) : 0;
 }
 
 PrintJobEnd SystemHost::PrinterJobEnd(int port) {

@@ -56,6 +56,7 @@ class SystemHost : public Host {
 
   uint8_t PrinterStatus(int port) override;
   uint8_t PrinterWrite(int port, uint8_t byte) override;
+  size_t PrinterWriteReady(int port, const uint8_t* bytes, size_t count) override;
   PrintJobEnd PrinterJobEnd(int port) override;
 
   bool ReserveWorkArea(size_t bytes) override;

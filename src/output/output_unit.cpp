@@ -147,6 +147,15 @@ void EjectPage(OutputUnit& out) {
   } while (++row < output.HeadingRowCount);
 }
 
+// Sends the first bytes that the printer takes with a ready status before
+// and after each, all at once (Host::PrinterWriteReady), and returns how
+// many; what SendByte would do for each of them is only that.
+int SendReady(OutputUnit& out, const uint8_t* bytes, int count) {
+  if (out.state.UnitLetter != 'P' || out.ends.pending()) return 0;
+  return static_cast<int>(
+      out.host.PrinterWriteReady(out.state.UnitNumber, bytes, static_cast<size_t>(count)));
+}
+
 }  // namespace
 
 OutputState::OutputState() { std::memcpy(PrinterFileNameText, "DS name =        .GPT", 21); }
@@ -158,12 +167,18 @@ SendResult SendByte(OutputUnit& out, uint8_t byte) {
 }
 
 void SendBytes(OutputUnit& out, const uint8_t* bytes, int count) {
-  for (int i = 0; i < count && !out.state.PrintAborted; ++i) SendByte(out, bytes[i]);
+  int sent = 0;
+  while (sent < count && !out.state.PrintAborted) {
+    sent += SendReady(out, bytes + sent, count - sent);
+    if (sent < count) SendByte(out, bytes[sent++]);
+  }
 }
 
 void SendLineEnd(OutputUnit& out) {
-  SendByte(out, '\r');
-  SendByte(out, '\n');
+  static constexpr uint8_t kLineEnd[] = {'\r', '\n'};
+  const int sent = SendReady(out, kLineEnd, 2);
+  if (sent < 1) SendByte(out, '\r');
+  if (sent < 2) SendByte(out, '\n');
 }
 
 void PrintRow(OutputUnit& out, const uint8_t* row) {

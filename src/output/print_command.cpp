@@ -1,5 +1,9 @@
 #include "output/print_command.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 namespace planx {
 
 namespace {
@@ -7,15 +11,25 @@ namespace {
 // The last screen row that is printed; row 23 is the frame's help line.
 constexpr int kLastPrintedRow = 22;
 
+// The characters of screen row `row` into its row of the snapshot, by way
+// of a buffer of its own: stores through a byte pointer could change the
+// cells for all the compiler knows.
+void SnapshotRow(PrintCommand& print, int row) {
+  // A cell read as a little-endian 16-bit number has its character in the
+  // low byte.
+  static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 &&
+                std::endian::native == std::endian::little);
+  uint16_t cells[80];
+  std::memcpy(cells, &print.screen.cells[CellNumber(row, 0)], sizeof cells);
+  uint8_t text[80];
+  for (int column = 0; column < 80; ++column) text[column] = static_cast<uint8_t>(cells[column]);
+  std::memcpy(print.state.ScreenSnapshot[row], text, sizeof text);
+}
+
 }  // namespace
 
 void SnapshotScreen(PrintCommand& print) {
-  // Taken for every printed row of a long print: a plain copy of the
-  // characters, rows 0 to 23 lying within the cell buffer.
-  const Cell* cells = print.screen.cells;
-  for (int row = 0; row < kSnapshotRows; ++row)
-    for (int column = 0; column < 80; ++column)
-      print.state.ScreenSnapshot[row][column] = cells[CellNumber(row, column)].ch;
+  for (int row = 0; row < kSnapshotRows; ++row) SnapshotRow(print, row);
 }
 
 void PrintScreen(PrintCommand& print, bool printable) {
@@ -36,16 +50,16 @@ void PrintScreen(PrintCommand& print, bool printable) {
 }
 
 void PrintBottomRow(PrintCommand& print) {
-  // Of the snapshot only the row printed and the heading rows that a page
-  // eject prints again are read here.
-  const Cell* cells = print.screen.cells;
-  const auto copy_row = [&](int row) {
-    for (int column = 0; column < 80; ++column)
-      print.state.ScreenSnapshot[row][column] = cells[CellNumber(row, column)].ch;
-  };
-  const int heading_rows = print.output.state.HeadingRowCount;
-  for (int row = 0; row < heading_rows && row < kLastPrintedRow; ++row) copy_row(row);
-  copy_row(kLastPrintedRow);
+  // Of the snapshot only the row printed is read here, and the heading rows
+  // when the row ends a page: the page eject prints them again.
+  OutputState& output = print.output.state;
+  const bool eject_follows =
+      output.LinesPerPage() != 0 && output.PageLineCount + 1 >= output.LinesPerPage();
+  if (eject_follows) {
+    for (int row = 0; row < output.HeadingRowCount && row < kLastPrintedRow; ++row)
+      SnapshotRow(print, row);
+  }
+  SnapshotRow(print, kLastPrintedRow);
   PrintRow(print.output, print.state.ScreenSnapshot[kLastPrintedRow]);
 }
 

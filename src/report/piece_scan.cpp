@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace planx {
 
@@ -16,25 +17,33 @@ bool IsLineEndByte(uint8_t b, bool unix_line_ends) {
 
 // The first place in [from, from + kLookAhead) of a file of `size` bytes
 // where a piece can begin, or 0 when there is none (or the file cannot be
-// read there).
+// read there). Read a block at a time: the place is normally at the end of
+// the page, a few KB on.
 uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t size, uint64_t from,
                          bool unix_line_ends) {
   // The bytes from kShortLine before `from` on, so that the line before a
   // form feed at `from` can be measured too.
   const uint64_t first = from >= kShortLine ? from - kShortLine : 0;
-  if (first >= size) return 0;
-  std::vector<uint8_t> bytes(std::min<uint64_t>(kLookAhead + kShortLine, size - first));
-  size_t got = 0;
-  if (!file.ReadAt(first, bytes.data(), bytes.size(), &got)) return 0;
-  // `line_start` is the index just after the last line end seen, or -1 when
-  // none was seen in the bytes read (the line is longer than they show).
-  long line_start = first == 0 ? 0 : -1;
-  for (size_t i = 0; i < got; ++i) {
-    const uint8_t b = bytes[i];
-    if (!IsLineEndByte(b, unix_line_ends)) continue;
-    const bool short_line = line_start >= 0 && static_cast<long>(i) - line_start < kShortLine;
-    if (IsPageEndByte(b) && short_line && first + i >= from) return first + i + 1;
-    line_start = static_cast<long>(i) + 1;
+  const uint64_t limit = std::min<uint64_t>(size, first + kLookAhead + kShortLine);
+  // Just after the last line end seen; none yet (the line is longer than
+  // the bytes read show) unless the bytes begin the file.
+  std::optional<uint64_t> line_start;
+  if (first == 0) line_start = 0;
+  uint8_t bytes[kBlockSize];
+  for (uint64_t at = first; at < limit;) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(kBlockSize, limit - at));
+    size_t got = 0;
+    if (!file.ReadAt(at, bytes, count, &got)) return 0;
+    for (size_t i = 0; i < got; ++i) {
+      const uint8_t b = bytes[i];
+      if (!IsLineEndByte(b, unix_line_ends)) continue;
+      const uint64_t offset = at + i;
+      const bool short_line = line_start && offset - *line_start < kShortLine;
+      if (IsPageEndByte(b) && short_line && offset >= from) return offset + 1;
+      line_start = offset + 1;
+    }
+    if (got < count) return 0;
+    at += got;
   }
   return 0;
 }
@@ -42,12 +51,14 @@ uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t size, uint64_t from,
 }  // namespace
 
 int PieceCount(uint64_t size) {
-  constexpr uint64_t kPieceBytes = 4 << 20;
-  constexpr uint64_t kMostPieces = 8;
-  // Asking for the processors reads a system file: not for a small file.
-  if (size < 2 * kPieceBytes) return 1;
-  const uint64_t processors = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<int>(std::clamp<uint64_t>(size / kPieceBytes, 1, std::min(kMostPieces, processors)));
+  constexpr uint64_t kPieceBytes = 1 << 20;
+  constexpr uint64_t kMostPieces = 64;
+  return static_cast<int>(std::clamp<uint64_t>(size / kPieceBytes, 1, kMostPieces));
+}
+
+int PieceThreadCount() {
+  constexpr unsigned kMostThreads = 8;
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
 }
 
 bool UnixLineEndsOf(SharedPrintFile& file) {
@@ -70,6 +81,10 @@ std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int piec
   return starts;
 }
 
+uint64_t PieceStartAt(SharedPrintFile& file, uint64_t size, uint64_t at, bool unix_line_ends) {
+  return PieceStartAfter(file, size, at, unix_line_ends);
+}
+
 bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start) {
   std::vector<uint8_t> bytes(std::min<uint64_t>(kLookAhead, size));
   for (uint64_t end = size; end > 0;) {
@@ -90,7 +105,6 @@ bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start) {
 
 size_t PieceSource::ReadBlock(uint32_t number, uint8_t* buffer) {
   if (failed_) return 0;
-  if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(kWindowBlocks * kBlockSize);
   if (!window_valid_ || number < window_first_ || number >= window_first_ + kWindowBlocks) {
     window_first_ = number;
     window_valid_ = file_->ReadAt(uint64_t{number} * kBlockSize, window_.get(),

@@ -13,6 +13,8 @@
 // place, since a form feed ends every line.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -39,9 +41,14 @@ constexpr int kShortLine = 20;
 // The end of a piece that runs to the end of the file.
 constexpr uint64_t kToTheEnd = std::numeric_limits<uint64_t>::max();
 
-// How many pieces a scan of `size` bytes goes in: one per 4 MB, at most
-// one per processor and at most 8.
+// How many pieces a scan of `size` bytes goes in: one per MB, at most 64.
+// There are more pieces than threads, so that a thread that starts late or
+// runs slowly takes fewer of them.
 int PieceCount(uint64_t size);
+
+// How many threads read the pieces of a scan, the calling thread among them:
+// one per processor, at most 8.
+int PieceThreadCount();
 
 // The starts of the pieces of the part of a file of `size` bytes from
 // `from` on: `from`; the first place after it where a piece can begin (see
@@ -53,6 +60,11 @@ int PieceCount(uint64_t size);
 // file cannot be read or has no such place.
 std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces,
                                   uint64_t from = 0);
+
+// The first place at or after `at` where a piece can begin, looked for in
+// the 64 KB that follow; 0 when there is none there or the file cannot be
+// read.
+uint64_t PieceStartAt(SharedPrintFile& file, uint64_t size, uint64_t at, bool unix_line_ends);
 
 // The offset just after the last byte of the first `size` that ends a page
 // (form feed, backslash or 02h), read from the end backwards: where the last
@@ -68,7 +80,12 @@ bool UnixLineEndsOf(SharedPrintFile& file);
 // time. A read error ends the file for that reader and is remembered.
 class PieceSource : public PrintFileSource {
  public:
-  explicit PieceSource(SharedPrintFile* file) : file_(file) {}
+  // The window is made here, on the thread that makes the source, so that
+  // the threads of a scan allocate nothing: a thread's first allocation
+  // would map a memory arena of its own.
+  explicit PieceSource(SharedPrintFile* file)
+      : file_(file),
+        window_(std::make_unique_for_overwrite<uint8_t[]>(kWindowBlocks * kBlockSize)) {}
   size_t ReadBlock(uint32_t number, uint8_t* buffer) override;
   void PageSkipped() override {}
   bool failed() const { return failed_; }
@@ -76,7 +93,7 @@ class PieceSource : public PrintFileSource {
  private:
   static constexpr uint32_t kWindowBlocks = 16;
   SharedPrintFile* const file_;
-  std::unique_ptr<uint8_t[]> window_;  // made at the first read
+  const std::unique_ptr<uint8_t[]> window_;
   uint32_t window_first_ = 0;
   size_t window_bytes_ = 0;
   bool window_valid_ = false;
@@ -93,14 +110,16 @@ enum class PieceThreads { kMany, kNone };
 // reads from where the reader stands up to `end`, the start of the next
 // piece, which it meets exactly. The first and the last piece run on
 // `reader` itself, on this thread, one after the other, so that the reader
-// ends as a scan of the whole file would leave it; the pieces between run at
-// the same time, each on a thread and a reader of its own over `file`. The
-// first piece begins as `reader` stands (rewound); the others with
-// LastLineEnd a form feed, the line ends of the file (UnixLineEndsOf) and,
-// when `marks_pages` (the scan takes pages with SkipPage), the mark that
-// SkipPage takes there, else the mark that `reader` has.
+// ends as a scan of the whole file would leave it. The pieces between are
+// shared out among the threads (PieceThreadCount, this one too once it has
+// done the first and the last): each takes the next piece that no thread
+// has taken yet, on a reader of its own over `file`. The first piece begins
+// as `reader` stands (rewound); the others with LastLineEnd a form feed,
+// the line ends of the file (UnixLineEndsOf) and, when `marks_pages` (the
+// scan takes pages with SkipPage), the mark that SkipPage takes there, else
+// the mark that `reader` has.
 //
-// Returns the number of pieces scanned. When a read of another thread
+// Returns the number of pieces scanned. When a read of another reader
 // failed, the pieces count for nothing: `reader` goes back to where it stood
 // and the whole file is scanned again as piece 0 on this thread (where the
 // reader's own source handles the read errors); 1 is returned.
@@ -120,26 +139,29 @@ size_t ScanPieces(PrintFileReader& reader, SharedPrintFile& file,
                        unix_line_ends};
   };
   const size_t last = starts.size() - 1;
-  std::vector<std::unique_ptr<PieceSource>> sources;
-  std::vector<std::thread> running;
-  for (size_t index = 1; index < last; ++index) {
-    sources.push_back(std::make_unique<PieceSource>(&file));
-    auto piece = [&scan, &place_of, &starts, source = sources.back().get(), index] {
+  std::atomic<size_t> next_piece{1};
+  auto take_pieces = [&](PieceSource* source) {
+    for (size_t index; (index = next_piece.fetch_add(1)) < last;) {
       PrintFileReader piece_reader(source);
       piece_reader.MoveTo(place_of(index));
       scan(piece_reader, starts[index + 1], index);
-    };
-    if (threads == PieceThreads::kMany) {
-      running.emplace_back(piece);
-    } else {
-      piece();
     }
-  }
+  };
+  // One source for each thread that takes pieces, made here so that the
+  // threads allocate nothing.
+  const size_t helpers = threads == PieceThreads::kMany
+                             ? std::min<size_t>(PieceThreadCount() - 1, last - 1)
+                             : 0;
+  std::vector<std::unique_ptr<PieceSource>> sources;
+  for (size_t i = 0; i <= helpers; ++i) sources.push_back(std::make_unique<PieceSource>(&file));
+  std::vector<std::thread> running;
+  for (size_t i = 0; i < helpers; ++i) running.emplace_back(take_pieces, sources[i].get());
   scan(reader, starts[1], size_t{0});
   reader.MoveTo(place_of(last));
   scan(reader, kToTheEnd, last);
-  bool failed = false;
+  take_pieces(sources.back().get());
   for (std::thread& thread : running) thread.join();
+  bool failed = false;
   for (const auto& source : sources) failed |= source->failed();
   if (!failed) return starts.size();
   reader.MoveTo(start);

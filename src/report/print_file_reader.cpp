@@ -169,6 +169,19 @@ const uint8_t* FindControlOrBackslash(const uint8_t* p) {
 }
 
 
+// The separators of the start and of the finish of an activity line.
+bool HasActivitySeparators(const uint8_t* columns) {
+  const uint8_t* start = columns + activity_line::kStart;
+  const uint8_t* finish = columns + activity_line::kFinish;
+  return start[date_time::kDateSlash1] == '/' && start[date_time::kDateSlash2] == '/' &&
+         start[date_time::kColon] == ':' && finish[date_time::kDateSlash1] == '/' &&
+         finish[date_time::kDateSlash2] == '/' && finish[date_time::kColon] == ':';
+}
+// The last column that HasActivitySeparators looks at, and the number of
+// columns of an activity line's start and finish texts.
+constexpr int kActivitySeparatorsEnd = activity_line::kFinish + date_time::kColon;
+constexpr int kActivityTextsEnd = activity_line::kFinish + date_time::kLength;
+
 }  // namespace
 
 bool HasUnixLineEnds(const uint8_t* block, size_t size) {
@@ -187,6 +200,7 @@ PrintFileReader::PrintFileReader(PrintFileSource* source) : source_(source) {
 void PrintFileReader::Rewind() {
   next_block_ = 0;
   position_ = kBlockSize;
+  resume_position_ = 0;
   mark_ = ReadMark{};
 }
 
@@ -194,13 +208,15 @@ bool PrintFileReader::ReadNextBlock() {
   block_in_buffer_ = next_block_;
   const size_t got = std::min<size_t>(source_->ReadBlock(next_block_, buffer_), kBlockSize);
   ++next_block_;
+  const int resume = resume_position_;
+  resume_position_ = 0;
   if (got == 0) {
     position_ = kBlockSize;
     return false;
   }
   std::memset(buffer_ + got, 0, kBlockSize - got);
   if (block_in_buffer_ == 0) SetUnixLineEnds(HasUnixLineEnds(buffer_, got));
-  position_ = 0;
+  position_ = resume;
   return true;
 }
 
@@ -339,32 +355,65 @@ ReadMark MarkBefore(uint64_t offset) {
 ReaderPlace PrintFileReader::Place() const {
   const uint64_t offset = position_ < kBlockSize
                               ? uint64_t{block_in_buffer_} * kBlockSize + position_
-                              : uint64_t{next_block_} * kBlockSize;
+                              : uint64_t{next_block_} * kBlockSize + resume_position_;
   return ReaderPlace{offset, mark_, last_line_end_, unix_line_ends_};
 }
 
 void PrintFileReader::MoveTo(const ReaderPlace& place) {
   next_block_ = static_cast<uint32_t>(place.offset / kBlockSize);
   position_ = kBlockSize;
+  resume_position_ = static_cast<int>(place.offset % kBlockSize);
   SetUnixLineEnds(place.unix_line_ends);
-  const int position = static_cast<int>(place.offset % kBlockSize);
-  if (position != 0 && ReadNextBlock()) position_ = position;
   mark_ = place.mark;
   last_line_end_ = place.last_line_end;
 }
 
 void PrintFileReader::ReturnToMark() {
   next_block_ = mark_.block;
-  if (ReadNextBlock()) position_ = mark_.position;
+  resume_position_ = mark_.position;
+  ReadNextBlock();
 }
 
-bool PrintFileReader::IsActivityLine() const {
-  // The separators of the start and of the finish.
-  const uint8_t* start = report_line_ + activity_line::kStart;
-  const uint8_t* finish = report_line_ + activity_line::kFinish;
-  return start[date_time::kDateSlash1] == '/' && start[date_time::kDateSlash2] == '/' &&
-         start[date_time::kColon] == ':' && finish[date_time::kDateSlash1] == '/' &&
-         finish[date_time::kDateSlash2] == '/' && finish[date_time::kColon] == ':';
+bool PrintFileReader::IsActivityLine() const { return HasActivitySeparators(report_line_); }
+
+PrintFileReader::Skimmed PrintFileReader::SkimLines(
+    uint64_t end, const uint8_t* (&activity_lines)[kMostSkimmedLines], bool page_lines) {
+  Skimmed skimmed;
+  const uint64_t block_offset = uint64_t{block_in_buffer_} * kBlockSize;
+  const uint8_t* last_line = nullptr;
+  int last_length = 0;
+  while (position_ < kBlockSize) {
+    const uint8_t* const start =
+        buffer_ + position_ + (buffer_[position_] == kLineFeed && !unix_line_ends_);
+    // The sentinel after the block stops the scan.
+    const uint8_t* const stop = FindControlOrBackslash(start);
+    const int length = static_cast<int>(stop - start);
+    if (stop >= buffer_ + kBlockSize || length >= kReportLineLength - 1) break;
+    const int line_end = map_[*stop];
+    if (line_end != kCarriageReturn && (line_end != kFormFeed || page_lines)) break;
+    // Column 26 of a shorter line is a blank.
+    const bool activity = line_end == kCarriageReturn && length > kActivitySeparatorsEnd &&
+                          HasActivitySeparators(start);
+    if (activity) {
+      if (length < kActivityTextsEnd) break;
+      activity_lines[skimmed.activity_lines++] = start;
+    }
+    ++skimmed.lines;
+    last_line = start;
+    last_length = length;
+    last_line_end_ = static_cast<uint8_t>(line_end);
+    position_ = static_cast<int>(stop - buffer_) + 1;  // SkipLine takes the line end
+    if (block_offset + position_ >= end) {
+      skimmed.at_end = true;
+      break;
+    }
+  }
+  if (last_line != nullptr) {
+    std::memcpy(report_line_, last_line, last_length);
+    std::memset(report_line_ + last_length, kBlank, kReportLineLength - last_length);
+    if (last_length == 0) report_line_[0] = 0;
+  }
+  return skimmed;
 }
 
 }  // namespace planx

@@ -126,6 +126,34 @@ class PrintFileReader {
   // columns 11 and 26. No other column is tested.
   bool IsActivityLine() const;
 
+  // The most activity lines that one SkimLines can find in a block: each
+  // takes its 29 columns (up to the end of its finish) and a line end.
+  static constexpr int kMostSkimmedLines = kBlockSize / 30 + 1;
+  struct Skimmed {
+    int lines = 0;           // the lines taken
+    int activity_lines = 0;  // how many places SkimLines stored
+    bool at_end = false;     // the last line taken brought the reader to `end`
+  };
+  // Takes lines from the read position on, each exactly as ReadLine followed
+  // by SkipLine would take it, but without assembling it, as long as the
+  // line lies whole in the block read last, begins at the read position (or
+  // after one LF there that the mapping drops), holds only bytes from 20h up
+  // but the backslash, is shorter than 159 columns and ends with a byte that
+  // maps to CR or form feed (only CR with `page_lines`: a line that ends
+  // its page is left to ReadLine). Stops before any other line, and after a
+  // line that brings the reader to the offset `end` or past it. An activity line
+  // of fewer than 29 columns is left to ReadLine, since its finish would
+  // take blanks from past its end.
+  //
+  // For each line taken that ends with a CR and is an activity line (as
+  // IsActivityLine), stores in `activity_lines` where its column 0 stands in
+  // the block; its columns follow there as in ReportLine, valid up to the
+  // next read. ReportLine and LastLineEnd end as the last line taken left
+  // them. Column 29 of a line of 29 columns is its line end there, which no
+  // test of that column for a mark takes for one.
+  Skimmed SkimLines(uint64_t end, const uint8_t* (&activity_lines)[kMostSkimmedLines],
+                    bool page_lines = false);
+
   // The kReportLineLength columns of the line last read.
   const uint8_t* ReportLine() const { return report_line_; }
 
@@ -136,8 +164,8 @@ class PrintFileReader {
   ReadMark Mark() const { return mark_; }
 
   ReaderPlace Place() const;
-  // Goes on from `place` as from the reader that stood there; reads the
-  // block of its offset again.
+  // Goes on from `place` as from the reader that stood there. Reads
+  // nothing yet: the block of its offset is read again by the next read.
   void MoveTo(const ReaderPlace& place);
 
  private:
@@ -171,6 +199,9 @@ class PrintFileReader {
   // Index of the next character in buffer_; kBlockSize when the buffer is
   // used up or nothing has been read yet, so that a block read comes next.
   int position_ = kBlockSize;
+  // Where the next block read goes on in its block: 0, or the place within
+  // it that MoveTo or ReturnToMark went to.
+  int resume_position_ = 0;
 
   uint8_t report_line_[kReportLineLength];
   uint8_t last_line_end_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ using namespace std::string_literals;
 constexpr int kCR = PrintFileReader::kCarriageReturn;
 constexpr int kFF = PrintFileReader::kFormFeed;
 constexpr int kEOF = PrintFileReader::kEndOfFile;
+constexpr uint64_t kNoEnd = std::numeric_limits<uint64_t>::max();
 
 // A print file held in a string. Tests may change `data` between reads to
 // make the file shrink.
@@ -331,6 +333,81 @@ TEST(PrintFileReaderLines, IsActivityLineTestsOnlyTheSeparatorColumns) {
   }
 }
 
+// Skimming takes the short plain lines in place and stops before each line
+// that ReadLine must assemble: a TAB in it, an activity line too short for
+// its finish, the end of the block. Every line it takes counts as one
+// ReadLine and SkipLine; the activity lines that end with a CR are handed
+// out where they stand.
+TEST(PrintFileReaderLines, SkimLinesTakesShortPlainLinesInPlace) {
+  const std::string act = "01/02/87 08:00 01/03/87*17:00 Name";
+  const std::string file = "Heading\r\n" + act + "\r\n" + act + "\f" + act + "\r\n" +
+                           "tab\there\r\n" + act.substr(0, 28) + "\r\n" +
+                           Repeat(158, 'x') + "\f" + Repeat(159, 'y') + "\r\n";
+  Harness h(file);
+  const uint8_t* lines[PrintFileReader::kMostSkimmedLines];
+  // The first line of a block comes with the block: ReadLine reads it.
+  h.reader.ReadLine();
+  h.reader.SkipLine();
+  PrintFileReader::Skimmed skimmed = h.reader.SkimLines(kNoEnd, lines);
+  // Three lines; the second ends with the form feed and is not handed out.
+  ASSERT_EQ(skimmed.lines, 3);
+  ASSERT_EQ(skimmed.activity_lines, 2);
+  EXPECT_FALSE(skimmed.at_end);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(lines[i]), act.size()), act);
+  EXPECT_EQ(LineText(h.reader), act);
+  EXPECT_EQ(h.reader.LastLineEnd(), kCR);
+  // The TAB line is ReadLine's, and so is the 28-column activity line,
+  // whose column 28 is a blank in the report line, not the CR.
+  EXPECT_EQ(h.reader.SkimLines(kNoEnd, lines).lines, 0);
+  EXPECT_EQ(h.reader.ReadLine(), kCR);
+  EXPECT_EQ(LineText(h.reader), "tab     here");
+  h.reader.SkipLine();
+  EXPECT_EQ(h.reader.SkimLines(kNoEnd, lines).lines, 0);
+  h.reader.ReadLine();
+  EXPECT_TRUE(h.reader.IsActivityLine());
+  EXPECT_EQ(h.reader.ReportLine()[28], ' ');
+  h.reader.SkipLine();
+  // 158 columns are short; 159 fill the line after a form feed, which
+  // then ends with its last character.
+  skimmed = h.reader.SkimLines(kNoEnd, lines);
+  EXPECT_EQ(skimmed.lines, 1);
+  EXPECT_EQ(LineText(h.reader), Repeat(158, 'x'));
+  EXPECT_EQ(h.reader.LastLineEnd(), kFF);
+  EXPECT_EQ(h.reader.SkimLines(kNoEnd, lines).lines, 0);
+  EXPECT_EQ(h.reader.ReadLine(), 'y');
+  EXPECT_EQ(h.reader.LastLineEnd(), 'y');
+}
+
+// Skimming stops after the line that reaches `end`, and before a line that
+// reaches past the end of the block.
+TEST(PrintFileReaderLines, SkimLinesStopsAtTheEndAskedForAndAtTheBlockEnd) {
+  const std::string line = "a line\r\n";
+  std::string file = "first\r\n";
+  int lines_in_block = 0;
+  for (; file.size() + line.size() <= kBlockSize; ++lines_in_block) file += line;
+  const std::string cut = Repeat(static_cast<int>(kBlockSize + 3 - file.size()), 'z');
+  file += cut + "\r\nnext block\r\n";
+  Harness h(file);
+  const uint8_t* lines[PrintFileReader::kMostSkimmedLines];
+  h.reader.ReadLine();
+  h.reader.SkipLine();  // the LF after "first" begins the next line
+  ASSERT_EQ(h.reader.Place().offset, 6u);
+  // The second line brings the reader to the offset asked for.
+  PrintFileReader::Skimmed skimmed = h.reader.SkimLines(6 + 2 * line.size(), lines);
+  EXPECT_EQ(skimmed.lines, 2);
+  EXPECT_TRUE(skimmed.at_end);
+  EXPECT_EQ(h.reader.Place().offset, 6 + 2 * line.size());
+  skimmed = h.reader.SkimLines(kNoEnd, lines);
+  EXPECT_FALSE(skimmed.at_end);
+  EXPECT_EQ(skimmed.lines, lines_in_block - 2);
+  EXPECT_EQ(LineText(h.reader), "a line");
+  // The line that reaches into the next block is ReadLine's.
+  EXPECT_EQ(h.reader.SkimLines(kNoEnd, lines).lines, 0);
+  EXPECT_EQ(h.reader.ReadLine(), kCR);
+  EXPECT_EQ(LineText(h.reader), cut);
+}
+
 // ---- Pages and marks -----------------------------------------------------------
 
 TEST(PrintFileReaderPages, SkipPageFindsEachPageAndTakesItsMark) {
@@ -407,6 +484,42 @@ TEST(PrintFileReaderPages, ReturnToMarkRereadsTheMarksBlockAndGoesOn) {
     EXPECT_EQ(h.source.blocks_read.back(), mark.block) << "the mark's block is read again";
     EXPECT_EQ(h.reader.Mark(), mark);
     EXPECT_EQ(RestOfFile(h.reader), expected);
+  }
+}
+
+TEST(PrintFileReaderPages, MoveToGoesOnAsTheReaderThatStoodThere) {
+  // Lines and pages across block ends, a page end at a block end, a short
+  // last block. At every place of a reading, a second reader moved there
+  // stands at the same place before it reads anything, and reads on alike.
+  std::string data;
+  for (int i = 0; i < 300; ++i) {
+    data += "line " + std::to_string(i) + (i % 7 == 0 ? "\t\ttabbed" : "") + "\r\n";
+    if (i % 11 == 0) data += Repeat(170, 'w') + "\r\n";
+    if (i % 13 == 0) data += "\f";
+  }
+  data.insert(4095, "\f");
+  Harness h(data);
+  StringSource other_source(data);
+  for (int step = 0;; ++step) {
+    const ReaderPlace place = h.reader.Place();
+    PrintFileReader moved(&other_source);
+    moved.MoveTo(place);
+    const size_t blocks_before = other_source.blocks_read.size();
+    ASSERT_EQ(moved.Place(), place) << step;
+    EXPECT_EQ(other_source.blocks_read.size(), blocks_before) << "MoveTo reads nothing";
+    int ended = 0;
+    if (step % 3 == 2) {
+      ended = h.reader.SkipPage();
+      ASSERT_EQ(moved.SkipPage(), ended) << step;
+    } else {
+      ended = h.reader.ReadLine();
+      ASSERT_EQ(moved.ReadLine(), ended) << step;
+      ASSERT_EQ(LineText(moved), LineText(h.reader)) << step;
+      h.reader.SkipLine();
+      moved.SkipLine();
+    }
+    ASSERT_EQ(moved.Place(), h.reader.Place()) << step;
+    if (ended == 0) break;
   }
 }
 
@@ -674,6 +787,80 @@ TEST(PrintFileReaderRandom, ReadsEveryFileExactlyAsThePlainReader) {
       ASSERT_EQ(h.reader.Mark(), AsReadMark(plain.Mark())) << "step " << step;
     }
     EXPECT_EQ(h.source.pages_skipped, plain.pages_skipped);
+  }
+}
+
+// Files of activity lines, whole and cut at every length around the 27 and
+// 29 columns that matter, among other short lines, with TABs, NUL and
+// dropped bytes now and then, and line ends of every kind.
+std::string ActivityFile(std::mt19937& rng) {
+  static const std::string kActivity = "01/02/87 08:00 01/03/87*17:00 Name of it";
+  static const std::string kEnds[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\f", "\\", "\x02",
+                                      "\r\n\f", "\r\n\n"};
+  static const std::string kOdd[] = {"\t", "\0"s, "\x1a", "\x1b", "\\", "\x01"};
+  const size_t size = rng() % (3 * kBlockSize);
+  std::string data;
+  while (data.size() < size) {
+    const uint32_t r = rng() % 10;
+    std::string line = r < 6 ? kActivity.substr(0, 24 + rng() % 17) : Repeat(rng() % 170, 'x');
+    if (rng() % 8 == 0) line.insert(rng() % (line.size() + 1), kOdd[rng() % std::size(kOdd)]);
+    data += line + kEnds[rng() % std::size(kEnds)];
+  }
+  return data;
+}
+
+// SkimLines against the plain reader's ReadLine and SkipLine, line by line:
+// the lines it takes, the activity lines it hands out, where it stops and
+// what it leaves in the reader; from every place that a reading of lines
+// and pages comes to, with `end` anywhere ahead.
+TEST(PrintFileReaderRandom, SkimmedLinesReadAsThePlainReader) {
+  std::mt19937 rng(2718);
+  for (int file = 0; file < 3000; ++file) {
+    std::string data = file % 3 == 0 ? MixedFile(rng) : ActivityFile(rng);
+    if (file % 4 == 3) data = WithoutCr(data);
+    SCOPED_TRACE("file " + std::to_string(file) + " of " + std::to_string(data.size()) + " bytes");
+    Harness h(data);
+    PlainReader plain(data);
+    const uint8_t* lines[PrintFileReader::kMostSkimmedLines];
+    for (int step = 0; step < 400; ++step) {
+      const uint64_t at = h.reader.Place().offset;
+      const uint64_t end = rng() % 3 == 0 ? kNoEnd : at + rng() % 600;
+      const PrintFileReader::Skimmed skimmed = h.reader.SkimLines(end, lines);
+      int handed_out = 0;
+      for (int line = 0; line < skimmed.lines; ++line) {
+        // Like the scans, skimming looks at `end` after each line.
+        if (line > 0) {
+          ASSERT_LT(plain.Position(), end) << "step " << step << " line " << line;
+        }
+        const int line_end = plain.ReadLine();
+        ASSERT_TRUE(line_end == kCR || line_end == kFF) << "step " << step << " line " << line;
+        const uint8_t* columns = plain.ReportLine();
+        if (line_end == kCR && columns[2] == '/' && columns[5] == '/' && columns[11] == ':' &&
+            columns[17] == '/' && columns[20] == '/' && columns[26] == ':') {
+          ASSERT_LT(handed_out, skimmed.activity_lines) << "step " << step << " line " << line;
+          ASSERT_EQ(std::memcmp(lines[handed_out++], columns, 29), 0)
+              << "step " << step << " line " << line;
+        }
+        ASSERT_TRUE(plain.SkipLine());
+      }
+      ASSERT_EQ(handed_out, skimmed.activity_lines) << "step " << step;
+      ASSERT_EQ(skimmed.at_end, skimmed.lines > 0 && plain.Position() >= end) << "step " << step;
+      ASSERT_EQ(h.reader.Place().offset, plain.Position()) << "step " << step;
+      ASSERT_EQ(h.reader.LastLineEnd(), plain.LastLineEnd()) << "step " << step;
+      if (skimmed.lines > 0) {
+        ASSERT_EQ(std::memcmp(h.reader.ReportLine(), plain.ReportLine(), kReportLineLength), 0)
+            << "step " << step << ": \"" << LineText(h.reader) << "\"";
+      }
+      // On past the place where skimming stopped, as the scans go on.
+      const bool by_page = rng() % 8 == 0;
+      const int line_end = h.reader.ReadLine();
+      ASSERT_EQ(line_end, plain.ReadLine()) << "step " << step;
+      ASSERT_EQ(std::memcmp(h.reader.ReportLine(), plain.ReportLine(), kReportLineLength), 0)
+          << "step " << step << ": \"" << LineText(h.reader) << "\"";
+      const bool more = by_page ? h.reader.SkipPage() : h.reader.SkipLine();
+      ASSERT_EQ(more, by_page ? plain.SkipPage() : plain.SkipLine()) << "step " << step;
+      if (!more) break;
+    }
   }
 }
 

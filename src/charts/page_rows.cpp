@@ -1,0 +1,281 @@
+#include "charts/page_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "report/activity_line.h"
+
+namespace planx {
+
+namespace {
+
+uint8_t StateBit(PlotIndex state) {
+  switch (state) {
+    case kFinished: return column_state::kFinished;
+    case kInProcess: return column_state::kInProcess;
+    case kSpecial: return column_state::kSpecial;
+    default: return column_state::kPlanned;
+  }
+}
+
+bool SameClockTime(const ClockTime& a, const ClockTime& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+         a.minute == b.minute && a.second == b.second;
+}
+
+PlotIndex ShownState(uint8_t states) {
+  if (states & column_state::kSpecial) return kSpecial;
+  if (states & column_state::kInProcess) return kInProcess;
+  if (states & column_state::kPlanned) return kPlanned;
+  return kFinished;
+}
+
+// Whether the short line that ends just before `start`, a place where a
+// piece can begin, comes after a CR (or the LF of a file with Unix line
+// ends), so that no reading takes it as the heading of a page. A page row
+// whose heading ends with its form feed reads on into the next page: its
+// lines begin with a SkipLine, which takes that form feed.
+bool EndsALaterLine(SharedPrintFile& file, uint64_t start, bool unix_line_ends) {
+  if (start < 2) return false;
+  uint8_t bytes[kShortLine + 1];
+  const uint64_t first = start - 1 >= sizeof bytes ? start - 1 - sizeof bytes : 0;
+  size_t got = 0;
+  if (!file.ReadAt(first, bytes, static_cast<size_t>(start - 1 - first), &got) ||
+      got != start - 1 - first)
+    return false;
+  for (size_t i = got; i > 0; --i) {
+    const uint8_t b = bytes[i - 1];
+    if (b == 0x0D || (unix_line_ends && b == 0x0A)) return true;
+    if (b == 0x0C || b == '\\' || b == 0x02) return false;
+  }
+  return false;
+}
+
+// The starts of the pieces of the rest of a file from `from` on: `from`,
+// then pieces of at least `smallest` bytes, twice as many each time up to
+// `largest`: the first rows are soon there, and later the threads that read
+// ahead of the printing wait and are woken less often.
+std::vector<uint64_t> AheadStarts(SharedPrintFile& file, uint64_t size, uint64_t from,
+                                  bool unix_line_ends, uint64_t smallest, uint64_t largest) {
+  std::vector<uint64_t> starts{from};
+  uint64_t step = std::max<uint64_t>(smallest, 1);
+  for (uint64_t at = from + 1; at < size;) {
+    const uint64_t start = PieceStartAt(file, size, at, unix_line_ends);
+    if (start == 0) {
+      // No place where a piece can begin in the 64 KB looked at: on after
+      // them.
+      at += 64 * 1024;
+      continue;
+    }
+    if (start >= size) break;
+    if (!EndsALaterLine(file, start, unix_line_ends)) {
+      at = start;
+      continue;
+    }
+    starts.push_back(start);
+    at = start + step;
+    step = std::min(step * 2, std::max<uint64_t>(largest, 1));
+  }
+  return starts;
+}
+
+}  // namespace
+
+bool SameMarks(const MarkRule& a, const MarkRule& b) {
+  return a.help_colour == b.help_colour && a.flag_overdue == b.flag_overdue &&
+         (!a.flag_overdue || SameClockTime(a.now, b.now)) && a.grid_colour == b.grid_colour &&
+         std::memcmp(&a.plot, &b.plot, sizeof a.plot) == 0;
+}
+
+void ColumnCells(const MarkRule& marks, const uint8_t* states, Cell* cells) {
+  for (int c = 0; c < kSummaryBarWidth; ++c) {
+    if ((states[c] & column_state::kStates) == 0) {
+      cells[c] = Cell{static_cast<uint8_t>(c % 4 == 0 ? '.' : ' '), marks.grid_colour};
+      continue;
+    }
+    const PlotIndex state = ShownState(states[c]);
+    const uint8_t colour = states[c] & column_state::kColours;
+    cells[c] = Cell{marks.plot.character[state], colour != 0 ? colour : marks.plot.colour[state]};
+  }
+}
+
+void MarkActivity(const MarkRule& marks, const ColumnTimes& columns, const uint8_t* line,
+                  uint8_t* states) {
+  const PlotIndex state = BarStateOf(line);
+  const int override_colour = BarColourOverride(line, marks.help_colour);
+  const uint8_t bits = static_cast<uint8_t>(
+      StateBit(state) | (override_colour < 0 ? 0 : override_colour & column_state::kColours));
+  const bool overdue = marks.flag_overdue && state == kInProcess;
+  const CoveredSpan span = CoveredColumns(columns, ActivityStart(line), ActivityFinish(line),
+                                          overdue ? &marks.now : nullptr);
+  for (int c = span.first; c < span.bar_end; ++c) states[c] |= bits;
+  for (int c = span.bar_end; c < span.overdue_end; ++c) states[c] |= column_state::kSpecial;
+}
+
+void ReadPageStates(PrintFileReader& reader, const MarkRule& marks, const ColumnTimes& columns,
+                    uint8_t* states) {
+  // Each line: SkipLine takes the line end before it, ReadLine reads it; the
+  // page ends with a form feed or the file. Plain lines that end with a CR
+  // are skimmed in the reader's block.
+  if (!reader.SkipLine()) return;
+  const uint8_t* activity_lines[PrintFileReader::kMostSkimmedLines];
+  for (;;) {
+    const PrintFileReader::Skimmed skimmed = reader.SkimLines(kToTheEnd, activity_lines, true);
+    for (int i = 0; i < skimmed.activity_lines; ++i)
+      MarkActivity(marks, columns, activity_lines[i], states);
+    const int end = reader.ReadLine();
+    if (end == 0 || end == PrintFileReader::kFormFeed) return;
+    if (reader.IsActivityLine()) MarkActivity(marks, columns, reader.ReportLine(), states);
+    if (!reader.SkipLine()) return;
+  }
+}
+
+void ReadPiecePages(PrintFileSource* source, const MarkRule& marks, const ColumnTimes& columns,
+                    PiecePages* piece) {
+  PrintFileReader reader(source);
+  reader.MoveTo(piece->start);
+  for (bool skip = piece->first;; skip = true) {
+    if (skip) {
+      if (!reader.SkipPage()) break;
+      const uint64_t at = reader.Place().offset;
+      if (at >= piece->end) {
+        piece->mismatched = at != piece->end;
+        return;
+      }
+    }
+    if (reader.ReadLine() == 0) break;
+    PageRow& row = piece->rows.emplace_back();
+    std::memcpy(row.heading, reader.ReportLine(), kPageNameLength);
+    uint8_t states[kSummaryBarWidth] = {};
+    ReadPageStates(reader, marks, columns, states);
+    ColumnCells(marks, states, row.bars);
+    row.end = reader.Place();
+  }
+  piece->ends_file = true;
+}
+
+std::vector<PiecePages> AheadPieces(SharedPrintFile& file, uint64_t size,
+                                    const ReaderPlace& place, uint64_t largest) {
+  const std::vector<uint64_t> starts =
+      AheadStarts(file, size, place.offset, place.unix_line_ends, largest / 32, largest);
+  std::vector<PiecePages> pieces(starts.size());
+  for (size_t i = 0; i < starts.size(); ++i) {
+    PiecePages& pages = pieces[i];
+    pages.first = i == 0;
+    pages.start = i == 0 ? place
+                         : ReaderPlace{starts[i], MarkBefore(starts[i]),
+                                       PrintFileReader::kFormFeed, place.unix_line_ends};
+    pages.end = i + 1 < starts.size() ? starts[i + 1] : kToTheEnd;
+  }
+  return pieces;
+}
+
+bool PageRowsAhead::Next(SharedPrintFile& file, const std::function<uint64_t()>& size_of,
+                         const ReaderPlace& place, const ColumnTimes& columns,
+                         const MarkRule& marks, PageRow* row) {
+  if (refused_) return false;
+  if (!running_ || !(place == expected_) || !SameRule(columns.rule, columns_.rule) ||
+      !SameMarks(marks, marks_)) {
+    Stop();
+    if (!Start(file, size_of(), place, columns, marks)) {
+      refused_ = true;
+      return false;
+    }
+  }
+  for (;;) {
+    // A piece that is done is no longer touched by the threads.
+    Piece& piece = pieces_[piece_index_];
+    if (!piece_ready_) {
+      std::unique_lock lock(mutex_);
+      piece_done_.wait(lock, [&piece] { return piece.done; });
+      piece_ready_ = true;
+    }
+    if (piece.failed || piece.pages.mismatched) break;
+    if (row_index_ < piece.pages.rows.size()) {
+      *row = piece.pages.rows[row_index_++];
+      expected_ = row->end;
+      ++rows_given_;
+      return true;
+    }
+    if (piece.pages.ends_file || piece_index_ + 1 >= pieces_.size()) break;
+    std::lock_guard lock(mutex_);
+    // The piece that may be read now takes over the rows' memory, so that
+    // the threads allocate nothing once the first pieces are read.
+    const size_t next_allowed = piece_index_ + 1 + window_;
+    if (next_allowed < pieces_.size()) {
+      pieces_[next_allowed].pages.rows = std::move(piece.pages.rows);
+      pieces_[next_allowed].pages.rows.clear();
+    }
+    ++piece_index_;
+    row_index_ = 0;
+    piece_ready_ = false;
+    // One more piece may be read.
+    room_.notify_one();
+  }
+  Stop();
+  refused_ = true;
+  return false;
+}
+
+bool PageRowsAhead::Start(SharedPrintFile& file, uint64_t size, const ReaderPlace& place,
+                          const ColumnTimes& columns, const MarkRule& marks) {
+  const unsigned processors = std::thread::hardware_concurrency();
+  if (processors < 2 || place.offset >= size || size - place.offset < minimum_bytes_) return false;
+  std::vector<PiecePages> pages = AheadPieces(file, size, place, piece_bytes_);
+  pieces_ = std::vector<Piece>(pages.size());
+  for (size_t i = 0; i < pages.size(); ++i) pieces_[i].pages = std::move(pages[i]);
+  columns_ = columns;
+  marks_ = marks;
+  expected_ = place;
+  piece_index_ = 0;
+  row_index_ = 0;
+  piece_ready_ = false;
+  next_to_take_ = 0;
+  stopping_ = false;
+  // The reader's own thread draws and prints the rows meanwhile.
+  const size_t thread_count = std::min<size_t>({processors - 1, kMostThreads, pieces_.size()});
+  window_ = 2 * thread_count;
+  for (size_t i = 0; i < thread_count; ++i) {
+    sources_.push_back(std::make_unique<PieceSource>(&file));
+    threads_.emplace_back(&PageRowsAhead::Work, this, sources_.back().get());
+  }
+  running_ = true;
+  return true;
+}
+
+PageRowsAhead::Piece* PageRowsAhead::TakePiece() {
+  std::unique_lock lock(mutex_);
+  room_.wait(lock, [this] {
+    return stopping_ || next_to_take_ >= pieces_.size() || next_to_take_ <= piece_index_ + window_;
+  });
+  if (stopping_ || next_to_take_ >= pieces_.size()) return nullptr;
+  return &pieces_[next_to_take_++];
+}
+
+void PageRowsAhead::Work(PieceSource* source) {
+  while (Piece* piece = TakePiece()) {
+    ReadPiecePages(source, marks_, columns_, &piece->pages);
+    std::lock_guard lock(mutex_);
+    // A read error ends the reading of this thread's source for good.
+    piece->failed = source->failed();
+    piece->done = true;
+    piece_done_.notify_one();
+  }
+}
+
+void PageRowsAhead::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  room_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+  sources_.clear();
+  pieces_.clear();
+  running_ = false;
+  refused_ = false;
+  stopping_ = false;
+}
+
+}  // namespace planx
