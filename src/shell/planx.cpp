@@ -12,6 +12,8 @@ namespace planx {
 
 Planx::Planx(Host& h) : host(h) {}
 
+Planx::~Planx() { chart.RowsAhead.Stop(); }
+
 bool Frames::Dispatch(int key) {
   HandleKey(planx_, key);
   return planx_.print.PrintDone;

@@ -133,6 +133,8 @@ class Frames final : public FrameHook {
 class Planx {
  public:
   explicit Planx(Host& host);
+  // Ends any reading ahead before the print source it reads goes.
+  ~Planx();
   Planx(const Planx&) = delete;
   Planx& operator=(const Planx&) = delete;
 
