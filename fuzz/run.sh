@@ -22,7 +22,12 @@ findings="$build/findings"
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" >/dev/null || exit 1
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" || exit 1
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/planx-fuzz-run-XXXXXX") || exit 1
+# The targets write their project files before every run and the program
+# creates files of its own: on a file system in memory, when there is one,
+# that costs far less than on a disk's journal.
+base=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
+work=$(mktemp -d "$base/planx-fuzz-run-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT INT TERM
 
 # The longest input of each target: the print file crosses a 4096-byte block.

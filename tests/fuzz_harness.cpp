@@ -22,8 +22,8 @@
 #include "report/piece_scan.h"
 #include "host/key_decoder.h"
 #include "host/keys.h"
-#include "plain_reader.h"
 #include "shell/planx.h"
+#include "fuzz_reference.h"
 #include "test_helpers.h"
 
 namespace planx::fuzz {
@@ -34,10 +34,8 @@ namespace {
 // scripts would otherwise hold thousands of screens per run.
 class LastScreenHost : public FakeHost {
  public:
-  using FakeHost::FakeHost;
-  void Show(const Cell* cells, const CursorState& cursor) override {
-    FakeHost::Show(cells, cursor);
-    if (screens.size() > 1) screens.erase(screens.begin());
+  explicit LastScreenHost(const std::string& directory) : FakeHost(directory) {
+    last_screen_only = true;
   }
 };
 
@@ -95,6 +93,18 @@ std::string CheckScriptRun(const RunResult& run) {
   }
   if (!run.input_ended) return "ended before the keys ran out";
   return CheckRun(run);
+}
+
+// Script `number` of `make(0)` to `make(count - 1)`, all made at the first
+// use: the same keys run again and again.
+template <std::string (*make)(int), int count>
+const std::string& Script(int number) {
+  static const std::array<std::string, count> scripts = [] {
+    std::array<std::string, count> made;
+    for (int i = 0; i < count; ++i) made[i] = make(i);
+    return made;
+  }();
+  return scripts[number];
 }
 
 std::string Keys(std::initializer_list<std::string> parts) {
@@ -329,6 +339,10 @@ uint8_t ExpectedFormatColour(const uint8_t* data, size_t size) {
   return static_cast<uint8_t>((colour % 100) & 0x0F);
 }
 
+std::string_view Bytes(const uint8_t* data, size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
 std::string Lines(std::initializer_list<const char*> lines) {
   std::string text;
   for (const char* line : lines) text += std::string(line) + "\r\n";
@@ -380,66 +394,92 @@ std::string Decode(const uint8_t* data, size_t size, bool fresh_at_rest,
 
 }  // namespace
 
-void Workspace::Clear() {
+namespace {
+
+// Whether the file at `path` holds exactly `bytes`.
+bool Holds(const std::filesystem::path& path, std::string_view bytes) {
+  std::error_code error;
+  if (std::filesystem::file_size(path, error) != bytes.size() || error) return false;
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(nullptr, 0);  // one read into `now`, no buffer to make
+  in.open(path, std::ios::binary);
+  std::string now(bytes.size(), '\0');
+  in.read(now.data(), static_cast<std::streamsize>(now.size()));
+  return in && now == bytes;
+}
+
+}  // namespace
+
+void Workspace::Hold(std::initializer_list<WorkspaceFile> files) {
   std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(directory(), ignored))
-    std::filesystem::remove_all(entry.path(), ignored);
+  for (const auto& entry : std::filesystem::directory_iterator(directory(), ignored)) {
+    const std::string name = entry.path().filename().string();
+    const bool wanted = std::any_of(files.begin(), files.end(), [&name](const WorkspaceFile& file) {
+      return name == file.name;
+    });
+    if (!wanted || !entry.is_regular_file(ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
+  }
+  for (const WorkspaceFile& file : files) {
+    const std::filesystem::path path = std::filesystem::path(directory()) / file.name;
+    if (Holds(path, file.bytes)) continue;
+    std::ofstream out;
+    out.rdbuf()->pubsetbuf(nullptr, 0);
+    out.open(path, std::ios::binary | std::ios::trunc);
+    out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+  }
 }
 
-void Workspace::WriteFile(const std::string& name, const uint8_t* data, size_t size) {
-  std::ofstream out(directory_ / name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-void Workspace::WriteFile(const std::string& name, const std::string& bytes) {
-  WriteFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-std::string SmallPrintFile() {
-  const std::string pages[] = {
-      Lines({"PERMITS AND DESIGN              SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
-             "", "START          FINISH         ACTIVITY        DESCRIPTION",
-             "02/16/87*08:00 02/25/87*17:00 FINAL DRAWINGS  Construction set, rev C",
-             "03/02/87*12:00 03/02/87*12:00*BUILDING PERMIT Permit posted at the entrance",
-             "03/02/87*08:00L03/04/87*17:00NSOIL TEST       Two borings, lab report to follow",
-             "", "  Remark:\twithout dates", "                                    Page 1"}),
-      Lines({"ROOFING                         SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
-             "06/03/87*08:00K06/10/87 17:00*DORMERS         Two shed dormers, headers late",
-             "06/11/87 08:00 06/16/87 17:00 SHINGLES        Architectural shingles",
-             "06/19/87 17:00 06/19/87*17:00ADRIED-IN        Weather-tight"}),
-      Lines({"ACTIVITIES DRW ------------------ OWN CREWS ---------------------------"}),
-      Lines({"ACTIVITIES FOR CARPENTERS       SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
-             "START          FINISH         ACTIVITY        JOB                           UNITS",
-             "03/25/87*08:00L03/27/87*17:00 FORM FOOTINGS   FOUNDATIONS                      3",
-             "05/26/87*08:00 05/28/87*17:00 ROOF TRUSSES    FRAMING - ROOF                  10",
-             "06/03/87*08:00 06/10/87 17:00 DORMERS         FRAMING - ROOF                   3"}),
-      Lines({"ACTIVITIES FOR LABORERS         SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
-             "03/05/87*08:00203/09/87*17:00 CLEAR AND GRUB  SITE PREPARATION                 2",
-             "03/09/87*08:00 03/09/87*17:00 STANDBY         SITE PREPARATION              ----"}),
-      Lines({"ACTIVITIES SUB OWN CREWS        SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00"}),
-      Lines({"ACTIVITIES TOT ALL LABOUR       SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00"}),
-  };
-  std::string file;
-  for (const std::string& page : pages) file += (file.empty() ? "" : "\f") + page;
+const std::string& SmallPrintFile() {
+  static const std::string file = [] {
+    const std::string pages[] = {
+        Lines({"PERMITS AND DESIGN              SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
+               "", "START          FINISH         ACTIVITY        DESCRIPTION",
+               "02/16/87*08:00 02/25/87*17:00 FINAL DRAWINGS  Construction set, rev C",
+               "03/02/87*12:00 03/02/87*12:00*BUILDING PERMIT Permit posted at the entrance",
+               "03/02/87*08:00L03/04/87*17:00NSOIL TEST       Two borings, lab report to follow",
+               "", "  Remark:\twithout dates", "                                    Page 1"}),
+        Lines({"ROOFING                         SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
+               "06/03/87*08:00K06/10/87 17:00*DORMERS         Two shed dormers, headers late",
+               "06/11/87 08:00 06/16/87 17:00 SHINGLES        Architectural shingles",
+               "06/19/87 17:00 06/19/87*17:00ADRIED-IN        Weather-tight"}),
+        Lines({"ACTIVITIES DRW ------------------ OWN CREWS ---------------------------"}),
+        Lines({"ACTIVITIES FOR CARPENTERS       SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
+               "START          FINISH         ACTIVITY        JOB                           UNITS",
+               "03/25/87*08:00L03/27/87*17:00 FORM FOOTINGS   FOUNDATIONS                      3",
+               "05/26/87*08:00 05/28/87*17:00 ROOF TRUSSES    FRAMING - ROOF                  10",
+               "06/03/87*08:00 06/10/87 17:00 DORMERS         FRAMING - ROOF                   3"}),
+        Lines({"ACTIVITIES FOR LABORERS         SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
+               "03/05/87*08:00203/09/87*17:00 CLEAR AND GRUB  SITE PREPARATION                 2",
+               "03/09/87*08:00 03/09/87*17:00 STANDBY         SITE PREPARATION              ----"}),
+        Lines({"ACTIVITIES SUB OWN CREWS        SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00"}),
+        Lines({"ACTIVITIES TOT ALL LABOUR       SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00"}),
+    };
+    std::string bytes;
+    for (const std::string& page : pages) bytes += (bytes.empty() ? "" : "\f") + page;
+    return bytes;
+  }();
   return file;
 }
 
 std::string CheckCharts(Workspace& workspace, const uint8_t* data, size_t size) {
   if (size == 0) return "";
-  workspace.Clear();
-  workspace.WriteFile("DEMO.PRT", data + 1, size - 1);
-  return CheckScriptRun(RunProgram(workspace, ChartScript(data[0] % kChartScriptCount)));
+  workspace.Hold({{"DEMO.PRT", Bytes(data + 1, size - 1)}});
+  const std::string& keys = Script<ChartScript, kChartScriptCount>(data[0] % kChartScriptCount);
+  return CheckScriptRun(RunProgram(workspace, keys));
 }
 
 std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t size) {
-  workspace.Clear();
-  workspace.WriteFile("DEMO.PRT", SmallPrintFile());
-  workspace.WriteFile("DEMO.GKB", data, size);
+  workspace.Hold({{"DEMO.PRT", SmallPrintFile()}, {"DEMO.GKB", Bytes(data, size)}});
   // A terminal, where a flush discards what was typed, and a user who
   // presses Esc at every kEscEvery-th use of the keyboard while the replay
   // runs, and types nothing once it is over. (An Esc then would run an exit
   // part, which may lead back into the start part and its "\x" for ever.)
+  // The replay reads its file a byte at a time and polls the keyboard in a
+  // loop at each new second: with a clock that stood still between waits,
+  // only every kJumpsPerKeyboardPoll-th lap would poll.
   return CheckRun(RunProgram(workspace, "", [](FakeHost& host, const Planx& program) {
+    host.read_ms = kReadMs;
     host.flush_discards_script = true;
     host.input_endless = true;
     host.before_keyboard_use = [&host, &program](int use) {
@@ -450,10 +490,9 @@ std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t s
 }
 
 std::string CheckStatusFile(Workspace& workspace, const uint8_t* data, size_t size) {
-  workspace.Clear();
-  workspace.WriteFile("DEMO.PRT", SmallPrintFile());
-  workspace.WriteFile("DEMO.STA", data, size);
-  RunResult run = RunProgram(workspace, StatusScript());
+  workspace.Hold({{"DEMO.PRT", SmallPrintFile()}, {"DEMO.STA", Bytes(data, size)}});
+  static const std::string keys = StatusScript();
+  RunResult run = RunProgram(workspace, keys);
   std::string error = CheckScriptRun(run);
   if (!error.empty()) return error;
   if (run.screen.size() != static_cast<size_t>(kVisibleCells)) return "no screen shown";
@@ -473,10 +512,9 @@ std::string CheckStatusFile(Workspace& workspace, const uint8_t* data, size_t si
 
 std::string CheckPrinter(Workspace& workspace, const uint8_t* data, size_t size) {
   if (size == 0) return "";
-  workspace.Clear();
-  workspace.WriteFile("DEMO.PRT", SmallPrintFile());
+  workspace.Hold({{"DEMO.PRT", SmallPrintFile()}});
   PrinterHost host(workspace.directory() + "/", data, size);
-  host.Type(PrinterScript(data[0] % kPrinterScriptCount));
+  host.Type(Script<PrinterScript, kPrinterScriptCount>(data[0] % kPrinterScriptCount));
   auto program = std::make_unique<Planx>(host);
   host.screen = &program->screen;
   RunResult run;
@@ -556,78 +594,6 @@ ScanOutcome Outcome(const PrintFileReader& reader, const Span& span) {
 // Into how many pieces a file of `size` bytes is cut: 2, and 3 to 9 by its
 // size, so that the inputs try every cut.
 std::array<int, 2> CutsOf(size_t size) { return {2, 3 + static_cast<int>(size % 7)}; }
-
-// The line scan's span by the plain reader, one byte at a time, with the
-// comparison of the chart frame.
-Span PlainLineSpan(const std::string& bytes, uint8_t last_line_end) {
-  PlainReader plain(bytes, last_line_end);
-  Span span;
-  auto take = [&span](const uint8_t* text, uint8_t* into, int order) {
-    if (!span.found || CompareSpanTexts(text, into) * order >= 0) std::memcpy(into, text, 14);
-  };
-  do {
-    if (plain.ReadLine() == PrintFileReader::kFormFeed) continue;
-    const uint8_t* line = plain.ReportLine();
-    if (line[2] != '/' || line[5] != '/' || line[11] != ':' || line[17] != '/' ||
-        line[20] != '/' || line[26] != ':')
-      continue;
-    take(line, span.earliest, -1);
-    take(line + 15, span.latest, 1);
-    span.found = true;
-    ++span.lines;
-  } while (plain.SkipLine());
-  return span;
-}
-
-// The resource charts' span by the plain reader: on each page whose
-// heading is that of a resource page, the lines after it up to the form
-// feed that ends the page (or the end of the file).
-Span PlainResourceSpan(const std::string& bytes, uint8_t last_line_end) {
-  PlainReader plain(bytes, last_line_end);
-  Span span;
-  for (int heading_end; (heading_end = plain.ReadLine()) != 0; ) {
-    if (heading_end != PrintFileReader::kFormFeed &&
-        ResourcePageOf(plain.ReportLine()) == ResourcePage::kResource) {
-      while (plain.SkipLine()) {
-        const int end = plain.ReadLine();
-        if (end == 0 || end == PrintFileReader::kFormFeed) break;
-        const uint8_t* line = plain.ReportLine();
-        if (line[2] != '/' || line[5] != '/' || line[11] != ':' || line[17] != '/' ||
-            line[20] != '/' || line[26] != ':')
-          continue;
-        if (!span.found || CompareSpanTexts(line, span.earliest) <= 0)
-          std::memcpy(span.earliest, line, 14);
-        if (!span.found || CompareSpanTexts(line + 15, span.latest) >= 0)
-          std::memcpy(span.latest, line + 15, 14);
-        span.found = true;
-        ++span.lines;
-      }
-    }
-    if (!plain.SkipPage()) break;
-  }
-  return span;
-}
-
-// The search for a heading from the second page on, page by page with the
-// plain reader: where the first page begins whose heading `matches`, 0
-// when none does. False when the file has a single page.
-bool PlainHeadingSearch(const std::string& bytes, uint8_t last_line_end,
-                        const std::function<bool(const uint8_t*)>& matches, uint64_t* from,
-                        uint64_t* found) {
-  PlainReader plain(bytes, last_line_end);
-  if (!plain.SkipPage()) return false;
-  *from = plain.Position();
-  *found = 0;
-  do {
-    const uint64_t at = plain.Position();
-    plain.ReadLine();
-    if (matches(plain.ReportLine())) {
-      *found = at;
-      break;
-    }
-  } while (plain.SkipPage());
-  return true;
-}
 
 // FindHeading in pieces, as a whole and as the first piece with the rest
 // kept, against the plain search.
@@ -745,6 +711,10 @@ std::string CheckPageRows(MemoryFile& file, uint64_t size) {
 std::string CheckPieceScansOf(const std::string& bytes) {
   const size_t size = bytes.size();
   MemoryFile file(bytes);
+  // Where the pieces begin depends on the file and the cut only.
+  const std::array<int, 2> cuts = CutsOf(size);
+  const std::array<std::vector<uint64_t>, 2> starts_of = {PieceStarts(file, size, cuts[0]),
+                                                          PieceStarts(file, size, cuts[1])};
   for (const bool by_pages : {false, true}) {
     auto scan = [by_pages](PrintFileReader& reader, uint64_t end, Span* span) {
       *span = Span{};
@@ -768,10 +738,11 @@ std::string CheckPieceScansOf(const std::string& bytes) {
         return std::string(by_pages ? "resource page" : "line") +
                " scan differs from the byte-by-byte reading" +
                (after_form_feed ? " after a form feed" : "");
-      for (const int pieces : CutsOf(size)) {
+      for (size_t cut = 0; cut < cuts.size(); ++cut) {
+        const int pieces = cuts[cut];
+        const std::vector<uint64_t>& starts = starts_of[cut];
         PrintFileReader reader(&file);
         StartReader(reader, after_form_feed);
-        const std::vector<uint64_t> starts = PieceStarts(file, size, pieces);
         std::vector<Span> spans(starts.size());
         const size_t scanned = ScanPieces(
             reader, file, starts, by_pages,

@@ -7,20 +7,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "temp_dir.h"
 
 namespace planx::fuzz {
 
+// A file that a run finds in its folder.
+struct WorkspaceFile {
+  const char* name;
+  std::string_view bytes;
+};
+
 // A temporary folder that holds the project files of one run after another.
 class Workspace {
  public:
   const std::string& directory() const { return directory_.path(); }
-  // Removes every file, so that a run finds only what it writes.
-  void Clear();
-  void WriteFile(const std::string& name, const uint8_t* data, size_t size);
-  void WriteFile(const std::string& name, const std::string& bytes);
+  // Makes the folder hold exactly `files`, so that a run finds only what
+  // they say: every other file is removed, and a file is written only when
+  // its bytes differ from what it holds now (a file that the runs share,
+  // and that the last run left alone, costs no write).
+  void Hold(std::initializer_list<WorkspaceFile> files);
 
  private:
   TempDir directory_{"planx-fuzz"};
@@ -37,12 +46,15 @@ std::string CheckCharts(Workspace& workspace, const uint8_t* data, size_t size);
 
 // The command file: the input is DEMO.GKB, replayed over a small print file
 // at a terminal where the user presses Esc at every kEscEvery-th use of the
-// keyboard (a poll or a flush) while the replay runs. Esc typed during the
-// replay must end its loops, whether a flush, a wait or a poll meets it.
-// Nothing is typed once the replay is over; the program must then end with
-// return code 0.
+// keyboard (a poll or a flush) while the replay runs, on a machine whose
+// clock runs on by kReadMs with every file read, so that a loop meets a new
+// second, and polls, as it would at a terminal. Esc typed during the replay
+// must end its loops, whether a flush, a wait or a poll meets it. Nothing
+// is typed once the replay is over; the program must then end with return
+// code 0.
 std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t size);
 constexpr int kEscEvery = 8;
+constexpr int kReadMs = 10;
 
 // The status file: the input is DEMO.STA; a key script draws the frames in
 // its colours, passes through the colour item of the configuration frame
@@ -78,8 +90,9 @@ std::string CheckKeyDecoder(const uint8_t* data, size_t size);
 // The byte that marks a pause in the input of CheckKeyDecoder.
 constexpr uint8_t kPauseByte = 0xFF;
 
-// The print file that CheckCommandFile and CheckStatusFile run over.
-std::string SmallPrintFile();
+// The print file that CheckCommandFile, CheckStatusFile and CheckPrinter
+// run over.
+const std::string& SmallPrintFile();
 
 }  // namespace planx::fuzz
 

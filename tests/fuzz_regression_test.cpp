@@ -81,6 +81,30 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressionTest, testing::ValuesIn(kTargets
                            return std::string(target_info.param.name);
                          });
 
+// A run may change, add or remove files in its folder; the next run finds
+// exactly the files it is given, whatever the last one left.
+TEST(WorkspaceTest, HoldsExactlyTheFilesGiven) {
+  Workspace workspace;
+  const std::filesystem::path folder(workspace.directory());
+  workspace.Hold({{"DEMO.PRT", "pages"}, {"DEMO.STA", "record"}});
+  std::ofstream(folder / "DEMO.PRT", std::ios::binary) << "PAGES";  // the same size
+  std::ofstream(folder / "DEMO.GKB", std::ios::binary) << "keys";
+  std::filesystem::create_directory(folder / "SUB");
+  std::ofstream(folder / "SUB" / "X", std::ios::binary) << "x";
+
+  workspace.Hold({{"DEMO.PRT", "pages"}, {"EMPTY", ""}});
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DEMO.PRT", "EMPTY"}));
+  EXPECT_EQ(Contents(folder / "DEMO.PRT"), "pages");
+  EXPECT_EQ(Contents(folder / "EMPTY"), "");
+
+  workspace.Hold({{"DEMO.PRT", "longer pages"}});
+  EXPECT_EQ(Contents(folder / "DEMO.PRT"), "longer pages");
+}
+
 // The files and folders of the tree that fuzz/README.md names in `...`
 // spans outside its code blocks ("<target>" stands for each target, "{h,cpp}"
 // for both endings; what lies under build-fuzz/ is made by the build).

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -109,10 +110,15 @@ void FakeHost::WaitForInput(int max_ms) { Elapse(max_ms); }
 void FakeHost::Show(const Cell* cells, const CursorState& cursor) {
   if (input_ended) return;
   ++shows;  // like a batch run: the screen when the keys ran out stays
-  std::array<Cell, kVisibleCells> screen;
-  for (int i = 0; i < kVisibleCells; ++i) screen[i] = cells[i];
-  if (screens.empty() || screens.back() != screen) screens.push_back(screen);
   last_cursor = cursor;
+  if (last_screen_only) {
+    screens.resize(1);
+    std::copy(cells, cells + kVisibleCells, screens[0].begin());
+    return;
+  }
+  std::array<Cell, kVisibleCells> screen;
+  std::copy(cells, cells + kVisibleCells, screen.begin());
+  if (screens.empty() || screens.back() != screen) screens.push_back(screen);
 }
 
 std::string FakeHost::Row(int row) const {

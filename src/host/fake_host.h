@@ -72,8 +72,10 @@ class FakeHost : public FaultInjectionHost {
   int printer_jobs_ended[3] = {0, 0, 0};
 
   // ---- what the program showed: each screen that differs from the one
-  // before it, and the number of Show calls
+  // before it (only the last one with `last_screen_only`, for runs that
+  // show thousands), and the number of Show calls
   std::vector<std::array<Cell, kVisibleCells>> screens;
+  bool last_screen_only = false;
   int shows = 0;
   CursorState last_cursor;
   int bells = 0;

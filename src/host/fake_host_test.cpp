@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <tuple>
 
 #include "scenario.h"
+#include "temp_dir.h"
 
 namespace planx {
 namespace {
@@ -62,6 +65,30 @@ TEST(FakeHostTest, BuildingOneAndRunningTheProgramLeaveSigpipeAsItWas) {
         << (disposition == SIG_DFL ? "default" : "ignored") << " SIGPIPE was changed";
   }
   sigaction(SIGPIPE, &saved, nullptr);
+}
+
+// Screens shown A, A, B, A, then C once the keys ran out: every change is
+// kept, or only the last screen; C comes too late for either.
+TEST(FakeHostTest, KeepsEachChangedScreenOrOnlyTheLast) {
+  auto screen_of = [](char ch) {
+    std::array<Cell, kVisibleCells> cells;
+    cells.fill(Cell{static_cast<uint8_t>(ch), 7});
+    return cells;
+  };
+  for (const bool last_only : {false, true}) {
+    TempDir folder;
+    FakeHost host(folder.path() + "/");
+    host.last_screen_only = last_only;
+    int row = 0;
+    for (const char ch : {'A', 'A', 'B', 'A'})
+      host.Show(screen_of(ch).data(), CursorState{row++, 3});
+    host.InputEnded();
+    host.Show(screen_of('C').data(), CursorState{9, 9});
+    EXPECT_EQ(host.shows, 4) << last_only;
+    EXPECT_EQ(host.screens.size(), last_only ? 1u : 3u) << last_only;
+    EXPECT_EQ(host.Row(24), std::string(kScreenColumns, 'A')) << last_only;
+    EXPECT_EQ(host.last_cursor, (CursorState{3, 3})) << last_only;
+  }
 }
 
 }  // namespace

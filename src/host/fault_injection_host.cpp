@@ -30,9 +30,9 @@ bool FaultInjectionHost::TakeFault(std::string_view name, FileOperation operatio
   return false;
 }
 
-std::string FaultInjectionHost::NameOf(FileHandle file) const {
+std::string_view FaultInjectionHost::NameOf(FileHandle file) const {
   auto it = names_.find(file);
-  return it == names_.end() ? std::string() : it->second;
+  return it == names_.end() ? std::string_view() : std::string_view(it->second);
 }
 
 HostStatus FaultInjectionHost::OpenFile(int drive, std::string_view name, OpenMode mode,

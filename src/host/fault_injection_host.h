@@ -43,7 +43,8 @@ class FaultInjectionHost : public HostWrapper {
   };
   // True, with `*status` set, when a fault takes this call.
   bool TakeFault(std::string_view name, FileOperation operation, HostStatus* status);
-  std::string NameOf(FileHandle file) const;
+  // The name of an open handle; it stays valid until the handle is closed.
+  std::string_view NameOf(FileHandle file) const;
 
   std::mutex faults_mutex_;  // reads may come from several threads at once
   std::vector<Fault> faults_;
