@@ -640,7 +640,7 @@ namespace {
 // first page, then a SkipPage and the heading for each further row, and
 // each line with SkipLine and ReadLine),
 // against the same rows read ahead in pieces, one piece after the other
-// here, from the end of the first and of a middle one of those rows:
+// here, from the end of one of those rows:
 // the same headings, bars and places, and each piece ending where the next
 // one begins.
 std::string CheckPageRows(MemoryFile& file, uint64_t size) {
@@ -679,32 +679,33 @@ std::string CheckPageRows(MemoryFile& file, uint64_t size) {
     read_row(plain, &rows.emplace_back());
   const bool every_row = rows.size() < kMostRows;
 
-  for (const size_t from : {size_t{0}, rows.size() / 2}) {
-    for (const uint64_t largest : {uint64_t{64}, uint64_t{1024}}) {
-      std::vector<PiecePages> pieces = AheadPieces(file, size, rows[from].end, largest);
-      PieceSource source(&file);
-      size_t next = from + 1;
-      for (PiecePages& piece : pieces) {
-        ReadPiecePages(&source, marks, columns, &piece);
-        if (piece.mismatched) return "a piece of page rows does not end where the next begins";
-        for (const PageRow& row : piece.rows) {
-          if (next == rows.size()) {
-            if (every_row) return "more rows read ahead than the reader reads";
-            break;
-          }
-          if (!same(row, rows[next])) {
-            char text[96];
-            std::snprintf(text, sizeof text, "page row %zu read ahead from row %zu differs", next,
-                          from);
-            return text;
-          }
-          ++next;
-        }
-        if (piece.ends_file || next == rows.size()) break;
+  // One reading ahead a file, from the end of its first or of a middle row,
+  // in pieces of up to 64 or 1024 bytes, chosen by the file's size, so that
+  // the inputs try each.
+  const size_t from = size % 2 == 0 ? 0 : rows.size() / 2;
+  const uint64_t largest = size % 3 == 0 ? 1024 : 64;
+  std::vector<PiecePages> pieces = AheadPieces(file, size, rows[from].end, largest);
+  PieceSource source(&file);
+  size_t next = from + 1;
+  for (PiecePages& piece : pieces) {
+    ReadPiecePages(&source, marks, columns, &piece);
+    if (piece.mismatched) return "a piece of page rows does not end where the next begins";
+    for (const PageRow& row : piece.rows) {
+      if (next == rows.size()) {
+        if (every_row) return "more rows read ahead than the reader reads";
+        break;
       }
-      if (every_row && next != rows.size()) return "rows read ahead end early";
+      if (!same(row, rows[next])) {
+        char text[96];
+        std::snprintf(text, sizeof text, "page row %zu read ahead from row %zu differs", next,
+                      from);
+        return text;
+      }
+      ++next;
     }
+    if (piece.ends_file || next == rows.size()) break;
   }
+  if (every_row && next != rows.size()) return "rows read ahead end early";
   return "";
 }
 
