@@ -62,11 +62,15 @@ HostStatus FaultInjectionHost::ReadFile(FileHandle file, uint64_t offset, void* 
   return HostWrapper::ReadFile(file, offset, buffer, count, got);
 }
 
-HostStatus FaultInjectionHost::WriteFile(FileHandle file, uint64_t offset, const void* buffer,
-                                         size_t count) {
+HostStatus FaultInjectionHost::WriteFileCounted(FileHandle file, uint64_t offset,
+                                                const void* buffer, size_t count,
+                                                size_t* written) {
   HostStatus status;
-  if (TakeFault(NameOf(file), FileOperation::kWrite, &status)) return status;
-  return HostWrapper::WriteFile(file, offset, buffer, count);
+  if (TakeFault(NameOf(file), FileOperation::kWrite, &status)) {
+    *written = 0;
+    return status;
+  }
+  return HostWrapper::WriteFileCounted(file, offset, buffer, count, written);
 }
 
 HostStatus FaultInjectionHost::CloseFile(FileHandle file) {

@@ -30,8 +30,8 @@ class FaultInjectionHost : public HostWrapper {
   HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) override;
   HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                       size_t* got) override;
-  HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer,
-                       size_t count) override;
+  HostStatus WriteFileCounted(FileHandle file, uint64_t offset, const void* buffer, size_t count,
+                              size_t* written) override;
   HostStatus CloseFile(FileHandle file) override;
 
  private:

@@ -161,8 +161,14 @@ class Host {
   // room (what was written before stays); kWriteProtected when the file was
   // opened for reading alone or the medium refuses; kWriteFault on an
   // input/output error; kGeneralFailure for a handle that is not open.
-  virtual HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer,
-                               size_t count) = 0;
+  // `*written` receives how many of the bytes went to the file, from the
+  // first on: all of them with kOk.
+  virtual HostStatus WriteFileCounted(FileHandle file, uint64_t offset, const void* buffer,
+                                      size_t count, size_t* written) = 0;
+  HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer, size_t count) {
+    size_t written = 0;
+    return WriteFileCounted(file, offset, buffer, count, &written);
+  }
 
   // Closes the file; kOk, and everything written is in the file. On a
   // failure the handle is closed all the same. kGeneralFailure for a handle

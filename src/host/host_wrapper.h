@@ -30,9 +30,9 @@ class HostWrapper : public Host {
                       size_t* got) override {
     return target_->ReadFile(file, offset, buffer, count, got);
   }
-  HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer,
-                       size_t count) override {
-    return target_->WriteFile(file, offset, buffer, count);
+  HostStatus WriteFileCounted(FileHandle file, uint64_t offset, const void* buffer, size_t count,
+                              size_t* written) override {
+    return target_->WriteFileCounted(file, offset, buffer, count, written);
   }
   HostStatus CloseFile(FileHandle file) override { return target_->CloseFile(file); }
   void WatchFile(FileHandle file) override { target_->WatchFile(file); }

@@ -245,13 +245,14 @@ bool SystemHost::SettledVersion(FileHandle file, FileVersion* version) {
   return nanoseconds(now) - last_change > int64_t{file_settle_ms_} * 1000000;
 }
 
-HostStatus SystemHost::WriteFile(FileHandle file, uint64_t offset, const void* buffer,
-                                 size_t count) {
+HostStatus SystemHost::WriteFileCounted(FileHandle file, uint64_t offset, const void* buffer,
+                                        size_t count, size_t* written) {
+  *written = 0;
   const OpenFileEntry* entry = impl_->Entry(file);
   if (entry == nullptr) return HostStatus::kGeneralFailure;
   if (entry->read_only) return HostStatus::kWriteProtected;
   const char* bytes = static_cast<const char*>(buffer);
-  size_t done = 0;
+  size_t& done = *written;
   while (done < count) {
     const off_t at = static_cast<off_t>(offset + done);
     const ssize_t n = pwrite(entry->fd, bytes + done, count - done, at);

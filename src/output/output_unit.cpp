@@ -113,16 +113,22 @@ SendResult SendToPrinter(OutputUnit& out, uint8_t byte) {
   return SendResult{};
 }
 
-SendResult SendToFile(OutputUnit& out, uint8_t byte) {
-  uint8_t transfer = byte;
-  if (out.dos.WriteNext(&out.printer, &transfer) == DosResult::kOk) return SendResult{};
+// The print file took a byte (or bytes) or failed: then the print is
+// aborted with its message.
+SendResult FileWritten(OutputUnit& out, DosResult result) {
+  if (result == DosResult::kOk) return SendResult{};
   out.state.PrintAborted = true;
   // In the KEYBOARD colour: a print starts from a key (F2), and that is the
   // colour the screen output before it was written in.
   WriteText(out.screen, out.status.KeyboardColour(), "PRINT FILE FULL", 24, 0);
-  SendResult result;
-  result.failed = true;
-  return result;
+  SendResult sent;
+  sent.failed = true;
+  return sent;
+}
+
+SendResult SendToFile(OutputUnit& out, uint8_t byte) {
+  uint8_t transfer = byte;
+  return FileWritten(out, out.dos.WriteNext(&out.printer, &transfer));
 }
 
 // After a form feed the printer is tried with 00h until it takes a byte or
@@ -167,6 +173,17 @@ SendResult SendByte(OutputUnit& out, uint8_t byte) {
 }
 
 void SendBytes(OutputUnit& out, const uint8_t* bytes, int count) {
+  if (out.state.UnitLetter == 'D') {
+    // The print file takes them with as few writes as its faults allow,
+    // each byte a record as SendByte would write it.
+    if (out.state.PrintAborted || count <= 0) return;
+    if (out.ends.pending()) {
+      Ended(out);
+      return;
+    }
+    FileWritten(out, out.dos.WriteRecords(&out.printer, bytes, static_cast<size_t>(count)));
+    return;
+  }
   int sent = 0;
   while (sent < count && !out.state.PrintAborted) {
     sent += SendReady(out, bytes + sent, count - sent);

@@ -341,6 +341,38 @@ TEST_F(OutputUnitTest, FullDiskKeepsTheBytesWrittenBefore) {
   EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), "ABCD");
 }
 
+// The bytes of a row go to the print file together; where the disk fills
+// inside them the file keeps those that fit, and the next job goes on right
+// after them, as byte by byte.
+TEST_F(OutputUnitTest, FullDiskInsideARowKeepsTheBytesThatFit) {
+  UseDisk();
+  const uint8_t row[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  {
+    FileSizeLimit room(4);
+    SendBytes(planx.output_unit, row, 10);
+  }
+  EXPECT_TRUE(planx.output.PrintAborted);
+  EXPECT_EQ(MessageRow().substr(0, 15), "PRINT FILE FULL");
+  EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), "0123");
+  planx.output.PrintAborted = false;
+  const uint8_t more[] = {'X', 'Y'};
+  SendBytes(planx.output_unit, more, 2);
+  EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), "0123XY");
+}
+
+// A write fault inside a row brings up the critical-error prompt once; the
+// retry writes the row on from where it failed.
+TEST_F(OutputUnitTest, WriteFaultInARowIsAskedOnceAndRetried) {
+  UseDisk();
+  host.InjectFault("DEMO.GPT", FileOperation::kWrite, HostStatus::kWriteFault);
+  host.Type("R");
+  const uint8_t row[] = {'A', 'B', 'C', 'D'};
+  SendBytes(planx.output_unit, row, 4);
+  EXPECT_FALSE(planx.output.PrintAborted);
+  EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), "ABCD");
+  EXPECT_EQ(host.KeysLeft(), 0u);
+}
+
 TEST_F(OutputUnitTest, DiskSendNeverReportsOutOfPaper) {
   UseDisk();
   host.InjectFault("DEMO.GPT", FileOperation::kWrite, HostStatus::kDiskFull);

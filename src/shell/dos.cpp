@@ -118,6 +118,28 @@ DosResult Dos::ReadNext(DosFile* file, uint8_t* buffer) {
   return result;
 }
 
+DosResult Dos::WriteRecords(DosFile* file, const uint8_t* data, size_t records) {
+  if (!file->IsOpen()) return DosResult::kFull;
+  const size_t size = file->record_size;
+  size_t done = 0;  // records written
+  HostStatus status = HostStatus::kOk;
+  // A retry goes on at the record that failed; a record written in part is
+  // written again whole, as WriteNext would.
+  const auto write_rest = [&] {
+    const uint64_t offset = static_cast<uint64_t>(file->current_record + done) * size;
+    size_t written = 0;
+    const HostStatus result =
+        host_.WriteFileCounted(file->handle, offset, data + done * size, (records - done) * size,
+                               &written);
+    done += written / size;
+    return result;
+  };
+  bool going_on = WithRetry(*file, true, DiskArea::kData, write_rest, &status);
+  file->current_record += static_cast<uint32_t>(done);
+  if (!going_on) return DosResult::kEnded;
+  return status == HostStatus::kOk ? DosResult::kOk : DosResult::kFull;
+}
+
 DosResult Dos::WriteNext(DosFile* file, const uint8_t* data) {
   if (!file->IsOpen()) return DosResult::kFull;
   const uint64_t offset = static_cast<uint64_t>(file->current_record) * file->record_size;

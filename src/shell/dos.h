@@ -67,6 +67,11 @@ class Dos {
   DosResult ReadBytes(DosFile* file, uint64_t offset, uint8_t* buffer, size_t count, size_t* got);
   // Writes the current record and advances. kOk, kFull or kEnded.
   DosResult WriteNext(DosFile* file, const uint8_t* data);
+  // Writes `records` records from the current one on and advances past
+  // them, as WriteNext for each would, in as few host writes as the faults
+  // allow: a record that fails gets the critical-error handling or ends the
+  // writing with kFull, after the records before it. kOk, kFull or kEnded.
+  DosResult WriteRecords(DosFile* file, const uint8_t* data, size_t records);
 
  private:
   // Runs `operation` until it succeeds or fails without a critical error;
