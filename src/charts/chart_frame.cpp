@@ -84,7 +84,7 @@ void DrawLabelRow(Planx& planx, const ChartKind& kind, int row, const LabelRow& 
     const int count = kScreenColumns - column < 4 ? kScreenColumns - column : 4;
     if (count > 0) WriteText(planx.screen, planx.FormatColour(), text, count, CellNumber(row,
         column));
-    for (int i = 0; i < 4; ++i) AddStep(&time, step);
+    AddSteps(&time, step, 4);
   }
 }
 
@@ -155,7 +155,7 @@ void ChangeScale(Planx& planx, const ChartKind& kind, int delta) {
 void MoveWindow(Planx& planx, const ChartKind& kind, int columns) {
   ScheduleTime time = GraphStartToTime(planx.chart.GraphStart);
   const TimeStep step = CurrentStep(planx);
-  for (int i = 0; i < columns; ++i) AddStep(&time, step);
+  AddSteps(&time, step, columns);
   for (int i = 0; i < -columns; ++i) SubtractStep(&time, step);
   TimeToGraphStart(time, planx.chart.GraphStart);
   ShowGraphStart(planx, ColourAfter(planx, DrawnAfter::kKey));
@@ -556,7 +556,7 @@ int ChooseScale(const ScheduleTime& graph_start, const ScheduleTime& span_end, i
   for (int index = kFinestScale; index >= 1; --index) {
     const TimeStep step = Scale(index).per_column;
     ScheduleTime time = graph_start;
-    for (int i = 0; i < steps; ++i) AddStep(&time, step);
+    AddSteps(&time, step, steps);
     if (later_than ? time > span_end : !(time < span_end)) return index;
   }
   return 0;

@@ -76,7 +76,7 @@ CellValues LevelSweep(const IntervalTable& table, const ScheduleTime& graph_star
       level -= ends[next_end].sum;
       ++next_end;
     }
-    for (int i = 0; i < 4; ++i) AddStep(&boundary, step);
+    AddSteps(&boundary, step, 4);
     if (pass > 0) cells[pass - 1] = highest;
     highest = level;
   }

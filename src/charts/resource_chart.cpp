@@ -158,7 +158,7 @@ CellBoundaries CellBoundariesFrom(const ScheduleTime& graph_start, const TimeSte
   cells.at[0] = graph_start;
   for (int k = 1; k <= kCellCount; ++k) {
     cells.at[k] = cells.at[k - 1];
-    for (int i = 0; i < 4; ++i) AddStep(&cells.at[k], step);
+    AddSteps(&cells.at[k], step, 4);
   }
   return cells;
 }

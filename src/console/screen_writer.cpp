@@ -8,10 +8,10 @@ namespace planx {
 namespace {
 
 int Put(Screen& screen, uint8_t colour, const uint8_t* text, int count, int cell) {
-  for (int i = 0; i < count; ++i) {
-    int at = cell + i;
-    if (at >= 0 && at < kBufferCells) screen.cells[at] = Cell{text[i], colour};
-  }
+  // Only the part of the text that lies inside the buffer is written.
+  const int first = std::max(0, -cell);
+  const int end = std::min(count, kBufferCells - cell);
+  for (int i = first; i < end; ++i) screen.cells[cell + i] = Cell{text[i], colour};
   return cell + count;
 }
 

@@ -72,18 +72,11 @@ int DaysInMonth(int month, int year) {
   return kMonthDays[month - 1];
 }
 
-void AddStep(ScheduleTime* time, TimeStep step) {
-  int minute = time->minute + step.minutes;
-  int carry = 0;
-  if (minute >= 60) {
-    minute -= 60;
-    carry = 1;
-  }
-  time->minute = static_cast<uint8_t>(minute);
+namespace {
 
-  const uint16_t total = static_cast<uint16_t>(time->hour + carry + step.hours);
-  time->hour = static_cast<uint8_t>(total % 24);
-  int day = time->day + total / 24;
+// Sets the day to `day`, carried through as many months and years as it
+// runs past the end of its month.
+void CarryDays(ScheduleTime* time, int64_t day) {
   if (day < 29) {  // every month has at least 28 days
     time->day = static_cast<uint8_t>(day);
     return;
@@ -98,6 +91,40 @@ void AddStep(ScheduleTime* time, TimeStep step) {
     }
   }
   time->day = static_cast<uint8_t>(day);
+}
+
+}  // namespace
+
+void AddStep(ScheduleTime* time, TimeStep step) {
+  int minute = time->minute + step.minutes;
+  int carry = 0;
+  if (minute >= 60) {
+    minute -= 60;
+    carry = 1;
+  }
+  time->minute = static_cast<uint8_t>(minute);
+
+  const uint16_t total = static_cast<uint16_t>(time->hour + carry + step.hours);
+  time->hour = static_cast<uint8_t>(total % 24);
+  CarryDays(time, time->day + total / 24);
+}
+
+void AddSteps(ScheduleTime* time, TimeStep step, int count) {
+  // From a time of valid minutes and hours, each step keeps them valid and
+  // carries whole hours and days, so the steps add up; otherwise the first
+  // steps would set them right in their own ways, one at a time (as they
+  // would a step whose hours run past the 16 bits of one step's sum).
+  if (time->minute >= 60 || time->hour >= 24 || step.minutes >= 60 ||
+      step.hours > 0xFFFF - 24) {
+    for (int i = 0; i < count; ++i) AddStep(time, step);
+    return;
+  }
+  if (count <= 0) return;
+  const int64_t minutes = time->minute + int64_t{count} * step.minutes;
+  time->minute = static_cast<uint8_t>(minutes % 60);
+  const int64_t hours = time->hour + minutes / 60 + int64_t{count} * step.hours;
+  time->hour = static_cast<uint8_t>(hours % 24);
+  CarryDays(time, time->day + hours / 24);
 }
 
 void SubtractStep(ScheduleTime* time, TimeStep step) {

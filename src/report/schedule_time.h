@@ -39,6 +39,10 @@ int DaysInMonth(int month, int year);
 // through months and years, and the year is not wrapped at 99.
 void AddStep(ScheduleTime* time, TimeStep step);
 
+// `count` times AddStep(time, step), with the same result, in one go where
+// the minutes and hours of both are valid.
+void AddSteps(ScheduleTime* time, TimeStep step, int count);
+
 // *time -= step. Borrows through days, months and years; a year below 0
 // becomes 99.
 void SubtractStep(ScheduleTime* time, TimeStep step);

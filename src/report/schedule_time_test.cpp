@@ -167,6 +167,32 @@ TEST(ScheduleTimeProperty, StepOfHoursEqualsThatManyOneHourSteps) {
   }
 }
 
+TEST(ScheduleTimeProperty, AddStepsEqualsThatManyAddSteps) {
+  // Any bytes at all, as a graph start typed in or a report can give, and
+  // steps of the scales and slips and beyond: the same as one at a time.
+  std::mt19937 random(1986);
+  const uint16_t hour_choices[] = {0, 1, 6, 24, 9999, 0xFFFF - 24, 0xFFFF - 23, 0xFFFF};
+  for (int i = 0; i < 20000; ++i) {
+    ScheduleTime start = i % 2 == 0 ? RandomValidTime(random) : ScheduleTime{};
+    if (i % 2 == 1) {
+      start.year = static_cast<uint8_t>(random());
+      start.month = static_cast<uint8_t>(random() % 16);
+      start.day = static_cast<uint8_t>(random() % 40);
+      start.hour = static_cast<uint8_t>(random() % 30);
+      start.minute = static_cast<uint8_t>(random() % 100);
+    }
+    const TimeStep step{i % 3 == 0 ? hour_choices[random() % 8]
+                                   : static_cast<uint16_t>(random() % 50),
+                        static_cast<uint8_t>(random() % (i % 5 == 0 ? 100 : 60))};
+    const int count = static_cast<int>(random() % 61) - (i % 50 == 0 ? 3 : 0);
+    ScheduleTime one_at_a_time = start, at_once = start;
+    for (int k = 0; k < count; ++k) AddStep(&one_at_a_time, step);
+    AddSteps(&at_once, step, count);
+    ASSERT_EQ(at_once, one_at_a_time)
+        << Show(start) << " + " << count << " x " << step.hours << ":" << int{step.minutes};
+  }
+}
+
 TEST(ScheduleTime, GraphStartToTimeReadsFieldsByLowFourBits) {
   struct Case {
     std::string_view text;
