@@ -1,8 +1,10 @@
 #include "host/posix_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -63,9 +65,16 @@ bool IsPlainFileName(std::string_view name) {
 }
 
 std::string FindHostName(const std::string& directory, std::string_view name) {
+  const std::string wanted(name);
+  // The exact spelling wins whenever it is there, so when it is, no listing
+  // is needed: only whether the directory could be listed at all, since a
+  // directory that cannot be read has no entries to find.
+  struct stat st;
+  if (fstatat(AT_FDCWD, (directory + "/" + wanted).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (faccessat(AT_FDCWD, directory.c_str(), R_OK, AT_EACCESS) == 0) return wanted;
+  }
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
   if (!dir) return {};
-  const std::string wanted(name);
   std::string best;
   while (const dirent* entry = readdir(dir.get())) {
     const char* candidate = entry->d_name;

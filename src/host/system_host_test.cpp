@@ -101,6 +101,32 @@ TEST_F(SystemHostFilesTest, OpenPrefersTheExactSpelling) {
   EXPECT_EQ(ReadThroughHost(host, 0, "DEMO.PRT"), "exact");
 }
 
+// Files are found by listing their folder: a folder that can be searched
+// but not listed holds nothing to open, even under the exact name, while
+// one that can be listed gives the exact name and the other cases alike.
+TEST_F(SystemHostFilesTest, FilesOfAFolderThatCannotBeListedAreNotFound) {
+  WriteHostFile(dir_ / "DEMO.PRT", "exact");
+  WriteHostFile(dir_ / "plan.prt", "lower");
+  const SystemHostOptions options = Options();
+  const auto opens = [&options] {
+    TestHost host(options);
+    std::string seen;
+    for (const char* name : {"DEMO.PRT", "PLAN.PRT"}) {
+      FileHandle file = -1;
+      const HostStatus status = host.OpenFile(0, name, OpenMode::kRead, &file);
+      seen += std::string(name) + (status == HostStatus::kOk         ? " ok\n"
+                                   : status == HostStatus::kNotFound ? " not found\n"
+                                                                     : " other\n");
+    }
+    return seen;
+  };
+  chmod(dir_.path().c_str(), 0755);
+  EXPECT_EQ(RunAsNobody(opens), "DEMO.PRT ok\nPLAN.PRT ok\n");
+  chmod(dir_.path().c_str(), 0711);
+  EXPECT_EQ(RunAsNobody(opens), "DEMO.PRT not found\nPLAN.PRT not found\n");
+  chmod(dir_.path().c_str(), 0755);
+}
+
 TEST_F(SystemHostFilesTest, MissingFileIsNotFound) {
   WriteHostFile(dir_ / "demo.prt", "x");
   std::filesystem::create_directory(dir_ / "folder.prt");
