@@ -17,7 +17,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 CORPUS = ROOT / "fuzz" / "corpus"
 FIXTURES = ROOT / "tests" / "fixtures"
 
-CHART_SCRIPTS = 6  # kChartScriptCount in tests/fuzz_harness.h
+CHART_SCRIPTS = 25  # kChartScriptCount in tests/fuzz_harness.h
 PRINTER_SCRIPTS = 4  # kPrinterScriptCount in tests/fuzz_harness.h
 PAUSE = b"\xff"    # kPauseByte in tests/fuzz_harness.h
 
@@ -213,9 +213,12 @@ def printer_behaviours():
 def main():
     if CORPUS.exists():
         shutil.rmtree(CORPUS)
-    for name, piece in chart_pieces().items():
+    # Each script over a quarter of the pieces, each piece under a quarter
+    # of the scripts: every script has pieces of several kinds to start from.
+    for index, (name, piece) in enumerate(chart_pieces().items()):
         for script in range(CHART_SCRIPTS):
-            write("fuzz_charts", "%s-s%d" % (name, script), bytes([script]) + piece)
+            if (script + index) % 4 == 0:
+                write("fuzz_charts", "%s-s%d" % (name, script), bytes([script]) + piece)
     for name, data in command_files().items():
         write("fuzz_command_file", name + ".gkb", data)
     for name, data in status_files().items():

@@ -1,6 +1,11 @@
 #include "fuzz_harness.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -8,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -114,47 +118,56 @@ std::string Keys(std::initializer_list<std::string> parts) {
 }
 
 // The key scripts of CheckCharts. Each one answers the sign-on prompt, then
-// drives its frames; none ends with Esc. Letters typed where a job name is
-// asked for are prefixes that a print file can match.
+// enters a frame and drives it with a few keys; none ends with Esc. They
+// are short, so that a run takes about a millisecond, and together they go
+// through every frame: scrolling, window moves, scales, graph start and
+// header edits, the job names and notes, every configuration item with a
+// chart drawn after it, help, print and fixup, and tours from frame to
+// frame. Letters typed where a job name is asked for are prefixes that a
+// print file can match.
 std::string ChartScript(int number) {
   using namespace key;
   const std::string down = Ext(kDown), up = Ext(kUp), pgdn = Ext(kPgDn), pgup = Ext(kPgUp);
   const std::string left = Ext(kLeft), right = Ext(kRight), home = Ext(kHome);
   const std::string end = Ext(kEnd), tab = "\t", back_tab = Ext(kShiftTab), enter = "\r";
+  const std::string f1 = Ext(kF1), f2 = Ext(kF2), f3 = Ext(kF3), f4 = Ext(kF4), f5 = Ext(kF5);
+  const std::string f6 = Ext(kF6), f7 = Ext(kF7), f8 = Ext(kF8), f9 = Ext(kF9), f10 = Ext(kF10);
   switch (number) {
-    case 0:  // the summary chart: scrolling, window moves, scales, graph start, header
-      return Keys({"x", Ext(kF4), down, pgdn, down, up, pgup, "+", "+", "-", right, right, tab,
-                   left, back_tab, home, end, "G", "0301870800", enter, "=", "_", "H", "HDR",
-                   enter, "S", up, "+", pgdn, pgdn, pgdn, home, "G", "9999999999", enter,
-                   "0101870000", enter, down});
-    case 1:  // the resource charts
-      return Keys({"x", Ext(kF5), down, pgdn, pgdn, up, "+", "-", "-", right, tab, left, home,
-                   "G", "1231861200", enter, pgdn, Ext(kF6), down, pgdn, up, "+", "+", tab,
-                   back_tab, home, pgdn, pgdn, "H", "X", enter, "-", down});
-    case 2:  // the job chart, its name list and the notes
-      return Keys({"x", Ext(kF7), enter, enter, "R", enter, down, pgdn, "+", right, "N", "F",
-                   enter, down, up, "J", enter, enter, "A", enter, Ext(kF8), down, pgdn, "G",
-                   up, "P", enter, down, Ext(kF9), down, pgdn, up, pgup, home, "H", "X",
-                   enter, "N", "S", enter, down, pgdn, Ext(kF8), "-", pgdn, pgdn});
-    case 3:  // the configuration items, then the charts drawn with them
-      return Keys({"x", Ext(kF10), "F", Ext(kF10), "N", Ext(kF10), "S", "0012", "30", enter,
-                   Ext(kF10), "P", "176", right, "14", down, "219", enter, Ext(kF10), "C",
-                   "01", enter, Ext(kF10), "L", "00", enter, Ext(kF10), "H", "HEADER", enter,
-                   Ext(kF10), Ext(kF1), Ext(kF10), "O", "P9", enter, "P2", enter, Ext(kF10),
-                   "R", "N", Ext(kF10), "K", Ext(kF4), down, pgdn, Ext(kF5), pgdn, Ext(kF6),
-                   "+", Ext(kF7), "R", enter, down, Ext(kF9), pgdn, Ext(kF8), right, Ext(kF10),
-                   "K"});
-    case 4:  // help, print and fixup over the frames
-      return Keys({"x", Ext(kF4), Ext(kF1), Ext(kF2), Ext(kF3), "ABC", right, down, Ext(kF3),
-                   Ext(kF2), Ext(kF7), enter, Ext(kF2), "R", enter, Ext(kF2), Ext(kF9),
-                   Ext(kF2), Ext(kF3), "Z", Ext(kF4), Ext(kF1), Ext(kF1), Ext(kF5), Ext(kF2),
-                   Ext(kF6), Ext(kF3), Ext(kF2)});
-    default:  // a tour of everything
-      return Keys({"x", Ext(kF4), down, pgdn, up, "+", "-", right, tab, left, home, Ext(kF5),
-                   down, pgdn, Ext(kF6), down, Ext(kF7), "A", enter, enter, "N", "B", enter,
-                   Ext(kF8), Ext(kF9), down, Ext(kF10), "F", Ext(kF4), down, pgdn, Ext(kF5),
-                   Ext(kF6), Ext(kF7), "A", enter, Ext(kF9), Ext(kF10), "N", Ext(kF9), down,
-                   pgdn});
+    // the summary chart
+    case 0: return Keys({"x", f4, down, pgdn, down, up, pgup});
+    case 1: return Keys({"x", f4, "+", "+", "-", right, right, tab, left, back_tab, home, end});
+    case 2: return Keys({"x", f4, "G", "0301870800", enter, "=", "_"});
+    case 3: return Keys({"x", f4, "H", "HDR", enter, "S", up, "+", pgdn, pgdn, pgdn, home});
+    case 4: return Keys({"x", f4, "G", "9999999999", enter, "0101870000", enter, down});
+    // the resource charts
+    case 5: return Keys({"x", f5, down, pgdn, pgdn, up, "+", "-", "-", right, tab, left, home});
+    case 6: return Keys({"x", f5, "G", "1231861200", enter, pgdn, f6, down, pgdn, up});
+    case 7: return Keys({"x", f6, "+", "+", tab, back_tab, home, pgdn, pgdn, "H", "X", enter,
+                         "-", down});
+    // the job chart, its name list and the notes
+    case 8: return Keys({"x", f7, enter, enter, "R", enter, down, pgdn, "+", right});
+    case 9: return Keys({"x", f7, "N", "F", enter, down, up, "J", enter, enter, "A", enter});
+    case 10: return Keys({"x", f7, enter, f8, down, pgdn, "G", up, "P", enter, down});
+    case 11: return Keys({"x", f7, enter, f9, down, pgdn, up, pgup, home, "H", "X", enter});
+    case 12: return Keys({"x", f7, enter, f9, "N", "S", enter, down, pgdn, f8, "-", pgdn, pgdn});
+    // the configuration items, then a chart drawn with them
+    case 13: return Keys({"x", f10, "F", f10, "N", f10, "S", "0012", "30", enter, f4, down});
+    case 14: return Keys({"x", f10, "P", "176", right, "14", down, "219", enter, f4, pgdn});
+    case 15: return Keys({"x", f10, "C", "01", enter, f10, "L", "00", enter, f5, pgdn});
+    case 16: return Keys({"x", f10, "H", "HEADER", enter, f10, f1, f10, "O", "P9", enter, "P2",
+                          enter, f6, "+"});
+    case 17: return Keys({"x", f10, "R", "N", f10, "K", f7, "R", enter, down, f9, pgdn, f8, right,
+                          f10, "K"});
+    // help, print and fixup over the frames
+    case 18: return Keys({"x", f4, f1, f2, f3, "ABC", right, down, f3, f2});
+    case 19: return Keys({"x", f7, enter, f2, "R", enter, f2, f9, f2, f3, "Z"});
+    case 20: return Keys({"x", f4, f1, f1, f5, f2, f6, f3, f2});
+    // tours from frame to frame
+    case 21: return Keys({"x", f4, down, pgdn, up, "+", "-", right, tab, left, home, f5, down,
+                          pgdn, f6, down});
+    case 22: return Keys({"x", f7, "A", enter, enter, "N", "B", enter, f8, f9, down});
+    case 23: return Keys({"x", f10, "F", f4, down, pgdn, f5, f6});
+    default: return Keys({"x", f7, "A", enter, f9, f10, "N", f9, down, pgdn});
   }
 }
 
@@ -396,38 +409,68 @@ std::string Decode(const uint8_t* data, size_t size, bool fresh_at_rest,
 
 namespace {
 
-// Whether the file at `path` holds exactly `bytes`.
-bool Holds(const std::filesystem::path& path, std::string_view bytes) {
-  std::error_code error;
-  if (std::filesystem::file_size(path, error) != bytes.size() || error) return false;
-  std::ifstream in;
-  in.rdbuf()->pubsetbuf(nullptr, 0);  // one read into `now`, no buffer to make
-  in.open(path, std::ios::binary);
-  std::string now(bytes.size(), '\0');
-  in.read(now.data(), static_cast<std::streamsize>(now.size()));
-  return in && now == bytes;
+// Whether the file `name` of the folder `dir` holds exactly `bytes`. The
+// calls are the system's own: a run makes a few of them, and streams and
+// directory iterators cost more than the run's file work.
+bool Holds(int dir, const char* name, std::string_view bytes) {
+  const int fd = openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st;
+  bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<uint64_t>(st.st_size) == bytes.size();
+  static std::string now;
+  if (same) {
+    now.resize(bytes.size());
+    same = pread(fd, now.data(), now.size(), 0) == static_cast<ssize_t>(now.size()) &&
+           now == bytes;
+  }
+  close(fd);
+  return same;
+}
+
+void Write(int dir, const char* name, std::string_view bytes) {
+  const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
 }
 
 }  // namespace
 
 void Workspace::Hold(std::initializer_list<WorkspaceFile> files) {
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(directory(), ignored)) {
-    const std::string name = entry.path().filename().string();
-    const bool wanted = std::any_of(files.begin(), files.end(), [&name](const WorkspaceFile& file) {
-      return name == file.name;
-    });
-    if (!wanted || !entry.is_regular_file(ignored))
-      std::filesystem::remove_all(entry.path(), ignored);
+  const int dir = open(directory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  // The entries as the kernel gives them, into a buffer of our own; those
+  // to go are removed once the listing is read.
+  static std::vector<std::string> unwanted;
+  unwanted.clear();
+  alignas(8) char entries[4096];
+  for (long got; (got = syscall(SYS_getdents64, dir, entries, sizeof entries)) > 0;) {
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const bool wanted = std::any_of(files.begin(), files.end(), [&name](const WorkspaceFile& file) {
+        return name == file.name;
+      });
+      if (!wanted || entry->d_type != DT_REG) unwanted.emplace_back(name);
+    }
+  }
+  for (const std::string& name : unwanted) {
+    if (unlinkat(dir, name.c_str(), 0) != 0) {
+      std::error_code ignored;
+      std::filesystem::remove_all(std::filesystem::path(directory()) / name, ignored);
+    }
   }
   for (const WorkspaceFile& file : files) {
-    const std::filesystem::path path = std::filesystem::path(directory()) / file.name;
-    if (Holds(path, file.bytes)) continue;
-    std::ofstream out;
-    out.rdbuf()->pubsetbuf(nullptr, 0);
-    out.open(path, std::ios::binary | std::ios::trunc);
-    out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+    if (!Holds(dir, file.name, file.bytes)) Write(dir, file.name, file.bytes);
   }
+  close(dir);
 }
 
 const std::string& SmallPrintFile() {

@@ -36,11 +36,12 @@ class Workspace {
 };
 
 // The number of key scripts of CheckCharts.
-constexpr int kChartScriptCount = 6;
+constexpr int kChartScriptCount = 25;
 
 // The print file: the first byte picks one of the key scripts (modulo
-// kChartScriptCount), the rest is DEMO.PRT. The script visits every chart
-// and scrolls, moves and rescales it; the program must use up every key and
+// kChartScriptCount), the rest is DEMO.PRT. Each script enters a frame and
+// drives it with a few keys (scrolls, moves, rescales, edits, prints);
+// together they visit every frame. The program must use up every key and
 // end with return code 0.
 std::string CheckCharts(Workspace& workspace, const uint8_t* data, size_t size);
 

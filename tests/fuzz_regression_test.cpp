@@ -22,6 +22,10 @@ constexpr double kHangSeconds = 10;
 struct Target {
   const char* name;
   std::string (*check)(Workspace&, const uint8_t*, size_t);
+  // When the first byte picks a key script: how many there are. Each input
+  // runs under every one of them, so that an input keeps guarding what it
+  // found whatever script its first byte picks now.
+  int scripts = 0;
 };
 
 std::string CheckKeys(Workspace&, const uint8_t* data, size_t size) {
@@ -31,11 +35,11 @@ std::string CheckKeys(Workspace&, const uint8_t* data, size_t size) {
 void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
 
 const Target kTargets[] = {
-    {"fuzz_charts", CheckCharts},
+    {"fuzz_charts", CheckCharts, kChartScriptCount},
     {"fuzz_command_file", CheckCommandFile},
     {"fuzz_status_file", CheckStatusFile},
     {"fuzz_key_decoder", CheckKeys},
-    {"fuzz_printer", CheckPrinter},
+    {"fuzz_printer", CheckPrinter, kPrinterScriptCount},
 };
 
 std::vector<std::filesystem::path> Inputs(const std::string& target) {
@@ -64,15 +68,21 @@ TEST_P(FuzzRegressionTest, EveryInputPassesItsChecks) {
   ASSERT_FALSE(inputs.empty()) << "no inputs under tests/fixtures/fuzz/" << target.name;
   Workspace workspace;
   for (const std::filesystem::path& input : inputs) {
-    const std::string bytes = Contents(input);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(target.check(workspace, reinterpret_cast<const uint8_t*>(bytes.data()),
-                           bytes.size()),
-              "")
-        << input.filename();
-    // A run that takes longer is a hang, as for the fuzzer (-timeout=10).
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took.count(), kHangSeconds) << input.filename();
+    std::string bytes = Contents(input);
+    for (int script = -1; script < (bytes.empty() ? 0 : target.scripts); ++script) {
+      // -1: the input as it stands.
+      if (script >= 0) bytes[0] = static_cast<char>(script);
+      const std::string what =
+          input.filename().string() + (script >= 0 ? " under script " + std::to_string(script) : "");
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(target.check(workspace, reinterpret_cast<const uint8_t*>(bytes.data()),
+                             bytes.size()),
+                "")
+          << what;
+      // A run that takes longer is a hang, as for the fuzzer (-timeout=10).
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      EXPECT_LT(took.count(), kHangSeconds) << what;
+    }
   }
 }
 
