@@ -219,7 +219,7 @@ bool PageRowsAhead::Next(SharedPrintFile& file, const std::function<uint64_t()>&
 
 bool PageRowsAhead::Start(SharedPrintFile& file, uint64_t size, const ReaderPlace& place,
                           const ColumnTimes& columns, const MarkRule& marks) {
-  const unsigned processors = std::thread::hardware_concurrency();
+  const unsigned processors = ProcessorCount();
   if (processors < 2 || place.offset >= size || size - place.offset < minimum_bytes_) return false;
   std::vector<PiecePages> pages = AheadPieces(file, size, place, piece_bytes_);
   pieces_ = std::vector<Piece>(pages.size());

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <memory>
 
 namespace planx {
 
@@ -73,15 +72,26 @@ std::string FindHostName(const std::string& directory, std::string_view name) {
   if (fstatat(AT_FDCWD, (directory + "/" + wanted).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (faccessat(AT_FDCWD, directory.c_str(), R_OK, AT_EACCESS) == 0) return wanted;
   }
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
-  if (!dir) return {};
+  // The entries as the kernel gives them, into a buffer on the stack: a
+  // directory stream would allocate one of 32 KB for every lookup.
+  const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return {};
   std::string best;
-  while (const dirent* entry = readdir(dir.get())) {
-    const char* candidate = entry->d_name;
-    if (strcasecmp(candidate, wanted.c_str()) != 0) continue;
-    if (wanted == candidate) return wanted;
-    if (best.empty() || best > candidate) best = candidate;
+  alignas(8) char entries[4096];
+  for (ssize_t got; (got = getdents64(dir, entries, sizeof entries)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+      at += entry->d_reclen;
+      const char* candidate = entry->d_name;
+      if (strcasecmp(candidate, wanted.c_str()) != 0) continue;
+      if (wanted == candidate) {
+        close(dir);
+        return wanted;
+      }
+      if (best.empty() || best > candidate) best = candidate;
+    }
   }
+  close(dir);
   return best;
 }
 

@@ -56,9 +56,15 @@ int PieceCount(uint64_t size) {
   return static_cast<int>(std::clamp<uint64_t>(size / kPieceBytes, 1, kMostPieces));
 }
 
+unsigned ProcessorCount() {
+  // Asking reads a file of the system each time; a scan asks at its start.
+  static const unsigned processors = std::thread::hardware_concurrency();
+  return processors;
+}
+
 int PieceThreadCount() {
   constexpr unsigned kMostThreads = 8;
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+  return static_cast<int>(std::clamp(ProcessorCount(), 1u, kMostThreads));
 }
 
 bool UnixLineEndsOf(SharedPrintFile& file) {

@@ -46,6 +46,10 @@ constexpr uint64_t kToTheEnd = std::numeric_limits<uint64_t>::max();
 // runs slowly takes fewer of them.
 int PieceCount(uint64_t size);
 
+// The number of processors, as the system told it the first time (0 when
+// it cannot tell).
+unsigned ProcessorCount();
+
 // How many threads read the pieces of a scan, the calling thread among them:
 // one per processor, at most 8.
 int PieceThreadCount();
