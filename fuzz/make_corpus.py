@@ -210,9 +210,16 @@ def printer_behaviours():
     }
 
 
+# The folders this script writes; the seeds of fuzz_piece_scans are kept
+# by hand and left alone.
+WRITTEN = ("fuzz_charts", "fuzz_command_file", "fuzz_status_file", "fuzz_key_decoder",
+           "fuzz_printer")
+
+
 def main():
-    if CORPUS.exists():
-        shutil.rmtree(CORPUS)
+    for target in WRITTEN:
+        if (CORPUS / target).exists():
+            shutil.rmtree(CORPUS / target)
     # Each script over a quarter of the pieces, each piece under a quarter
     # of the scripts: every script has pieces of several kinds to start from.
     for index, (name, piece) in enumerate(chart_pieces().items()):

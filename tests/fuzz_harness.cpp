@@ -752,7 +752,11 @@ std::string CheckPageRows(MemoryFile& file, uint64_t size) {
   return "";
 }
 
-std::string CheckPieceScansOf(const std::string& bytes) {
+// `starts` says from where the scans read: the start of the file as the
+// first line of the file, after a form feed, or both.
+enum class Starts { kFirstLine, kAfterFormFeed, kBoth };
+
+std::string CheckPieceScansOf(const std::string& bytes, Starts starts_from) {
   const size_t size = bytes.size();
   MemoryFile file(bytes);
   // Where the pieces begin depends on the file and the cut only.
@@ -769,6 +773,7 @@ std::string CheckPieceScansOf(const std::string& bytes) {
       }
     };
     for (const bool after_form_feed : {false, true}) {
+      if (starts_from == (after_form_feed ? Starts::kFirstLine : Starts::kAfterFormFeed)) continue;
       PrintFileReader plain(&file);
       StartReader(plain, after_form_feed);
       Span plain_span;
@@ -813,13 +818,22 @@ std::string CheckPieceScansOf(const std::string& bytes) {
 
 }  // namespace
 
-std::string CheckPieceScans(const uint8_t* data, size_t size) {
+std::string CheckPieceScans(const uint8_t* data, size_t size, PieceScanForms forms) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::string error = CheckPieceScansOf(bytes);
-  if (!error.empty()) return error;
+  // Chosen by size: the file as it is or with Unix line ends, read from the
+  // first line or after a form feed.
+  const bool every = forms == PieceScanForms::kEvery;
+  const bool unix_only = !every && size / 3 % 2 == 1;
+  const Starts starts = every ? Starts::kBoth
+                        : size / 5 % 2 == 0 ? Starts::kFirstLine
+                                            : Starts::kAfterFormFeed;
+  if (!unix_only) {
+    const std::string error = CheckPieceScansOf(bytes, starts);
+    if (!error.empty() || !every) return error;
+  }
   // The same file with Unix line ends: every CR an LF.
   std::replace(bytes.begin(), bytes.end(), '\r', '\n');
-  error = CheckPieceScansOf(bytes);
+  const std::string error = CheckPieceScansOf(bytes, starts);
   return error.empty() ? "" : error + " with Unix line ends";
 }
 

@@ -111,6 +111,14 @@ namespace planx::fuzz {
 // cut the same ways, must find the page the plain page-by-page search
 // finds. The pieces run without threads. The same again for the file with
 // Unix line ends (every CR an LF).
-std::string CheckPieceScans(const uint8_t* data, size_t size);
+//
+// With kOneBySize, a fuzzer's run, the input is read in one of those forms
+// only: as it is or with Unix line ends, from the first line or after a
+// form feed, chosen by its size, so that an input costs a quarter of the
+// scans and half of the other readings, and inputs of nearby sizes try
+// every form.
+enum class PieceScanForms { kEvery, kOneBySize };
+std::string CheckPieceScans(const uint8_t* data, size_t size,
+                            PieceScanForms forms = PieceScanForms::kEvery);
 
 }  // namespace planx::fuzz
