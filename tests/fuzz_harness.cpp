@@ -27,6 +27,7 @@
 #include "host/key_decoder.h"
 #include "host/keys.h"
 #include "shell/planx.h"
+#include "fuzz_hosts.h"
 #include "fuzz_reference.h"
 #include "test_helpers.h"
 
@@ -34,14 +35,6 @@ namespace planx::fuzz {
 
 namespace {
 
-// The fake host of the tests, keeping only the last screen shown: long key
-// scripts would otherwise hold thousands of screens per run.
-class LastScreenHost : public FakeHost {
- public:
-  explicit LastScreenHost(const std::string& directory) : FakeHost(directory) {
-    last_screen_only = true;
-  }
-};
 
 // What one run of the program left behind.
 struct RunResult {
@@ -189,138 +182,6 @@ std::string PrinterScript(int number) {
   }
 }
 
-// Printer port 0 as the input of CheckPrinter says, watching how the
-// driver uses it; the first broken rule is kept in `error`.
-class PrinterHost : public LastScreenHost {
- public:
-  // Printer calls answered after a signal before the run counts as stuck:
-  // more than a page of heading rows takes.
-  static constexpr int kCallsAfterSignal = 20000;
-
-  PrinterHost(const std::string& directory, const uint8_t* data, size_t size)
-      : LastScreenHost(directory), data_(data), size_(size) {
-    if (size_ > 1 && data_[1] != 0) {
-      signal_at_ = 4 * data_[1];
-      signal = data_[1] % 2 ? 15 : 1;
-    }
-    next_ = size_ < 2 ? size_ : 2;
-  }
-
-  std::string error;
-  const Screen* screen = nullptr;  // the program's screen buffer
-  int signal = 0;                  // the signal that arrives, or 0
-
-  uint8_t PrinterStatus(int port) override {
-    Call("a status");
-    last_status_ = Answer(0x90, 0x10);
-    status_asked_ = true;
-    busy_ = Busy(last_status_);
-    return last_status_;
-  }
-
-  uint8_t PrinterWrite(int port, uint8_t byte) override {
-    if (!status_asked_ || !Printable(last_status_)) {
-      char text[80];
-      std::snprintf(text, sizeof text, "a byte printed after the status %02X", last_status_);
-      Fail(text);
-    }
-    Call("a print");
-    status_asked_ = false;
-    const uint8_t status = Answer(0x90, 0x10);
-    busy_ = false;
-    return status;
-  }
-
-  // Every byte goes one by one, to meet the answers of the input.
-  size_t PrinterWriteReady(int, const uint8_t*, size_t) override { return 0; }
-
-  PrintJobEnd PrinterJobEnd(int port) override {
-    Call("the end of a job");
-    status_asked_ = false;
-    const uint8_t answer = Answer(0x00, 0x80);
-    PrintJobEnd end;
-    if (answer & 0x80) {
-      end.running = true;
-    } else if (answer & 0x40) {
-      end.signal = answer & 0x3F;
-    } else {
-      end.exit_status = answer & 0x3F;
-    }
-    busy_ = end.running;
-    if (end.Failed()) {
-      std::snprintf(failed_job_, sizeof failed_job_, "PRINTER JOB FAILED (%s %d)",
-                    end.signal ? "SIGNAL" : "EXIT", end.signal ? end.signal : end.exit_status);
-    }
-    return end;
-  }
-
-  void Pause(int ms) override {
-    paused_ = true;
-    LastScreenHost::Pause(ms);
-  }
-
-  int ReadKeyByte() override {
-    if (failed_job_[0] != '\0' && screen != nullptr) {
-      std::string row;
-      for (int i = 0; i < 34; ++i) row.push_back(static_cast<char>(screen->cells[24 * 80 + i].ch));
-      if (row.compare(0, std::strlen(failed_job_), failed_job_) != 0)
-        Fail(std::string("a key is read with row 24 \"") + row + "\" after " + failed_job_);
-      failed_job_[0] = '\0';
-    }
-    return LastScreenHost::ReadKeyByte();
-  }
-
-  int TerminationSignal() const override { return signalled_ ? signal : 0; }
-
- private:
-  static bool Busy(uint8_t status) {
-    const uint8_t refused = printer_status::kTimeOut | printer_status::kIoError;
-    return (status & refused) == 0 && (status & printer_status::kSelected) != 0 &&
-           (status & printer_status::kNotBusy) == 0;
-  }
-  // The status lets the driver print: not busy, selected, no time-out, no
-  // I/O error, no acknowledge.
-  static bool Printable(uint8_t status) {
-    const uint8_t refused =
-        printer_status::kTimeOut | printer_status::kIoError | printer_status::kAcknowledge;
-    return (status & refused) == 0 && (status & printer_status::kSelected) != 0 &&
-           (status & printer_status::kNotBusy) != 0;
-  }
-
-  void Fail(const std::string& what) {
-    if (error.empty()) error = what;
-  }
-
-  // Every printer call: no question again after a busy answer without a
-  // sleep in between; the signal arrives at its call.
-  void Call(const char* what) {
-    if (busy_ && !paused_) Fail(std::string(what) + " asked for again at once after a busy answer");
-    paused_ = false;
-    ++calls_;
-    if (signal != 0 && calls_ >= signal_at_) signalled_ = true;
-    if (signalled_ && calls_ - signal_at_ > kCallsAfterSignal) Fail("the signal is not noticed");
-  }
-
-  // The next byte of the input, `ready` once it is used up, `busy` after
-  // the signal (ready again when the signal is not noticed, so the run ends).
-  uint8_t Answer(uint8_t ready, uint8_t busy) {
-    if (signalled_ && error.empty()) return busy;
-    if (next_ < size_) return data_[next_++];
-    return ready;
-  }
-
-  const uint8_t* data_;
-  size_t size_;
-  size_t next_ = 0;
-  int signal_at_ = 0;
-  int calls_ = 0;
-  bool signalled_ = false;
-  uint8_t last_status_ = 0;
-  bool status_asked_ = false;  // the last call was a status
-  bool busy_ = false;          // the last answer was busy or a running job
-  bool paused_ = false;        // a sleep since the last call
-  char failed_job_[40] = "";   // the message a failed job must show, or empty
-};
 
 // The keys of CheckStatusFile: every frame drawn in the colours of the
 // record, the colour item (DATE/TIME becomes 05, Enter ends the item), and
