@@ -152,18 +152,21 @@ size_t ScanPieces(PrintFileReader& reader, SharedPrintFile& file,
     }
   };
   // One source for each thread that takes pieces, made here so that the
-  // threads allocate nothing.
+  // threads allocate nothing; none when there is no piece between the first
+  // and the last.
   const size_t helpers = threads == PieceThreads::kMany
                              ? std::min<size_t>(PieceThreadCount() - 1, last - 1)
                              : 0;
   std::vector<std::unique_ptr<PieceSource>> sources;
-  for (size_t i = 0; i <= helpers; ++i) sources.push_back(std::make_unique<PieceSource>(&file));
+  if (last > 1) {
+    for (size_t i = 0; i <= helpers; ++i) sources.push_back(std::make_unique<PieceSource>(&file));
+  }
   std::vector<std::thread> running;
   for (size_t i = 0; i < helpers; ++i) running.emplace_back(take_pieces, sources[i].get());
   scan(reader, starts[1], size_t{0});
   reader.MoveTo(place_of(last));
   scan(reader, kToTheEnd, last);
-  take_pieces(sources.back().get());
+  if (!sources.empty()) take_pieces(sources.back().get());
   for (std::thread& thread : running) thread.join();
   bool failed = false;
   for (const auto& source : sources) failed |= source->failed();
