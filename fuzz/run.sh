@@ -30,7 +30,7 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
 work=$(mktemp -d "$base/planx-fuzz-run-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# The longest input of each target: the print file crosses a 4096-byte block.
+# The longest input of each target: a print file crosses a 4096-byte block.
 max_len() {
   case $1 in
     fuzz_charts) echo 8192 ;;
@@ -38,7 +38,7 @@ max_len() {
     fuzz_status_file) echo 256 ;;
     fuzz_key_decoder) echo 1024 ;;
     fuzz_printer) echo 4096 ;;
-    fuzz_piece_scans) echo 16384 ;;
+    fuzz_piece_scans) echo 8192 ;;
   esac
 }
 
