@@ -22,9 +22,8 @@ findings="$build/findings"
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" >/dev/null || exit 1
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" || exit 1
 
-# The targets write their project files before every run and the program
-# creates files of its own: on a file system in memory, when there is one,
-# that costs far less than on a disk's journal.
+# libFuzzer writes every new input of a corpus to its folder: on a file
+# system in memory, when there is one, that costs less than on a disk.
 base=${TMPDIR:-/tmp}
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
 work=$(mktemp -d "$base/planx-fuzz-run-XXXXXX") || exit 1

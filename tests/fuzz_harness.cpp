@@ -1,17 +1,11 @@
 #include "fuzz_harness.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,7 +42,7 @@ struct RunResult {
 // `prepare`, when given, sets up the host for the program before the run.
 RunResult RunProgram(Workspace& workspace, const std::string& keys,
                      const std::function<void(FakeHost&, const Planx&)>& prepare = nullptr) {
-  LastScreenHost host(workspace.directory() + "/");
+  LastScreenHost host(workspace.directory() + "/", &workspace.folder());
   host.Type(keys);
   auto program = std::make_unique<Planx>(host);
   if (prepare) prepare(host, *program);
@@ -268,72 +262,6 @@ std::string Decode(const uint8_t* data, size_t size, bool fresh_at_rest,
 
 }  // namespace
 
-namespace {
-
-// Whether the file `name` of the folder `dir` holds exactly `bytes`. The
-// calls are the system's own: a run makes a few of them, and streams and
-// directory iterators cost more than the run's file work.
-bool Holds(int dir, const char* name, std::string_view bytes) {
-  const int fd = openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  struct stat st;
-  bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              static_cast<uint64_t>(st.st_size) == bytes.size();
-  static std::string now;
-  if (same) {
-    now.resize(bytes.size());
-    same = pread(fd, now.data(), now.size(), 0) == static_cast<ssize_t>(now.size()) &&
-           now == bytes;
-  }
-  close(fd);
-  return same;
-}
-
-void Write(int dir, const char* name, std::string_view bytes) {
-  const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return;
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  close(fd);
-}
-
-}  // namespace
-
-void Workspace::Hold(std::initializer_list<WorkspaceFile> files) {
-  const int dir = open(directory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  // The entries as the kernel gives them, into a buffer of our own; those
-  // to go are removed once the listing is read.
-  static std::vector<std::string> unwanted;
-  unwanted.clear();
-  alignas(8) char entries[4096];
-  for (long got; (got = syscall(SYS_getdents64, dir, entries, sizeof entries)) > 0;) {
-    for (long at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
-      at += entry->d_reclen;
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      const bool wanted = std::any_of(files.begin(), files.end(), [&name](const WorkspaceFile& file) {
-        return name == file.name;
-      });
-      if (!wanted || entry->d_type != DT_REG) unwanted.emplace_back(name);
-    }
-  }
-  for (const std::string& name : unwanted) {
-    if (unlinkat(dir, name.c_str(), 0) != 0) {
-      std::error_code ignored;
-      std::filesystem::remove_all(std::filesystem::path(directory()) / name, ignored);
-    }
-  }
-  for (const WorkspaceFile& file : files) {
-    if (!Holds(dir, file.name, file.bytes)) Write(dir, file.name, file.bytes);
-  }
-  close(dir);
-}
-
 const std::string& SmallPrintFile() {
   static const std::string file = [] {
     const std::string pages[] = {
@@ -417,7 +345,7 @@ std::string CheckStatusFile(Workspace& workspace, const uint8_t* data, size_t si
 std::string CheckPrinter(Workspace& workspace, const uint8_t* data, size_t size) {
   if (size == 0) return "";
   workspace.Hold({{"DEMO.PRT", SmallPrintFile()}});
-  PrinterHost host(workspace.directory() + "/", data, size);
+  PrinterHost host(workspace.directory() + "/", &workspace.folder(), data, size);
   host.Type(Script<PrinterScript, kPrinterScriptCount>(data[0] % kPrinterScriptCount));
   auto program = std::make_unique<Planx>(host);
   host.screen = &program->screen;

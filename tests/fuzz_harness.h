@@ -11,28 +11,25 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_hosts.h"
 #include "temp_dir.h"
 
 namespace planx::fuzz {
 
-// A file that a run finds in its folder.
-struct WorkspaceFile {
-  const char* name;
-  std::string_view bytes;
-};
-
-// A temporary folder that holds the project files of one run after another.
+// The project folder that the runs share, in memory (MemoryFolder), with a
+// temporary folder on disk for the fake host's own use.
 class Workspace {
  public:
   const std::string& directory() const { return directory_.path(); }
+  MemoryFolder& folder() { return folder_; }
   // Makes the folder hold exactly `files`, so that a run finds only what
-  // they say: every other file is removed, and a file is written only when
-  // its bytes differ from what it holds now (a file that the runs share,
-  // and that the last run left alone, costs no write).
-  void Hold(std::initializer_list<WorkspaceFile> files);
+  // they say: the files a run made are gone, a file the runs share and the
+  // last run left alone stays as it was (settled).
+  void Hold(std::initializer_list<WorkspaceFile> files) { folder_.Hold(files); }
 
  private:
   TempDir directory_{"planx-fuzz"};
+  MemoryFolder folder_;
 };
 
 // The number of key scripts of CheckCharts.

@@ -1,5 +1,6 @@
 #include "fuzz_hosts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -24,12 +25,120 @@ bool Printable(uint8_t status) {
 
 }  // namespace
 
-LastScreenHost::LastScreenHost(const std::string& directory) : FakeHost(directory) {
+void MemoryFolder::Hold(std::initializer_list<WorkspaceFile> wanted) {
+  std::map<std::string, File> held;
+  for (const auto& [name, bytes] : wanted) {
+    File& file = held[name];
+    const auto was = files.find(name);
+    if (was != files.end() && was->second.bytes == bytes) {
+      file = std::move(was->second);
+      file.settled = true;
+    } else {
+      file.bytes.assign(bytes);
+      file.id = next_id_++;
+    }
+  }
+  files = std::move(held);
+}
+
+MemoryFolder::File& MemoryFolder::Create(const std::string& name) {
+  File& file = files[name];
+  if (file.id == 0) file.id = next_id_++;
+  file.bytes.clear();
+  file.settled = false;
+  ++file.changes;
+  return file;
+}
+
+LastScreenHost::LastScreenHost(const std::string& directory, MemoryFolder* folder)
+    : FakeHost(directory), folder_(folder) {
   last_screen_only = true;
 }
 
-PrinterHost::PrinterHost(const std::string& directory, const uint8_t* data, size_t size)
-    : LastScreenHost(directory), data_(data), size_(size) {
+namespace {
+
+// The default drive, and C:, which it stands for.
+bool DefaultDrive(int drive) { return drive == 0 || drive == 3; }
+
+std::string Capitals(std::string_view name) {
+  std::string capitals(name);
+  for (char& c : capitals) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return capitals;
+}
+
+}  // namespace
+
+HostStatus LastScreenHost::OpenFile(int drive, std::string_view name, OpenMode mode,
+                                    FileHandle* file) {
+  if (!DefaultDrive(drive)) return HostStatus::kNotReady;
+  const auto found = folder_->files.find(Capitals(name));
+  if (found == folder_->files.end()) return HostStatus::kNotFound;
+  *file = static_cast<FileHandle>(open_.size());
+  open_.push_back({&found->second, mode != OpenMode::kReadWrite});
+  return HostStatus::kOk;
+}
+
+HostStatus LastScreenHost::CreateFile(int drive, std::string_view name, FileHandle* file) {
+  if (!DefaultDrive(drive)) return HostStatus::kRefused;
+  MemoryFolder::File& made = folder_->Create(Capitals(name));
+  *file = static_cast<FileHandle>(open_.size());
+  open_.push_back({&made, false});
+  return HostStatus::kOk;
+}
+
+MemoryFolder::File* LastScreenHost::Opened(FileHandle file, bool writing) {
+  if (file < 0 || static_cast<size_t>(file) >= open_.size()) return nullptr;
+  const Open& open = open_[static_cast<size_t>(file)];
+  return writing && open.read_only ? nullptr : open.file;
+}
+
+HostStatus LastScreenHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
+                                    size_t* got) {
+  CountRead();
+  *got = 0;
+  const MemoryFolder::File* opened = Opened(file, false);
+  if (opened == nullptr) return HostStatus::kGeneralFailure;
+  if (offset < opened->bytes.size()) {
+    *got = std::min<size_t>(count, opened->bytes.size() - offset);
+    std::memcpy(buffer, opened->bytes.data() + offset, *got);
+  }
+  return HostStatus::kOk;
+}
+
+HostStatus LastScreenHost::WriteFileCounted(FileHandle file, uint64_t offset, const void* buffer,
+                                            size_t count, size_t* written) {
+  *written = 0;
+  if (Opened(file, false) == nullptr) return HostStatus::kGeneralFailure;
+  MemoryFolder::File* opened = Opened(file, true);
+  if (opened == nullptr) return HostStatus::kWriteProtected;
+  // As a file on disk: bytes past the end that were never written read as 0.
+  if (opened->bytes.size() < offset + count) opened->bytes.resize(offset + count, '\0');
+  std::memcpy(opened->bytes.data() + offset, buffer, count);
+  opened->settled = false;
+  ++opened->changes;
+  *written = count;
+  return HostStatus::kOk;
+}
+
+HostStatus LastScreenHost::CloseFile(FileHandle file) {
+  if (Opened(file, false) == nullptr) return HostStatus::kGeneralFailure;
+  open_[static_cast<size_t>(file)].file = nullptr;
+  return HostStatus::kOk;
+}
+
+bool LastScreenHost::SettledVersion(FileHandle file, FileVersion* version) {
+  const MemoryFolder::File* opened = Opened(file, false);
+  if (opened == nullptr) return false;
+  *version = FileVersion{1, opened->id, opened->bytes.size(),
+                         static_cast<int64_t>(opened->changes), 0};
+  return opened->settled;
+}
+
+PrinterHost::PrinterHost(const std::string& directory, MemoryFolder* folder, const uint8_t* data,
+                         size_t size)
+    : LastScreenHost(directory, folder), data_(data), size_(size) {
   if (size_ > 1 && data_[1] != 0) {
     signal_at_ = 4 * data_[1];
     signal = data_[1] % 2 ? 15 : 1;

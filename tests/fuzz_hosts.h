@@ -1,5 +1,6 @@
 // The machines the fuzz targets run the program on: the fake host keeping
-// only the last screen, and a printer port that answers as the input says.
+// only the last screen and its files in memory, and a printer port that
+// answers as the input says.
 // They stand for the machine, so the fuzz build compiles them without
 // coverage instrumentation (fuzz/CMakeLists.txt): a printer call for every
 // byte printed would otherwise trace comparisons that say nothing about the
@@ -8,18 +9,76 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/screen_writer.h"
 #include "host/fake_host.h"
 
 namespace planx::fuzz {
 
-// The fake host of the tests, keeping only the last screen shown: long key
-// scripts would otherwise hold thousands of screens per run.
+// A file that a run finds in its folder.
+struct WorkspaceFile {
+  const char* name;
+  std::string_view bytes;
+};
+
+// The project folder of the fuzz targets, in memory, kept from run to run:
+// a run's files cost no system call. Names are kept in capitals, as the
+// program asks for them.
+class MemoryFolder {
+ public:
+  struct File {
+    std::string bytes;
+    uint64_t id = 0;       // stands for the inode
+    uint64_t changes = 0;  // stands for the modification time
+    bool settled = false;  // unchanged since the run before
+  };
+
+  // Makes the folder hold exactly `files`. A file with the bytes it held
+  // stays settled, as a file on disk that was not written again would be;
+  // a new or changed one is not (SettledVersion).
+  void Hold(std::initializer_list<WorkspaceFile> files);
+  // The file `name` (in capitals), made or emptied.
+  File& Create(const std::string& name);
+
+  std::map<std::string, File> files;
+
+ private:
+  uint64_t next_id_ = 1;
+};
+
+// The fake host of the tests, keeping only the last screen shown (long key
+// scripts would otherwise hold thousands of screens a run), with the files
+// of the default drive in `folder`; other drives are not ready. Faults are
+// not injected.
 class LastScreenHost : public FakeHost {
  public:
-  explicit LastScreenHost(const std::string& directory);
+  LastScreenHost(const std::string& directory, MemoryFolder* folder);
+
+  void FollowNameCaseOf(int drive, std::string_view name) override {}
+  HostStatus OpenFile(int drive, std::string_view name, OpenMode mode,
+                      FileHandle* file) override;
+  HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) override;
+  HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
+                      size_t* got) override;
+  HostStatus WriteFileCounted(FileHandle file, uint64_t offset, const void* buffer, size_t count,
+                              size_t* written) override;
+  HostStatus CloseFile(FileHandle file) override;
+  bool SettledVersion(FileHandle file, FileVersion* version) override;
+
+ private:
+  struct Open {
+    MemoryFolder::File* file = nullptr;  // nullptr once closed
+    bool read_only = true;
+  };
+  MemoryFolder::File* Opened(FileHandle file, bool writing);
+
+  MemoryFolder* folder_;
+  std::vector<Open> open_;  // by handle
 };
 
 // Printer port 0 as the input of CheckPrinter says, watching how the
@@ -30,7 +89,8 @@ class PrinterHost : public LastScreenHost {
   // more than a page of heading rows takes.
   static constexpr int kCallsAfterSignal = 20000;
 
-  PrinterHost(const std::string& directory, const uint8_t* data, size_t size);
+  PrinterHost(const std::string& directory, MemoryFolder* folder, const uint8_t* data,
+              size_t size);
 
   std::string error;
   const Screen* screen = nullptr;  // the program's screen buffer

@@ -92,27 +92,72 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressionTest, testing::ValuesIn(kTargets
                          });
 
 // A run may change, add or remove files in its folder; the next run finds
-// exactly the files it is given, whatever the last one left.
+// exactly the files it is given, whatever the last one left, and a file
+// that the runs share counts as settled only while no run changed it.
 TEST(WorkspaceTest, HoldsExactlyTheFilesGiven) {
   Workspace workspace;
-  const std::filesystem::path folder(workspace.directory());
+  LastScreenHost host(workspace.directory() + "/", &workspace.folder());
   workspace.Hold({{"DEMO.PRT", "pages"}, {"DEMO.STA", "record"}});
-  std::ofstream(folder / "DEMO.PRT", std::ios::binary) << "PAGES";  // the same size
-  std::ofstream(folder / "DEMO.GKB", std::ios::binary) << "keys";
-  std::filesystem::create_directory(folder / "SUB");
-  std::ofstream(folder / "SUB" / "X", std::ios::binary) << "x";
+  FileHandle print = -1, made = -1;
+  ASSERT_EQ(host.OpenFile(0, "DEMO.PRT", OpenMode::kReadWrite, &print), HostStatus::kOk);
+  size_t written = 0;
+  ASSERT_EQ(host.WriteFileCounted(print, 0, "PAGES", 5, &written), HostStatus::kOk);
+  ASSERT_EQ(host.CreateFile(0, "DEMO.GKB", &made), HostStatus::kOk);
 
+  const auto names = [&workspace] {
+    std::vector<std::string> held;
+    for (const auto& [name, file] : workspace.folder().files) held.push_back(name);
+    return held;
+  };
   workspace.Hold({{"DEMO.PRT", "pages"}, {"EMPTY", ""}});
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"DEMO.PRT", "EMPTY"}));
-  EXPECT_EQ(Contents(folder / "DEMO.PRT"), "pages");
-  EXPECT_EQ(Contents(folder / "EMPTY"), "");
-
+  EXPECT_EQ(names(), (std::vector<std::string>{"DEMO.PRT", "EMPTY"}));
+  EXPECT_EQ(workspace.folder().files["DEMO.PRT"].bytes, "pages");
+  EXPECT_FALSE(workspace.folder().files["DEMO.PRT"].settled) << "changed by the run before";
+  workspace.Hold({{"DEMO.PRT", "pages"}});
+  EXPECT_TRUE(workspace.folder().files["DEMO.PRT"].settled) << "left alone by the run before";
   workspace.Hold({{"DEMO.PRT", "longer pages"}});
-  EXPECT_EQ(Contents(folder / "DEMO.PRT"), "longer pages");
+  EXPECT_EQ(workspace.folder().files["DEMO.PRT"].bytes, "longer pages");
+  EXPECT_FALSE(workspace.folder().files["DEMO.PRT"].settled);
+}
+
+// The files of the fuzz targets' host answer as those of the system host do
+// for what the program asks of them.
+TEST(WorkspaceTest, FilesInMemoryAnswerAsFilesOnDisk) {
+  Workspace workspace;
+  LastScreenHost host(workspace.directory() + "/", &workspace.folder());
+  workspace.Hold({{"DEMO.PRT", "0123456789"}});
+  FileHandle file = -1;
+  EXPECT_EQ(host.OpenFile(0, "DEMO.STA", OpenMode::kRead, &file), HostStatus::kNotFound);
+  EXPECT_EQ(host.OpenFile(2, "DEMO.PRT", OpenMode::kRead, &file), HostStatus::kNotReady);
+  ASSERT_EQ(host.OpenFile(3, "demo.prt", OpenMode::kReadRegular, &file), HostStatus::kOk);
+  char bytes[16] = {};
+  size_t got = 0;
+  EXPECT_EQ(host.ReadFile(file, 6, bytes, sizeof bytes, &got), HostStatus::kOk);
+  EXPECT_EQ(std::string(bytes, got), "6789");
+  EXPECT_EQ(host.ReadFile(file, 20, bytes, sizeof bytes, &got), HostStatus::kOk);
+  EXPECT_EQ(got, 0u);
+  size_t written = 1;
+  EXPECT_EQ(host.WriteFileCounted(file, 0, "x", 1, &written), HostStatus::kWriteProtected);
+  EXPECT_EQ(written, 0u);
+  FileVersion before, after;
+  EXPECT_FALSE(host.SettledVersion(file, &before)) << "written by this run's Hold";
+  EXPECT_EQ(before.size, 10u);
+  EXPECT_EQ(host.CloseFile(file), HostStatus::kOk);
+  EXPECT_EQ(host.ReadFile(file, 0, bytes, 1, &got), HostStatus::kGeneralFailure);
+  EXPECT_EQ(host.CloseFile(file), HostStatus::kGeneralFailure);
+
+  // A file made and written past its end reads 0 where nothing was written.
+  ASSERT_EQ(host.CreateFile(0, "DEMO.GPT", &file), HostStatus::kOk);
+  EXPECT_EQ(host.WriteFileCounted(file, 2, "ab", 2, &written), HostStatus::kOk);
+  EXPECT_EQ(written, 2u);
+  EXPECT_EQ(host.ReadFile(file, 0, bytes, sizeof bytes, &got), HostStatus::kOk);
+  EXPECT_EQ(std::string(bytes, got), std::string("\0\0ab", 4));
+  EXPECT_TRUE(host.SettledVersion(file, &after) == false && after.size == 4);
+  // Created again: emptied.
+  FileHandle again = -1;
+  ASSERT_EQ(host.CreateFile(0, "DEMO.GPT", &again), HostStatus::kOk);
+  EXPECT_EQ(host.ReadFile(again, 0, bytes, sizeof bytes, &got), HostStatus::kOk);
+  EXPECT_EQ(got, 0u);
 }
 
 // The files and folders of the tree that fuzz/README.md names in `...`

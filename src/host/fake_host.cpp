@@ -66,13 +66,15 @@ void FakeHost::Elapse(int ms) {
   }
 }
 
+void FakeHost::CountRead() {
+  std::lock_guard<std::mutex> lock(reads_mutex_);
+  if (++reads == terminate_at_read) termination_signal = SIGTERM;
+  Elapse(read_ms);
+}
+
 HostStatus FakeHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                               size_t* got) {
-  {
-    std::lock_guard<std::mutex> lock(reads_mutex_);
-    if (++reads == terminate_at_read) termination_signal = SIGTERM;
-    Elapse(read_ms);
-  }
+  CountRead();
   return FaultInjectionHost::ReadFile(file, offset, buffer, count, got);
 }
 

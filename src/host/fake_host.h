@@ -129,6 +129,11 @@ class FakeHost : public FaultInjectionHost {
   // script of keys normally stands for keys typed one after another.
   bool flush_discards_script = false;
 
+ protected:
+  // What every file read does besides reading: it is counted, takes
+  // `read_ms`, and may be the one that SIGTERM arrives at.
+  void CountRead();
+
  private:
   // Lets `ms` milliseconds pass: the milliseconds and the clock run on.
   void Elapse(int ms);
