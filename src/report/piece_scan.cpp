@@ -1,6 +1,7 @@
 #include "report/piece_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -10,9 +11,22 @@ namespace {
 
 constexpr size_t kLookAhead = 64 * 1024;
 
-bool IsPageEndByte(uint8_t b) { return b == 0x0C || b == 0x5C || b == 0x02; }
-bool IsLineEndByte(uint8_t b, bool unix_line_ends) {
-  return b == 0x0D || IsPageEndByte(b) || (unix_line_ends && b == 0x0A);
+// What a byte ends, looked up in one step where the look for piece starts
+// takes a file byte by byte: a page (form feed, backslash, 02h), a line (a
+// CR or a page end), a line in a file of Unix line ends (LF).
+constexpr uint8_t kEndsPage = 1, kEndsLine = 2, kEndsUnixLine = 4;
+constexpr std::array<uint8_t, 256> kEnds = [] {
+  std::array<uint8_t, 256> ends{};
+  for (const uint8_t page_end : {0x0C, 0x5C, 0x02}) ends[page_end] = kEndsPage | kEndsLine;
+  ends[0x0D] = kEndsLine;
+  ends[0x0A] = kEndsUnixLine;
+  return ends;
+}();
+
+bool IsPageEndByte(uint8_t b) { return kEnds[b] & kEndsPage; }
+// The kEnds bits that end a line in a file with or without Unix line ends.
+uint8_t LineEnds(bool unix_line_ends) {
+  return unix_line_ends ? kEndsLine | kEndsUnixLine : kEndsLine;
 }
 
 // The first place in [from, from + kLookAhead) of a file of `size` bytes
@@ -29,6 +43,7 @@ uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t size, uint64_t from,
   // the bytes read show) unless the bytes begin the file.
   std::optional<uint64_t> line_start;
   if (first == 0) line_start = 0;
+  const uint8_t line_ends = LineEnds(unix_line_ends);
   uint8_t bytes[kBlockSize];
   for (uint64_t at = first; at < limit;) {
     const size_t count = static_cast<size_t>(std::min<uint64_t>(kBlockSize, limit - at));
@@ -36,7 +51,7 @@ uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t size, uint64_t from,
     if (!file.ReadAt(at, bytes, count, &got)) return 0;
     for (size_t i = 0; i < got; ++i) {
       const uint8_t b = bytes[i];
-      if (!IsLineEndByte(b, unix_line_ends)) continue;
+      if ((kEnds[b] & line_ends) == 0) continue;
       const uint64_t offset = at + i;
       const bool short_line = line_start && offset - *line_start < kShortLine;
       if (IsPageEndByte(b) && short_line && offset >= from) return offset + 1;
