@@ -27,6 +27,7 @@
 #include "shell/dos.h"
 #include "shell/end_request.h"
 #include "shell/exit_code.h"
+#include "shell/frame_table.h"
 
 namespace planx {
 
@@ -41,20 +42,6 @@ struct ProjectFiles {
   DosFile printer;
   DosFile command;
 };
-
-// True when `frame_key`, a CurrentFrameKey, is one of F3 to F9: those of the
-// charts (F4 to F7; the job chart waits with F7 also when entered with F8)
-// and of the notes (F9), where F2 prints and F3 starts a fixup. The other
-// frames that wait are help (F1) and configuration (F10).
-constexpr bool IsChartFrameKey(int frame_key) {
-  switch (frame_key) {
-    case key::kF3: case key::kF4: case key::kF5: case key::kF6:
-    case key::kF7: case key::kF8: case key::kF9:
-      return true;
-    default:
-      return false;
-  }
-}
 
 struct ShellState {
   ProjectName project;
@@ -186,10 +173,10 @@ inline FieldResult FieldEntry(Planx& planx, uint8_t* text, int row, int column, 
 inline void FlushKeyboard(Planx& planx) { FlushKeyboard(planx.field_entry); }
 inline void Beep(Planx& planx) { Beep(planx.field_entry); }
 
-// The print commands as the frames use them: F2 prints only where a chart
-// or the notes wait.
+// The print commands as the frames use them: F2 prints only where the
+// frame table says so (where a chart or the notes wait).
 inline void PrintScreen(Planx& planx) {
-  PrintScreen(planx.print_command, IsChartFrameKey(planx.shell.CurrentFrameKey));
+  PrintScreen(planx.print_command, PrintsWhere(planx.shell.CurrentFrameKey));
 }
 inline void PrintBottomRow(Planx& planx) { PrintBottomRow(planx.print_command); }
 inline void PrintJobFinished(Planx& planx) { PrintJobFinished(planx.print_command); }
