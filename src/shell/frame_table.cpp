@@ -1,5 +1,6 @@
 #include "shell/frame_table.h"
 
+#include <cstddef>
 #include <iterator>
 
 #include "charts/allocation_chart.h"
@@ -52,23 +53,23 @@ constexpr FrameRow kRows[] = {
      FrameHelp::kConfiguration, false, false},
 };
 
-// FrameRowOf finds a key's row by its place in the table.
-constexpr bool InKeyOrder() {
-  for (int i = 0; i < static_cast<int>(std::size(kRows)); ++i)
-    if (kRows[i].key != key::FunctionKey(i + 1)) return false;
+// Each key has one row, which FrameRowOf finds.
+constexpr bool KeysUnique() {
+  for (size_t i = 0; i < std::size(kRows); ++i)
+    for (size_t j = i + 1; j < std::size(kRows); ++j)
+      if (kRows[i].key == kRows[j].key) return false;
   return true;
 }
-static_assert(std::size(kRows) == 10, "one row for each of F1 to F10");
-static_assert(InKeyOrder(), "the rows stand in key order from F1");
+static_assert(KeysUnique(), "one row a key");
 
 }  // namespace
 
 std::span<const FrameRow> FrameTable() { return kRows; }
 
 const FrameRow* FrameRowOf(int key) {
-  const int index = key - key::kF1;
-  if (index < 0 || index >= static_cast<int>(std::size(kRows))) return nullptr;
-  return &kRows[index];
+  for (const FrameRow& row : kRows)
+    if (row.key == key) return &row;
+  return nullptr;
 }
 
 bool PrintsWhere(int frame_key) {

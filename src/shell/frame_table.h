@@ -1,4 +1,4 @@
-// The table of the function keys F1 to F10: the frame each key enters, its
+// The table of the function keys: the frame each key enters, its
 // box and description in the help frame, the help shown inside the frame,
 // and what F2 and F3 do where the frame waits. The dispatcher, the help
 // frame and the print command take every list of keys from here, so a new
@@ -44,10 +44,11 @@ struct FrameRow {
   bool fixup;
 };
 
-// The rows, F1 first, one for each function key in key order.
+// The rows, one for each function key, in the order the help frame draws
+// their boxes.
 std::span<const FrameRow> FrameTable();
 
-// The row of `key`, or null when it is no plain function key.
+// The row of `key`, or null when the table has none.
 const FrameRow* FrameRowOf(int key);
 
 // Whether F2 prints, and F3 starts a fixup, where `frame_key` (a
