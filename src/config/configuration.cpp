@@ -13,7 +13,9 @@ const char* const kPlotLabels[kPlotCount] = {
     "IN-PROCESS  (* ) = ", "FINISHED    (**) = "};
 const char* const kColourLabels[kColourCount] = {"DATE/TIME = ", "FORMAT    = ", "DATA BASE = ",
                                                  "COMMANDS  = ", "HELP      = ", "KEYBOARD  = "};
-const int kColourOffsets[kColourCount] = {110, 112, 114, 116, 118, 119};
+const int kColourOffsets[kColourCount] = {
+    status_layout::kDateTimeColour, status_layout::kFormatColour, status_layout::kDataBaseColour,
+    status_layout::kCommandsColour, status_layout::kHelpColour,   status_layout::kKeyboardColour};
 
 // Three digits of a number up to 255.
 void ThreeDigitText(uint8_t value, uint8_t* out) {

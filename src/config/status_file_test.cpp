@@ -53,5 +53,31 @@ TEST(StatusRecordTest, FullRecordIsTakenAsItStands) {
   EXPECT_EQ(r.bytes[120], 120);
 }
 
+// A file whose every byte is its offset: each field reads its own byte of
+// the file's layout, and the header line its 78 bytes from 24 on.
+TEST(StatusRecordTest, EachFieldReadsItsPlaceInTheFile) {
+  uint8_t file[kStatusRecordSize];
+  for (int i = 0; i < kStatusRecordSize; ++i) file[i] = static_cast<uint8_t>(i);
+  StatusRecord r;
+  LoadStatusRecord(&r, file, kStatusRecordSize);
+  const struct {
+    const char* field;
+    uint8_t& (StatusRecord::*colour)();
+    int offset;
+  } cases[] = {
+      {"DATE/TIME", &StatusRecord::DateTimeColour, 110},
+      {"FORMAT", &StatusRecord::FormatColour, 112},
+      {"DATA BASE", &StatusRecord::DataBaseColour, 114},
+      {"COMMANDS", &StatusRecord::CommandsColour, 116},
+      {"message", &StatusRecord::MessageColour, 117},
+      {"HELP", &StatusRecord::HelpColour, 118},
+      {"KEYBOARD", &StatusRecord::KeyboardColour, 119},
+  };
+  for (const auto& c : cases) EXPECT_EQ((r.*c.colour)(), c.offset) << c.field;
+  EXPECT_EQ(r.HeaderLine()[0], 24);
+  EXPECT_EQ(r.HeaderLine()[kHeaderLineLength - 1], 101);
+  EXPECT_EQ(kStatusRecordSize, 121);
+}
+
 }  // namespace
 }  // namespace planx

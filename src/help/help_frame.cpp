@@ -6,31 +6,12 @@
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
 #include "host/keys.h"
+#include "shell/frame_table.h"
 #include "shell/planx.h"
 
 namespace planx {
 
 namespace {
-
-struct HelpBox {
-  const char* name;
-  int column;
-  int top;
-  const char* label;
-};
-
-const HelpBox kBoxes[10] = {
-    {"F1 ", 0, 1, "=HELP"},
-    {"F2 ", 40, 1, "=PRINT             "},
-    {"F3 ", 0, 5, "=FIXUP "},
-    {"F4 ", 40, 5, "=PROJECT"},
-    {"F5 ", 0, 9, "=RESOURCE ALLOCATION"},
-    {"F6 ", 40, 9, "=RESOURCE LEVEL"},
-    {"F7 ", 0, 13, "=SELECT JOB"},
-    {"F8 ", 40, 13, "=RE-SELECT JOB"},
-    {"F9 ", 0, 17, "=JOB NOTES"},
-    {"F10", 40, 17, "=CONFIGURATION CONTROL"},
-};
 
 struct HelpText {
   int row;
@@ -38,26 +19,7 @@ struct HelpText {
   const char* text;
 };
 
-const HelpText kKeyDescriptions[] = {
-    {3, 7, "This is HELP HELP          "},
-    {4, 7, "               "},
-    {3, 47, "Prints the screen plus the"},
-    {4, 47, "lines below"},
-    {7, 7, "Used to alter the frame"},
-    {8, 7, "before printing"},
-    {7, 47, "Summary schedule of the"},
-    {8, 47, "entire project"},
-    {11, 7, "Number of resources allocated"},
-    {11, 47, "Highest level within each period"},
-    {15, 7, "Schedule by Job   "},
-    {16, 7, "Names are listed"},
-    {15, 47, "Re-selects the last Job displayed"},
-    {19, 7, "Referenced notes from the last"},
-    {20, 7, "Job selected"},
-    {19, 47, "Sets optional parameters"},
-};
-
-void DrawBox(Screen& screen, uint8_t colour, const HelpBox& box) {
+void DrawBox(Screen& screen, uint8_t colour, const FrameRow& box) {
   const uint8_t top[5] = {201, 205, 205, 205, 187};
   const uint8_t bottom[5] = {200, 205, 205, 205, 188};
   WriteText(screen, colour, top, 5, CellNumber(box.top, box.column));
@@ -69,6 +31,13 @@ void DrawBox(Screen& screen, uint8_t colour, const HelpBox& box) {
   for (const char* c = box.label; *c != '\0'; ++c) middle[length++] = static_cast<uint8_t>(*c);
   WriteText(screen, colour, middle, length, CellNumber(box.top + 1, box.column));
   WriteText(screen, colour, bottom, 5, CellNumber(box.top + 2, box.column));
+}
+
+void WriteDescriptions(Screen& screen, uint8_t colour) {
+  for (const FrameRow& box : FrameTable())
+    for (int line = 0; line < 2; ++line)
+      if (box.description[line] != nullptr)
+        WriteText(screen, colour, box.description[line], box.top + 2 + line, box.column + 7);
 }
 
 // Clicks on the boxes are their keys for as long as the help frame is on the
@@ -83,11 +52,6 @@ class BoxesClickable {
  private:
   Host& host_;
 };
-
-void WriteTexts(Screen& screen, uint8_t colour, const HelpText* texts, int count) {
-  for (int i = 0; i < count; ++i)
-    WriteText(screen, colour, texts[i].text, texts[i].row, texts[i].column);
-}
 
 // "F2=Print F3=Fixup H=Header +-=Scale Pg", the four arrows, and the rest.
 void ChartCommandLine(Screen& screen, uint8_t colour) {
@@ -183,7 +147,7 @@ void HelpFrame(Planx& planx) {
   ClearWindow(screen, 0, 0, 23, 79, planx.DataBaseColour());
   WriteText(screen, planx.FormatColour(), "H E L P", 0, 0);
   WriteText(screen, planx.FormatColour(), "Esc = EXIT this program", 0, 41);
-  for (const HelpBox& box : kBoxes) DrawBox(screen, planx.FormatColour(), box);
+  for (const FrameRow& box : FrameTable()) DrawBox(screen, planx.FormatColour(), box);
   planx.shell.CurrentFrameKey = key::kF1;
   planx.entry.EntryMode = entry_mode::kPlain;
   BoxesClickable clickable(planx.host);
@@ -195,35 +159,35 @@ void HelpFrame(Planx& planx) {
 
 int HelpBoxKeyAt(int row, int column) {
   constexpr int kBoxWidth = 5;
-  for (int i = 0; i < 10; ++i) {
-    const HelpBox& box = kBoxes[i];
+  for (const FrameRow& box : FrameTable()) {
     if (row < box.top || row > box.top + 2 || column < box.column) continue;
     int end = box.column + kBoxWidth;
     if (row == box.top + 1) end += static_cast<int>(std::strlen(box.label));
-    if (column < end) return key::kF1 + i;
+    if (column < end) return box.key;
   }
   return 0;
 }
 
 void ContextHelp(Planx& planx) {
+  const FrameRow* frame = FrameRowOf(planx.shell.CurrentFrameKey);
+  if (frame == nullptr) return;
   Screen& screen = planx.screen;
-  switch (planx.shell.CurrentFrameKey) {
-    case key::kF1:
-      WriteTexts(screen, planx.HelpColour(), kKeyDescriptions,
-                 sizeof kKeyDescriptions / sizeof kKeyDescriptions[0]);
+  switch (frame->help) {
+    case FrameHelp::kKeyDescriptions:
+      WriteDescriptions(screen, planx.HelpColour());
       planx.shell.CurrentFrameKey = 0;
       break;
-    case key::kF4: case key::kF5: case key::kF6:
+    case FrameHelp::kChartCommands:
       ChartCommandLine(screen, planx.HelpColour());
       break;
-    case key::kF7: case key::kF8: case key::kF9:
+    case FrameHelp::kNamedChartCommands:
       WriteText(screen, planx.HelpColour(), "N=Set name", 23, 70);
       ChartCommandLine(screen, planx.HelpColour());
       break;
-    case key::kF10:
+    case FrameHelp::kConfiguration:
       ConfigurationHelp(planx);
       break;
-    default:
+    case FrameHelp::kNone:
       break;
   }
 }

@@ -1,17 +1,12 @@
 #include "shell/dispatcher.h"
 
-#include "charts/allocation_chart.h"
-#include "charts/job_chart.h"
-#include "charts/job_notes.h"
-#include "charts/level_chart.h"
-#include "charts/summary_chart.h"
-#include "config/config_frame.h"
 #include "console/field_entry.h"
 #include "console/screen_writer.h"
 #include "help/help_frame.h"
 #include "output/output_unit.h"
 #include "output/print_command.h"
 #include "host/keys.h"
+#include "shell/frame_table.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
 #include "shell/transfers.h"
@@ -19,30 +14,6 @@
 namespace planx {
 
 namespace {
-
-using FrameFunction = void (*)(Planx&);
-
-// The frames entered by their function keys.
-struct FrameEntry {
-  int key;
-  FrameFunction enter;
-};
-
-const FrameEntry kFrames[] = {
-    {key::kF1, HelpFrame},        {key::kF4, SummaryChart},     {key::kF5, AllocationChart},
-    {key::kF6, LevelChart},       {key::kF7, SelectJobChart},   {key::kF8, ReselectJobChart},
-    {key::kF9, JobNotes},         {key::kF10, ConfigFrame},
-};
-
-FrameFunction FrameOf(int key) {
-  for (const FrameEntry& frame : kFrames)
-    if (frame.key == key) return frame.enter;
-  return HelpFrame;  // only the keys of the table are ever switched to
-}
-
-bool FixupAllowed(int frame_key) {
-  return frame_key == key::kF1 || IsChartFrameKey(frame_key);
-}
 
 void StartFixup(Planx& planx) {
   planx.shell.FixupActive = true;
@@ -118,17 +89,19 @@ void Dispatch(Planx& planx, int key) {
       PrintScreen(planx);
       return;
     case key::kF3:
-      if (FixupAllowed(shell.CurrentFrameKey)) {
+      if (FixupWhere(shell.CurrentFrameKey)) {
         StartFixup(planx);
       } else {
         Beep(planx);
       }
       return;
-    case key::kF4: case key::kF5: case key::kF6: case key::kF7:
-    case key::kF8: case key::kF9: case key::kF10:
-      SwitchTo(planx, key);
-    default:
+    default: {
+      // The other keys of the table enter their frames; the rest mean
+      // nothing here.
+      const FrameRow* row = FrameRowOf(key);
+      if (row != nullptr && row->enter != nullptr) SwitchTo(planx, key);
       return;
+    }
   }
 }
 
@@ -147,7 +120,11 @@ void EnterFrame(Planx& planx, int key) {
     ClearWindow(planx.screen, 0, 0, 24, 79, 7);
     Leave(planx);
   }
-  FrameOf(key)(planx);
+  // Only the keys of the table are switched to; the help frame, where the
+  // program starts, stands in for any other.
+  const FrameRow* row = FrameRowOf(key);
+  if (row == nullptr || row->enter == nullptr) row = FrameRowOf(key::kF1);
+  row->enter(planx);
 }
 
 }  // namespace planx

@@ -10,7 +10,28 @@
 
 namespace planx {
 
-Planx::Planx(Host& h) : host(h) {}
+// The services are built in the order of this list, each over the state and
+// the services before it. The members are declared in the same order; a
+// declaration moved out of it is an error here, not a service built over
+// one that does not exist yet.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wreorder"
+Planx::Planx(Host& h)
+    : ProgramState(h),
+      ends{host},
+      display{host, screen, clock, status},
+      keys{host},
+      critical_errors{screen, display, keys, ends, status, shell.Terminating},
+      dos{host, critical_errors, ends},
+      command_file{command, files.command, dos, screen, status, keys, host, ends},
+      frames{*this},
+      field_entry{entry, screen, status, keys, command_file, display, ends, frames},
+      output_unit{output, screen, status, host, dos, files.printer, display, ends,
+                  print.ScreenSnapshot},
+      print_command{print, screen, output_unit, field_entry},
+      print_source{host, dos, files.print, display, ends},
+      reader{&print_source} {}
+#pragma GCC diagnostic pop
 
 Planx::~Planx() { chart.RowsAhead.Stop(); }
 

@@ -27,6 +27,7 @@
 #include "shell/dos.h"
 #include "shell/end_request.h"
 #include "shell/exit_code.h"
+#include "shell/frame_table.h"
 
 namespace planx {
 
@@ -41,20 +42,6 @@ struct ProjectFiles {
   DosFile printer;
   DosFile command;
 };
-
-// True when `frame_key`, a CurrentFrameKey, is one of F3 to F9: those of the
-// charts (F4 to F7; the job chart waits with F7 also when entered with F8)
-// and of the notes (F9), where F2 prints and F3 starts a fixup. The other
-// frames that wait are help (F1) and configuration (F10).
-constexpr bool IsChartFrameKey(int frame_key) {
-  switch (frame_key) {
-    case key::kF3: case key::kF4: case key::kF5: case key::kF6:
-    case key::kF7: case key::kF8: case key::kF9:
-      return true;
-    default:
-      return false;
-  }
-}
 
 struct ShellState {
   ProjectName project;
@@ -130,7 +117,29 @@ class Frames final : public FrameHook {
   Planx& planx_;
 };
 
-class Planx {
+// The plain state of the program: the host it runs on and the state of each
+// subsystem. It is a base of Planx, so it is whole before the first service
+// is built over it and outlives the last one, whatever order either is
+// declared in.
+struct ProgramState {
+  explicit ProgramState(Host& h) : host(h) {}
+
+  Host& host;
+  Screen screen;
+  ShellState shell;
+  ProjectFiles files;
+  FieldEntryState entry;
+  CommandFileState command;
+  ClockState clock;
+  StatusRecord status;
+  ConfigState config;
+  OutputState output;
+  PrintState print;
+  ChartState chart;
+  JobState job;
+};
+
+class Planx : public ProgramState {
  public:
   explicit Planx(Host& host);
   // Ends any reading ahead before the print source it reads goes.
@@ -149,34 +158,23 @@ class Planx {
   uint8_t HelpColour() { return status.HelpColour(); }
   uint8_t KeyboardColour() { return status.KeyboardColour(); }
 
-  Host& host;
-  Screen screen;
-  ShellState shell;
-  ProjectFiles files;
-  FieldEntryState entry;
-  CommandFileState command;
-  ClockState clock;
-  StatusRecord status;
-  ConfigState config;
-  OutputState output;
-  PrintState print;
-  ChartState chart;
-  JobState job;
-
-  // The services, each handed what it works with.
-  EndRequest ends{host};
-  Display display{host, screen, clock, status};
-  KeySource keys{host};
-  CriticalErrorHandler critical_errors{screen, display, keys, ends, status, shell.Terminating};
-  Dos dos{host, critical_errors, ends};
-  CommandFile command_file{command, files.command, dos, screen, status, keys, host, ends};
-  Frames frames{*this};
-  FieldEntryServices field_entry{entry, screen, status, keys, command_file, display, ends, frames};
-  OutputUnit output_unit{output, screen, status, host, dos, files.printer, display, ends,
-                         print.ScreenSnapshot};
-  PrintCommand print_command{print, screen, output_unit, field_entry};
-  DosPrintSource print_source{host, dos, files.print, display, ends};
-  PrintFileReader reader{&print_source};
+  // The services, each handed what it works with by the constructor. A
+  // service is handed only the state and the services above it here: the
+  // constructor builds them in this order and names each in its
+  // initializer list, and the compiler refuses a declaration order that
+  // differs from that list (planx.cpp).
+  EndRequest ends;
+  Display display;
+  KeySource keys;
+  CriticalErrorHandler critical_errors;
+  Dos dos;
+  CommandFile command_file;
+  Frames frames;
+  FieldEntryServices field_entry;
+  OutputUnit output_unit;
+  PrintCommand print_command;
+  DosPrintSource print_source;
+  PrintFileReader reader;
 };
 
 // Field entry and its keyboard as the frames use them.
@@ -186,10 +184,10 @@ inline FieldResult FieldEntry(Planx& planx, uint8_t* text, int row, int column, 
 inline void FlushKeyboard(Planx& planx) { FlushKeyboard(planx.field_entry); }
 inline void Beep(Planx& planx) { Beep(planx.field_entry); }
 
-// The print commands as the frames use them: F2 prints only where a chart
-// or the notes wait.
+// The print commands as the frames use them: F2 prints only where the
+// frame table says so (where a chart or the notes wait).
 inline void PrintScreen(Planx& planx) {
-  PrintScreen(planx.print_command, IsChartFrameKey(planx.shell.CurrentFrameKey));
+  PrintScreen(planx.print_command, PrintsWhere(planx.shell.CurrentFrameKey));
 }
 inline void PrintBottomRow(Planx& planx) { PrintBottomRow(planx.print_command); }
 inline void PrintJobFinished(Planx& planx) { PrintJobFinished(planx.print_command); }

@@ -89,7 +89,7 @@ void NameFiles(Planx& planx) {
   DosFile* files[] = {&planx.files.status, &planx.files.print, &planx.files.printer,
                       &planx.files.command};
   const char* extensions[] = {".STA", ".PRT", ".GPT", ".GKB"};
-  const uint32_t sizes[] = {121, 4096, 1, 1};
+  const uint32_t sizes[] = {kStatusRecordSize, 4096, 1, 1};
   for (int i = 0; i < 4; ++i) {
     files[i]->drive = project.drive;
     files[i]->name = stem + extensions[i];
