@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/host.h"
-#include "host/pdf_printer.h"
+#include "host/document_cairo.h"
+#include "host/document_printer.h"
 
 namespace planx {
 
@@ -30,7 +32,7 @@ struct PrinterTarget {
     kNone,  // not connected
     kPath,  // a file appended to, or a printer device
     kPipe,  // a program fed on its standard input, one run per print job
-    kPdf,   // a PDF file of the pages of every print job of the run
+    kPdf,   // a PDF file of each print job's pages (JobDocumentPath)
     kSpooler,  // the spooler, given the PDF of each print job's pages
   };
   Kind kind = Kind::kNone;
@@ -60,7 +62,10 @@ class PrinterPort {
   // it is killed.
   static constexpr int kCloseGraceMs = 500;
 
-  explicit PrinterPort(PrinterTarget target);
+  // `cairo` makes the documents of the PDF and spooler targets and must
+  // outlive the port; without it (other targets need none) their jobs fail
+  // as documents that cannot be made.
+  explicit PrinterPort(PrinterTarget target, CairoLibrary* cairo = nullptr);
   ~PrinterPort();
   PrinterPort(const PrinterPort&) = delete;
   PrinterPort& operator=(const PrinterPort&) = delete;
@@ -70,7 +75,8 @@ class PrinterPort {
   // that is not connected read as printer_status::kPoweredOff. A device or
   // a program that has not yet taken the last byte reads busy, as does a
   // program (or the spooler) that is still ending the job before. A PDF
-  // target is always ready: its file is written at the end of the job.
+  // target is always ready: its pages go to the job's file as they are
+  // completed, and the file takes its place at the end of the job.
   uint8_t Status();
 
   // Sends one byte and returns the status after it; never blocks. For a
@@ -90,10 +96,12 @@ class PrinterPort {
   static constexpr uint8_t kNotTaken = 0x11;  // time-out, selected
 
   // The print job has ended: what is buffered goes out, and a running
-  // program gets the end of its input. A PDF file is written anew with the
-  // pages of every job so far; the spooler is started with the PDF of the
-  // job's pages (a job that put nothing on paper, such as a form feed
-  // alone, makes no pages and no spooler job). Answers `running` while bytes are
+  // program gets the end of its input. The job's PDF is completed and put
+  // in place as the job's file (a PDF that cannot be written reports why in
+  // document_status, and leaves what was at its place as it was); the
+  // spooler is started with the PDF of the job's pages (a job that put
+  // nothing on paper, such as a form feed alone, makes no pages, no file
+  // and no spooler job). Answers `running` while bytes are
   // not out yet or the program has not ended; ask again. The last answer
   // says how the program ended, and whether the last bytes could not be
   // written. Files and devices stay open.
@@ -108,8 +116,8 @@ class PrinterPort {
   // the processes it started.
   void Close();
 
-  // Writes to `fd` what the programs of all jobs so far wrote to their
-  // standard error.
+  // Writes to `fd` a line for each PDF file that could not be written, and
+  // what the programs of all jobs so far wrote to their standard error.
   void CopyMessages(int fd) const;
 
  private:
@@ -120,9 +128,8 @@ class PrinterPort {
   uint8_t DeviceStatus();
   uint8_t PathStatus();
   uint8_t PipeStatus();
-  // kPdf: writes the pages of the jobs so far into the file; false when
-  // it could not be written.
-  bool WriteDocument();
+  // kPdf: completes the job's file; kOk, or why it could not be written.
+  HostStatus WriteDocument();
   // kSpooler: starts the spooler with the PDF of the job's pages; false
   // when that could not be done.
   bool SpoolPages();
@@ -155,10 +162,8 @@ class PrinterPort {
   std::vector<uint8_t> buffer_;
   size_t capacity_ = kBufferBytes;
 
-  // kPdf and kSpooler: the paper of the printer; kPdf: the pages of every
-  // job of the run.
-  PrinterPaper paper_;
-  std::vector<PrintedPage> document_;
+  // kPdf and kSpooler: the printer that makes each job's document.
+  std::unique_ptr<DocumentPrinter> document_;
 
   // kPipe and kSpooler.
   pid_t child_ = -1;      // the job's program, until it has ended

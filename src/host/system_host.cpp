@@ -38,8 +38,8 @@ struct SystemHost::Impl {
     const char* path = std::getenv("PATH");
     const bool lp_found = options.printers[0].empty() && ExecutableOnPath("lp", path ? path : "");
     for (int port = 0; port < 3; ++port) {
-      printers[port] =
-          std::make_unique<PrinterPort>(ParsePrinterTarget(options.printers[port], port, lp_found));
+      printers[port] = std::make_unique<PrinterPort>(
+          ParsePrinterTarget(options.printers[port], port, lp_found), &cairo);
     }
   }
 
@@ -98,6 +98,9 @@ struct SystemHost::Impl {
   std::vector<OpenFileEntry> files;  // handle n is files[n - 1]
   void* work_area = nullptr;
   size_t work_area_size = 0;
+  // Before the printers, which make their documents through it: it ends
+  // after them.
+  CairoLibrary cairo;
   std::array<std::unique_ptr<PrinterPort>, 3> printers;
 };
 
