@@ -246,5 +246,38 @@ TEST_F(PdfPrintTest, APdfThatCannotBeWrittenLeavesTheFileBeforeWholeAndSaysWhy) 
   }
 }
 
+// A PDF target that cannot be written is a bad command line: return code 2
+// and a line that names the target and the reason, before anything else.
+TEST_F(PdfPrintTest, APdfTargetThatCannotBeWrittenIsRefusedAtTheStart) {
+  const std::string locked = s.MakeDirectory("locked");
+  chmod(locked.c_str(), 0555);
+  chmod(s.directory().c_str(), 0755);
+  s.MakeDirectory("folder");
+  s.WriteFile("plain", "");
+  const struct {
+    std::string target;
+    std::string as;
+    std::string reason;
+  } cases[] = {
+      {"pdf:", "", "no file name is given"},
+      {"pdf-letter:", "", "no file name is given"},
+      {"pdf:missing/chart.pdf", "", "folder missing: No such file or directory"},
+      {"pdf:plain/chart.pdf", "", "plain is not a folder"},
+      {"pdf:folder", "", "it is a folder"},
+      {"pdf:folder/", "", "it names a folder, not a file"},
+      {"pdf:/dev/null", "", "it is not a regular file"},
+      {"pdf:locked/chart.pdf", AsNobody(), "folder locked cannot be written: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const CommandResult run = Run(c.target, "", c.as);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(Stderr(), "planx: --printer 0=" + c.target + ": " + c.reason + "\n");
+    EXPECT_FALSE(s.Exists("DEMO.GPT"));
+  }
+  chmod(locked.c_str(), 0755);
+}
+
 }  // namespace
 }  // namespace planx

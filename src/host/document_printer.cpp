@@ -64,6 +64,23 @@ std::string JobDocumentPath(const std::string& path, int job) {
   return path.substr(0, dot) + number + path.substr(dot);
 }
 
+std::string DocumentPathProblem(const std::string& path) {
+  if (path.empty()) return "no file name is given";
+  if (path.back() == '/') return "it names a folder, not a file";
+  const std::string occupied = OccupiedBy(path);
+  if (!occupied.empty()) return occupied;
+  std::string folder, name;
+  SplitPath(path, &folder, &name);
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) return "folder " + folder + ": " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
+  // The document is written beside its file and then put in its place.
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    return "folder " + folder + " cannot be written: " + std::strerror(errno);
+  }
+  return {};
+}
+
 DocumentPrinter::DocumentPrinter(std::string path, Paper paper, CairoLibrary* cairo)
     : path_(std::move(path)), paper_kind_(paper), cairo_(cairo) {}
 

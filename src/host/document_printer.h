@@ -23,6 +23,11 @@ namespace planx {
 // file name ("out.pdf", "out-2.pdf", "out-3.pdf"; "notes", "notes-2").
 std::string JobDocumentPath(const std::string& path, int job);
 
+// Why `path` cannot take a document, or empty when it can as far as can be
+// known before anything is written: a name is given, it is not a folder,
+// and its folder exists and is one.
+std::string DocumentPathProblem(const std::string& path);
+
 class DocumentPrinter {
  public:
   // The documents go to the files of JobDocumentPath(`path`, n), or to

@@ -132,6 +132,12 @@ PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found)
   return target;
 }
 
+std::string PrinterTargetProblem(std::string_view text) {
+  const PrinterTarget target = ParsePrinterTarget(text, 0, false);
+  if (target.kind != PrinterTarget::Kind::kPdf) return {};
+  return DocumentPathProblem(target.path);
+}
+
 bool ExecutableOnPath(std::string_view name, std::string_view path_list) {
   if (path_list.empty()) return false;
   for (;;) {

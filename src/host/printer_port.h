@@ -47,6 +47,12 @@ struct PrinterTarget {
 // default: the spooler for port 0 when `lp_found`, otherwise none.
 PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found);
 
+// Why the target that `text` names cannot be printed to, as far as can be
+// known before printing (a PDF file without a name, in a folder that does
+// not exist or cannot be written, or where a folder stands), or empty when
+// nothing speaks against it.
+std::string PrinterTargetProblem(std::string_view text);
+
 // True when one of the directories of `path_list` (a PATH value: directories
 // separated by ':', an empty one meaning the current directory) holds an
 // executable regular file called `name`.
