@@ -10,8 +10,6 @@
 #include <cstring>
 #include <utility>
 
-#include "host/pdf_printer.h"
-
 namespace planx {
 namespace {
 
@@ -81,8 +79,8 @@ std::string DocumentPathProblem(const std::string& path) {
   return {};
 }
 
-DocumentPrinter::DocumentPrinter(std::string path, Paper paper, CairoLibrary* cairo)
-    : path_(std::move(path)), paper_kind_(paper), cairo_(cairo) {}
+DocumentPrinter::DocumentPrinter(std::string path, Paper paper, DocumentWriterMaker make)
+    : path_(std::move(path)), paper_kind_(paper), make_(std::move(make)) {}
 
 DocumentPrinter::~DocumentPrinter() { DropJob(); }
 
@@ -116,7 +114,7 @@ void DocumentPrinter::StartDocument() {
     error_ = errno;
     return;
   }
-  if (cairo_ != nullptr) writer_ = MakePdfWriter(*cairo_, paper_kind_, fd_);
+  writer_ = make_(paper_kind_, fd_);
   if (writer_ == nullptr) failed_ = true;
 }
 

@@ -8,12 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/document.h"
-#include "host/document_cairo.h"
 #include "host/document_paper.h"
 
 namespace planx {
@@ -28,12 +28,15 @@ std::string JobDocumentPath(const std::string& path, int job);
 // and its folder exists and is one.
 std::string DocumentPathProblem(const std::string& path);
 
+// Makes the writer of one kind of document on the descriptor `fd`, or null
+// when it cannot (its library is missing).
+using DocumentWriterMaker = std::function<std::unique_ptr<DocumentWriter>(Paper paper, int fd)>;
+
 class DocumentPrinter {
  public:
   // The documents go to the files of JobDocumentPath(`path`, n), or to
-  // memory when `path` is empty; they are made through `cairo`, which must
-  // outlive this printer, or fail when it is null.
-  DocumentPrinter(std::string path, Paper paper, CairoLibrary* cairo);
+  // memory when `path` is empty; `make` makes their writers.
+  DocumentPrinter(std::string path, Paper paper, DocumentWriterMaker make);
   ~DocumentPrinter();
   DocumentPrinter(const DocumentPrinter&) = delete;
   DocumentPrinter& operator=(const DocumentPrinter&) = delete;
@@ -76,7 +79,7 @@ class DocumentPrinter {
   // Constant after construction.
   const std::string path_;
   const Paper paper_kind_;
-  CairoLibrary* const cairo_;
+  const DocumentWriterMaker make_;
 
   PrinterPaper paper_;
   int jobs_ = 0;           // the file documents started so far

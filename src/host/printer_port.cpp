@@ -15,10 +15,10 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <iterator>
 #include <utility>
 
 #include "host/host.h"
+#include "host/pdf_printer.h"
 #include "host/posix_files.h"
 
 namespace planx {
@@ -155,12 +155,15 @@ bool ExecutableOnPath(std::string_view name, std::string_view path_list) {
 }
 
 PrinterPort::PrinterPort(PrinterTarget target, CairoLibrary* cairo) : target_(std::move(target)) {
+  auto pdf = [cairo](Paper paper, int fd) {
+    return cairo != nullptr ? MakePdfWriter(*cairo, paper, fd) : nullptr;
+  };
   if (target_.kind == PrinterTarget::Kind::kPdf) {
-    document_ = std::make_unique<DocumentPrinter>(target_.path, target_.paper, cairo);
+    document_ = std::make_unique<DocumentPrinter>(target_.path, target_.paper, pdf);
   } else if (target_.kind == PrinterTarget::Kind::kSpooler) {
     // The spooler reads each document from a file in memory: it never waits
     // for this program, nor this program for it.
-    document_ = std::make_unique<DocumentPrinter>(std::string(), target_.paper, cairo);
+    document_ = std::make_unique<DocumentPrinter>(std::string(), target_.paper, pdf);
   }
 }
 

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/document_cairo.h"
 #include "host/document_printer.h"
 
 namespace planx {
+
+class CairoLibrary;
 
 // The PC status byte for the status that the parallel port driver reports
 // through LPGETSTATUS (the raw status register).

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "host/document_cairo.h"
 #include "host/posix_files.h"
 #include "host/printer_port.h"
 
