@@ -34,7 +34,8 @@ std::string OccupiedBy(const std::string& path) {
 }
 
 // Creates a file of its own beside `path` for the document to be written
-// into; -1 with errno set when that cannot be done.
+// into, and names it in `*temporary`; -1 with errno set (and no name) when
+// that cannot be done.
 int CreateBeside(const std::string& path, std::string* temporary) {
   std::string folder, name;
   SplitPath(path, &folder, &name);
@@ -45,8 +46,13 @@ int CreateBeside(const std::string& path, std::string* temporary) {
     do {
       fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
   }
+  // The name is not this printer's to remove.
+  const int error = errno;
+  temporary->clear();
+  errno = error;
   return -1;
 }
 
@@ -180,7 +186,7 @@ void DocumentPrinter::Note(const std::string& reason) {
   std::string why = reason;
   if (why.empty()) {
     why = error_ != 0 ? std::strerror(error_)
-                      : "the document could not be made (cairo or its font is missing)";
+                      : "cairo could not make the document (is libcairo2 installed?)";
   }
   notes_.push_back("planx: " + document_path_ + " was not written: " + why + "\n");
 }

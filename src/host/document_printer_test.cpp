@@ -143,6 +143,16 @@ TEST_F(DocumentPrinterTest, AFailedDocumentLeavesTheFileBeforeAndANote) {
   Print(printer, "D");
   EXPECT_TRUE(printer.EndJob().written);
   EXPECT_EQ(Read("out-2.pdf"), "page D\nend\n");
+
+  // A folder that has gone since the start.
+  DocumentPrinter lost(dir_.path() + "/gone/out.pdf", Paper::kA4, Maker());
+  Print(lost, "E");
+  const DocumentPrinter::JobDocument none = lost.EndJob();
+  EXPECT_TRUE(none.made);
+  EXPECT_FALSE(none.written);
+  EXPECT_EQ(none.error, ENOENT);
+  EXPECT_EQ(lost.FailureNotes(), "planx: " + dir_.path() +
+                                     "/gone/out.pdf was not written: No such file or directory\n");
 }
 
 // Without a path the document is a file in memory, handed over from its
