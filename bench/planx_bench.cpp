@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -516,6 +517,67 @@ void MeasureWholeProcess(const Config& config, std::vector<TableRow>* table) {
                     Verdict(printout >= 0 && printout <= kPrintoutBound * wc) + " (3 x)"});
 }
 
+constexpr double kPdfJobsBound = 1.5;  // k jobs within 1.5 x k single jobs
+constexpr int kPdfJobCounts[] = {1, 2, 4, 8, 16};
+
+// 2b: the summary of 10 MB (69 pages) printed k times to pdf:FILE in one
+// batch run, against k runs that print it once: the time grows with the
+// jobs, not with their square, and the peak memory does not grow with the
+// pages printed: 16 jobs (1,104 pages) against 2 (138 pages). The first
+// jobs of a run fill cairo's and the printout's caches (a few hundred KB,
+// settled by 8 jobs), which is why 2 jobs and not 1 are the baseline.
+// Median of `reps` runs each; the files are removed after every run.
+void MeasurePdfJobs(const Config& config, std::vector<TableRow>* table) {
+  const std::string project = config.files + "/S10";
+  const std::string pdf = config.files + "/BENCH.pdf";
+  double single = -1;
+  long two_jobs_kb = -1;
+  for (const int jobs : kPdfJobCounts) {
+    Progress("summary printed to a PDF, " + std::to_string(jobs) + " jobs");
+    std::string keys = "x\\0>";
+    // Home before each F2: the printout runs from the top of the chart.
+    for (int i = 0; i < jobs; ++i) keys += "\\0G\\0<";
+    std::vector<double> times, peaks;
+    for (int rep = 0; rep < config.reps; ++rep) {
+      std::remove((project + ".GKB").c_str());
+      const ChildRun run = Spawn({config.planx, "--batch", "--printer", "0=pdf:" + pdf, "--keys",
+                                  keys, project},
+                                 false);
+      const bool made = access(pdf.c_str(), R_OK) == 0;
+      for (int job = 1; job <= jobs; ++job) {
+        std::remove((config.files + "/BENCH" + (job == 1 ? "" : "-" + std::to_string(job)) +
+                     ".pdf").c_str());
+      }
+      if (!run.started || run.exit_code != 0 || !made) break;
+      times.push_back(run.seconds);
+      peaks.push_back(static_cast<double>(run.max_rss_kb));
+    }
+    // The median peak: the read-ahead threads of the printout make single
+    // runs differ by a few hundred KB.
+    const long peak_kb = peaks.empty() ? 0 : static_cast<long>(Median(peaks));
+    const double seconds = times.size() == static_cast<size_t>(config.reps) ? Median(times) : -1;
+    if (jobs == 1) single = seconds;
+    if (jobs == 2) two_jobs_kb = peak_kb;
+    const std::string label = "F4 summary, 10 MB (69 pages) printed to pdf:FILE, " +
+                              std::to_string(jobs) + (jobs == 1 ? " job" : " jobs");
+    const double baseline = single >= 0 ? single * jobs : -1;
+    table->push_back({label + ", whole process", Duration(seconds),
+                      Duration(baseline) + " (" + std::to_string(jobs) + " x 1 job)",
+                      Ratio(seconds, baseline),
+                      jobs == 1 ? "" : Verdict(seconds >= 0 && seconds <= kPdfJobsBound * baseline) +
+                                           " (1.5 x)"});
+    if (jobs == kPdfJobCounts[std::size(kPdfJobCounts) - 1]) {
+      table->push_back({label + ": peak memory (max RSS)", std::to_string(peak_kb) + " KB",
+                        std::to_string(two_jobs_kb) + " KB (2 jobs)",
+                        Format("%.3f x", static_cast<double>(peak_kb) /
+                                             static_cast<double>(std::max(two_jobs_kb, 1L))),
+                        Verdict(seconds >= 0 && peak_kb - two_jobs_kb <= kMemoryMarginKb) +
+                            " (within 1 MB)"});
+    }
+  }
+  std::remove((project + ".GKB").c_str());
+}
+
 // 3: the level sweep on one large resource page.
 void MeasureLevel(const Config& config, std::vector<TableRow>* table) {
   const Chart& level = ChartOf(planx::key::kF6);
@@ -721,6 +783,7 @@ int main(int argc, char** argv) {
   PrintMachine();
   MeasureCharts(config, &table);
   MeasureWholeProcess(config, &table);
+  MeasurePdfJobs(config, &table);
   MeasureLevel(config, &table);
   MeasureStartUp(config, &table);
   MeasureMemory(config, &table);

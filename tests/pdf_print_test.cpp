@@ -1,8 +1,13 @@
 // Printing to a PDF with the real program: the text that pdftotext reads
 // back from the pages is the text of the printed rows, box lines and blocks
-// included, and the pages follow the lines-per-page setting.
+// included, and the pages follow the lines-per-page setting. Each job makes
+// a file of its own, which appears whole or not at all; a target that
+// cannot be written is refused at the start.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -117,11 +122,32 @@ class PdfPrintTest : public ::testing::Test {
   // A batch run that prints the summary chart after `settings` (keys of
   // the configuration frame) to `printer`.
   void Print(const std::string& printer, const std::string& settings) {
-    const CommandResult run = RunCommand(
-        "cd '" + s.directory() + "' && timeout -s KILL 20 " PLANX_BINARY
-        " --batch --clock '1987-03-15 09:30:00' --printer '0=" + printer + "' --keys 'x" +
-        settings + "\\0>\\0<' DEMO >/dev/null </dev/null");
+    const CommandResult run = Run(printer, settings);
     ASSERT_EQ(run.code, 0) << printer;
+  }
+
+  // The same run as `as` (AsNobody()): the final screen, with what the run
+  // wrote on standard error in Stderr().
+  CommandResult Run(const std::string& printer, const std::string& settings,
+                    const std::string& as = "") {
+    return RunCommand("cd '" + s.directory() + "' && timeout -s KILL 20 " + as + PLANX_BINARY
+                      " --batch --clock '1987-03-15 09:30:00' --printer '0=" + printer +
+                      "' --keys 'x" + settings + "\\0>\\0<' DEMO 2>'" + s.directory() +
+                      "/stderr' </dev/null");
+  }
+  std::string Stderr() const { return s.ReadFile("stderr"); }
+
+  // The names in the scenario's folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    DIR* dir = opendir(s.directory().c_str());
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   Scenario s;
@@ -153,21 +179,104 @@ TEST_F(PdfPrintTest, PagesHoldThePrintedRowsAsTheLinesPerPageSettingPagesThem) {
   }
 }
 
-// Every print job of a run adds its pages to the file, from a new page on;
-// a page eject alone adds none.
-TEST_F(PdfPrintTest, EveryJobOfTheRunAddsItsPages) {
+// Every print job of the run that puts something on paper makes a file of
+// its own, numbered from the second on; a page eject alone makes none.
+TEST_F(PdfPrintTest, EveryJobOfTheRunMakesAFileOfItsOwn) {
   const std::string pdf = s.directory() + "/chart.pdf";
-  Print("pdf:" + pdf, "\\0>\\0<\\0DE");
-  EXPECT_EQ(PageCount(pdf), 4);
+  Print("pdf:" + pdf, "\\0>\\0<\\0DE\\0>\\0<");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"DEMO.GKB", "DEMO.GPT", "DEMO.PRT", "chart-2.pdf",
+                                               "chart-3.pdf", "chart.pdf", "stderr"}));
   const std::vector<Page> pages = PagesOfPdf(pdf);
-  ASSERT_EQ(pages.size(), 4u);
-  EXPECT_EQ(pages[0], pages[2]);
-  EXPECT_EQ(pages[1], pages[3]);
-  // A new run starts the file afresh.
+  ASSERT_EQ(pages.size(), 2u);
+  for (const char* later : {"/chart-2.pdf", "/chart-3.pdf"}) {
+    EXPECT_EQ(PageCount(s.directory() + later), 2) << later;
+    EXPECT_EQ(PagesOfPdf(s.directory() + later), pages) << later;
+  }
+  // A new run starts the numbering afresh.
   Print("pdf-letter:" + pdf, "");
   EXPECT_EQ(PageCount(pdf), 2);
   const CommandResult size = RunCommand("pdfinfo '" + pdf + "' | grep -c 'Page size: *612 x 792'");
   EXPECT_EQ(size.output, "1\n") << "Letter pages";
+}
+
+// A PDF that cannot be written leaves the file it would have replaced as
+// it was and no file of its own, shows its own message, and names the file
+// and the reason on standard error at the end of the run.
+TEST_F(PdfPrintTest, APdfThatCannotBeWrittenLeavesTheFileBeforeWholeAndSaysWhy) {
+  const struct {
+    const char* what;
+    std::string in_the_way;  // a folder made before the run
+    uint64_t size_limit;     // on the files of the run, 0 for none
+    std::string message;     // row 24
+    std::string note;        // on standard error
+  } cases[] = {
+      {"a size limit stops the writes", "", 8192, "PDF NOT WRITTEN (DISK FULL)",
+       "planx: chart.pdf was not written: File too large\n"},
+      {"a folder stands where the second job's file goes", "chart-2.pdf", 0,
+       "PDF NOT WRITTEN (WRITE FAULT)", "planx: chart-2.pdf was not written: it is a folder\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Print("pdf:chart.pdf", "");
+    const std::string first = s.ReadFile("chart.pdf");
+    ASSERT_EQ(PageCount(s.directory() + "/chart.pdf"), 2);
+    if (!c.in_the_way.empty()) s.MakeDirectory(c.in_the_way);
+    const std::vector<std::string> names = Names();
+    CommandResult run;
+    if (c.size_limit != 0) {
+      const FileSizeLimit limit(c.size_limit);
+      run = Run("pdf:chart.pdf", "");
+    } else {
+      run = Run("pdf:chart.pdf", "\\0>\\0<");
+    }
+    EXPECT_EQ(run.code, 0);
+    std::istringstream screen(run.output);
+    std::string row;
+    for (int i = 0; i <= 24; ++i) std::getline(screen, row);
+    EXPECT_EQ(row.substr(0, c.message.size()), c.message) << run.output;
+    EXPECT_EQ(Stderr(), c.note);
+    EXPECT_EQ(Names(), names) << "no file is left behind";
+    if (c.size_limit != 0) {
+      EXPECT_TRUE(s.ReadFile("chart.pdf") == first) << "the file before is whole";
+    } else {
+      // The first job's file is made anew beside the one in the way.
+      EXPECT_EQ(PageCount(s.directory() + "/chart.pdf"), 2);
+      rmdir((s.directory() + "/" + c.in_the_way).c_str());
+    }
+  }
+}
+
+// A PDF target that cannot be written is a bad command line: return code 2
+// and a line that names the target and the reason, before anything else.
+TEST_F(PdfPrintTest, APdfTargetThatCannotBeWrittenIsRefusedAtTheStart) {
+  const std::string locked = s.MakeDirectory("locked");
+  chmod(locked.c_str(), 0555);
+  chmod(s.directory().c_str(), 0755);
+  s.MakeDirectory("folder");
+  s.WriteFile("plain", "");
+  const struct {
+    std::string target;
+    std::string as;
+    std::string reason;
+  } cases[] = {
+      {"pdf:", "", "no file name is given"},
+      {"pdf-letter:", "", "no file name is given"},
+      {"pdf:missing/chart.pdf", "", "folder missing: No such file or directory"},
+      {"pdf:plain/chart.pdf", "", "plain is not a folder"},
+      {"pdf:folder", "", "it is a folder"},
+      {"pdf:folder/", "", "it names a folder, not a file"},
+      {"pdf:/dev/null", "", "it is not a regular file"},
+      {"pdf:locked/chart.pdf", AsNobody(), "folder locked cannot be written: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const CommandResult run = Run(c.target, "", c.as);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(Stderr(), "planx: --printer 0=" + c.target + ": " + c.reason + "\n");
+    EXPECT_FALSE(s.Exists("DEMO.GPT"));
+  }
+  chmod(locked.c_str(), 0755);
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ struct PrintJobEnd {
   // could not be written (a full disk, a program that stopped reading), or
   // 0 when they went out.
   uint8_t lost_status = 0;
+  // kOk, or why the document that the job makes (a PDF file) could not be
+  // written: the file it would have replaced is left as it was.
+  HostStatus document_status = HostStatus::kOk;
   bool Failed() const { return exit_status != 0 || signal != 0; }
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/printer_port.h"
+
 namespace planx {
 
 const char kUsage[] =
@@ -144,6 +146,11 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
       std::string target;
       if (!ParsePrinter(text, &port, &target)) {
         *error = "planx: --printer wants N=TARGET with a port 0 to 2, not \"" + text + "\"";
+        return false;
+      }
+      const std::string problem = PrinterTargetProblem(target);
+      if (!problem.empty()) {
+        *error = "planx: --printer " + text + ": " + problem;
         return false;
       }
       options->system.printers[port] = target;

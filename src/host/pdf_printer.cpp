@@ -1,145 +1,35 @@
 #include "host/pdf_printer.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
+#include <string>
 
 #include "host/cp437.h"
 
 namespace planx {
-
-void PrinterPaper::Take(uint8_t byte) {
-  switch (escape_) {
-    case Escape::kCommand:
-      escape_ = byte == 'C' ? Escape::kLength : Escape::kNone;
-      return;
-    case Escape::kLength:
-      escape_ = byte == 0 ? Escape::kInches : Escape::kNone;
-      if (byte != 0) page_length_ = byte;
-      return;
-    case Escape::kInches:
-      escape_ = Escape::kNone;
-      return;
-    case Escape::kNone:
-      break;
-  }
-  switch (byte) {
-    case 0x00:
-    case 0x07:
-      return;
-    case 0x1B:
-      escape_ = Escape::kCommand;
-      return;
-    case '\r':
-      column_ = 0;
-      return;
-    case '\n':
-      if (!page_started_) {
-        page_started_ = true;
-        page_.page_length = page_length_;
-      }
-      if (++line_ >= page_length_) NewPage();
-      return;
-    case '\f':
-      if (page_started_) NewPage();
-      return;
-    default:
-      break;
-  }
-  if (column_ >= kColumns) return;
-  if (!page_started_) {
-    page_started_ = true;
-    page_.page_length = page_length_;
-  }
-  if (page_.lines.size() <= static_cast<size_t>(line_)) page_.lines.resize(line_ + 1);
-  std::string& line = page_.lines[line_];
-  if (line.size() <= static_cast<size_t>(column_)) line.resize(column_ + 1, ' ');
-  line[column_++] = static_cast<char>(byte);
-}
-
-void PrinterPaper::EndJob() {
-  if (page_started_) NewPage();
-  column_ = 0;
-  escape_ = Escape::kNone;
-}
-
-void PrinterPaper::NewPage() {
-  pages_.push_back(std::move(page_));
-  page_ = PrintedPage{};
-  page_started_ = false;
-  line_ = 0;
-}
-
 namespace {
 
 constexpr double kMargin = 36.0;  // half an inch, in points
 constexpr char kFontFamily[] = "DejaVu Sans Mono";
+constexpr int kDefaultLines = 66;
 
-// The cairo calls that make a PDF. The library is loaded when a PDF is
-// made, not with the program: a start needs no more memory or time than
-// before, and a machine without cairo still runs PLANX. Once loaded it
-// stays (RTLD_NODELETE), with the fonts and caches it keeps for the next
-// PDF.
-class Cairo {
- public:
-  Cairo() : library_(dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
-    loaded_ = library_ != nullptr && Find(&pdf_surface_create_for_stream,
-                                          "cairo_pdf_surface_create_for_stream") &&
-              Find(&create, "cairo_create") && Find(&set_source_rgb, "cairo_set_source_rgb") &&
-              Find(&select_font_face, "cairo_select_font_face") &&
-              Find(&set_font_size, "cairo_set_font_size") &&
-              Find(&font_extents, "cairo_font_extents") && Find(&move_to, "cairo_move_to") &&
-              Find(&show_text, "cairo_show_text") && Find(&show_page, "cairo_show_page") &&
-              Find(&status, "cairo_status") && Find(&destroy, "cairo_destroy") &&
-              Find(&surface_finish, "cairo_surface_finish") &&
-              Find(&surface_status, "cairo_surface_status") &&
-              Find(&surface_destroy, "cairo_surface_destroy");
-  }
-  ~Cairo() {
-    if (library_ != nullptr) dlclose(library_);
-  }
-  Cairo(const Cairo&) = delete;
-  Cairo& operator=(const Cairo&) = delete;
-
-  bool loaded() const { return loaded_; }
-
-  decltype(&cairo_pdf_surface_create_for_stream) pdf_surface_create_for_stream = nullptr;
-  decltype(&cairo_create) create = nullptr;
-  decltype(&cairo_set_source_rgb) set_source_rgb = nullptr;
-  decltype(&cairo_select_font_face) select_font_face = nullptr;
-  decltype(&cairo_set_font_size) set_font_size = nullptr;
-  decltype(&cairo_font_extents) font_extents = nullptr;
-  decltype(&cairo_move_to) move_to = nullptr;
-  decltype(&cairo_show_text) show_text = nullptr;
-  decltype(&cairo_show_page) show_page = nullptr;
-  decltype(&cairo_status) status = nullptr;
-  decltype(&cairo_destroy) destroy = nullptr;
-  decltype(&cairo_surface_finish) surface_finish = nullptr;
-  decltype(&cairo_surface_status) surface_status = nullptr;
-  decltype(&cairo_surface_destroy) surface_destroy = nullptr;
-
- private:
-  template <typename Function>
-  bool Find(Function* function, const char* name) {
-    *function = reinterpret_cast<Function>(dlsym(library_, name));
-    return *function != nullptr;
-  }
-
-  void* library_;
-  bool loaded_ = false;
+// Where cairo's output goes, and the errno of the write that failed.
+struct Sink {
+  int fd = -1;
+  int error = 0;
 };
 
-cairo_status_t WriteToDescriptor(void* closure, const unsigned char* data, unsigned int length) {
-  const int fd = *static_cast<const int*>(closure);
+cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
+  Sink* sink = static_cast<Sink*>(closure);
   while (length > 0) {
-    const ssize_t n = write(fd, data, length);
+    const ssize_t n = write(sink->fd, data, length);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return CAIRO_STATUS_WRITE_ERROR;
+    if (n <= 0) {
+      sink->error = n < 0 ? errno : EIO;
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
     data += n;
     length -= static_cast<unsigned int>(n);
   }
@@ -155,49 +45,92 @@ std::string LineText(const std::string& line) {
   return text;
 }
 
-void DrawPage(const Cairo& cairo, cairo_t* cr, const PrintedPage& page,
-              const cairo_font_extents_t& unit, double width, double height) {
-  // The lines fill the height between the margins, as high as the font is
-  // (so that box lines join from row to row), unless 80 columns would then
-  // not fit across.
-  const int lines = std::max(PrinterPaper::kDefaultPageLength, page.page_length);
-  const double pitch = (height - 2 * kMargin) / lines;
-  const double size = std::min(pitch / (unit.ascent + unit.descent),
-                               (width - 2 * kMargin) / (PrinterPaper::kColumns * unit.max_x_advance));
-  cairo.set_font_size(cr, size);
-  const double left = (width - PrinterPaper::kColumns * unit.max_x_advance * size) / 2;
-  for (size_t i = 0; i < page.lines.size(); ++i) {
-    const std::string text = LineText(page.lines[i]);
-    if (text.empty()) continue;
-    cairo.move_to(cr, left, kMargin + static_cast<double>(i) * pitch + unit.ascent * size);
-    cairo.show_text(cr, text.c_str());
+class PdfWriter : public DocumentWriter {
+ public:
+  PdfWriter(CairoLibrary& cairo, Paper paper, int fd)
+      : cairo_(cairo),
+        width_(paper == Paper::kA4 ? 595.276 : 612.0),
+        height_(paper == Paper::kA4 ? 841.89 : 792.0) {
+    sink_.fd = fd;
+    surface_ = cairo_.pdf_surface_create_for_stream(WriteToSink, &sink_, width_, height_);
+    cr_ = cairo_.create(surface_);
+    cairo_.set_source_rgb(cr_, 0, 0, 0);
+    cairo_.select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_.set_font_size(cr_, 1.0);
+    cairo_.font_extents(cr_, &unit_);
   }
-  cairo.show_page(cr);
-}
+  ~PdfWriter() override { Release(); }
+  PdfWriter(const PdfWriter&) = delete;
+  PdfWriter& operator=(const PdfWriter&) = delete;
+
+  bool AddPage(const PrintedPage& page) override {
+    if (!Good()) return false;
+    DrawPage(page);
+    return Good();
+  }
+
+  bool Finish() override {
+    const bool drawn = Good();
+    cairo_.destroy(cr_);
+    cr_ = nullptr;
+    cairo_.surface_finish(surface_);
+    const bool written =
+        cairo_.surface_status(surface_) == CAIRO_STATUS_SUCCESS && sink_.error == 0;
+    Release();
+    return drawn && written;
+  }
+
+  int error() const override { return sink_.error; }
+
+ private:
+  // Cairo does not always carry a failed write of its output into the
+  // status of the surface, so the sink's own record counts as well.
+  bool Good() const {
+    return cr_ != nullptr && sink_.error == 0 && cairo_.status(cr_) == CAIRO_STATUS_SUCCESS &&
+           cairo_.surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+  }
+
+  void Release() {
+    if (cr_ != nullptr) cairo_.destroy(cr_);
+    cr_ = nullptr;
+    if (surface_ != nullptr) cairo_.surface_destroy(surface_);
+    surface_ = nullptr;
+  }
+
+  void DrawPage(const PrintedPage& page) {
+    // The lines fill the height between the margins, as high as the font
+    // is (so that box lines join from row to row), unless 80 columns would
+    // then not fit across.
+    const int lines = std::max(kDefaultLines, page.page_length);
+    const double pitch = (height_ - 2 * kMargin) / lines;
+    const double size =
+        std::min(pitch / (unit_.ascent + unit_.descent),
+                 (width_ - 2 * kMargin) / (PrintedPage::kColumns * unit_.max_x_advance));
+    cairo_.set_font_size(cr_, size);
+    const double left = (width_ - PrintedPage::kColumns * unit_.max_x_advance * size) / 2;
+    for (size_t i = 0; i < page.lines.size(); ++i) {
+      const std::string text = LineText(page.lines[i]);
+      if (text.empty()) continue;
+      cairo_.move_to(cr_, left, kMargin + static_cast<double>(i) * pitch + unit_.ascent * size);
+      cairo_.show_text(cr_, text.c_str());
+    }
+    cairo_.show_page(cr_);
+  }
+
+  CairoLibrary& cairo_;
+  const double width_;
+  const double height_;
+  Sink sink_;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  cairo_font_extents_t unit_{};
+};
 
 }  // namespace
 
-bool WritePdf(const std::vector<PrintedPage>& pages, Paper paper, int fd) {
-  const double width = paper == Paper::kA4 ? 595.276 : 612.0;
-  const double height = paper == Paper::kA4 ? 841.89 : 792.0;
-  const Cairo cairo;
-  if (!cairo.loaded()) return false;
-  int sink = fd;
-  cairo_surface_t* surface =
-      cairo.pdf_surface_create_for_stream(WriteToDescriptor, &sink, width, height);
-  cairo_t* cr = cairo.create(surface);
-  cairo.set_source_rgb(cr, 0, 0, 0);
-  cairo.select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo.set_font_size(cr, 1.0);
-  cairo_font_extents_t unit;
-  cairo.font_extents(cr, &unit);
-  for (const PrintedPage& page : pages) DrawPage(cairo, cr, page, unit, width, height);
-  const bool drawn = cairo.status(cr) == CAIRO_STATUS_SUCCESS;
-  cairo.destroy(cr);
-  cairo.surface_finish(surface);
-  const bool written = cairo.surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  cairo.surface_destroy(surface);
-  return drawn && written;
+std::unique_ptr<DocumentWriter> MakePdfWriter(CairoLibrary& cairo, Paper paper, int fd) {
+  if (!cairo.Load()) return nullptr;
+  return std::make_unique<PdfWriter>(cairo, paper, fd);
 }
 
 }  // namespace planx

@@ -1,67 +1,19 @@
-// Printing as a current printer renders it: the printer byte stream (code
-// page 437 text, CR, LF, form feed, ESC "C" n, the bell, NUL) interpreted
-// the way a line printer does and laid out as PDF pages of 80 columns in
-// DejaVu Sans Mono, which has the box, block and plot glyphs.
+// Pages as PDF: the document writer of the printer targets that make a PDF.
+// Each page is laid out in DejaVu Sans Mono, which has the box, block and
+// plot glyphs, and goes to the descriptor as soon as it is drawn.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include <memory>
+
+#include "host/document.h"
+#include "host/document_cairo.h"
 
 namespace planx {
 
-enum class Paper { kA4, kLetter };
-
-// One sheet as the printer left it: its lines of code page 437 text (at
-// most 80 characters each, trailing blanks kept), and the page length in
-// force when it was started.
-struct PrintedPage {
-  std::vector<std::string> lines;
-  int page_length = 66;
-};
-
-// The paper of a printer: bytes in, pages out. It keeps its page length
-// from one job to the next, as a printer does until it is switched off.
-class PrinterPaper {
- public:
-  // The page length of continuous paper at 6 lines per inch, 11 inches.
-  static constexpr int kDefaultPageLength = 66;
-  static constexpr int kColumns = 80;
-
-  // Interprets one byte of the stream. CR returns to column 0; LF moves to
-  // the next line and, past the page length, to a new page; a form feed
-  // ends the page (nothing happens when nothing is on it yet); ESC "C" n
-  // sets the page length to n lines (ESC "C" 0 m, a length in inches, and
-  // every other ESC sequence of two bytes are taken and dropped); the bell
-  // and NUL are ignored. Every other byte is a character: it takes the
-  // place at the current column, and one past column 80 is dropped.
-  void Take(uint8_t byte);
-
-  // The job has ended: the page in hand becomes the last one of the job,
-  // when anything is on it. The next job starts on a new page.
-  void EndJob();
-
-  // The pages the jobs so far have completed; the caller takes them away.
-  std::vector<PrintedPage>& pages() { return pages_; }
-  int page_length() const { return page_length_; }
-
- private:
-  enum class Escape { kNone, kCommand, kLength, kInches };
-  void NewPage();
-
-  std::vector<PrintedPage> pages_;
-  PrintedPage page_;
-  bool page_started_ = false;  // a character or a line feed is on page_
-  int line_ = 0;
-  int column_ = 0;
-  int page_length_ = kDefaultPageLength;
-  Escape escape_ = Escape::kNone;
-};
-
-// Writes `pages` as one PDF document to the descriptor `fd`, one PDF page
-// per printed page on `paper`: 66 lines (or the page length, when that is
-// more) fill the height within half-inch margins, and the 80 columns are
-// centred. False when the document could not be made or written.
-bool WritePdf(const std::vector<PrintedPage>& pages, Paper paper, int fd);
+// A PDF document written to the descriptor `fd` (which stays the caller's),
+// one PDF page per page on `paper`: 66 lines (or the page length, when that
+// is more) fill the height within half-inch margins, and the 80 columns are
+// centred. Null when `cairo` cannot be loaded.
+std::unique_ptr<DocumentWriter> MakePdfWriter(CairoLibrary& cairo, Paper paper, int fd);
 
 }  // namespace planx

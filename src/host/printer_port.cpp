@@ -15,10 +15,11 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <iterator>
 #include <utility>
 
 #include "host/host.h"
+#include "host/pdf_printer.h"
+#include "host/posix_files.h"
 
 namespace planx {
 namespace {
@@ -68,6 +69,16 @@ class BrokenPipeGuard {
   sigset_t saved_mask_;
   bool was_pending_ = false;
 };
+
+// Writes all of `text` to `fd` as far as it goes.
+void WriteAll(int fd, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
 
 // How a program that waitpid() reported has ended.
 PrintJobEnd EndOf(int wait_status) {
@@ -121,6 +132,12 @@ PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found)
   return target;
 }
 
+std::string PrinterTargetProblem(std::string_view text) {
+  const PrinterTarget target = ParsePrinterTarget(text, 0, false);
+  if (target.kind != PrinterTarget::Kind::kPdf) return {};
+  return DocumentPathProblem(target.path);
+}
+
 bool ExecutableOnPath(std::string_view name, std::string_view path_list) {
   if (path_list.empty()) return false;
   for (;;) {
@@ -137,7 +154,18 @@ bool ExecutableOnPath(std::string_view name, std::string_view path_list) {
   }
 }
 
-PrinterPort::PrinterPort(PrinterTarget target) : target_(std::move(target)) {}
+PrinterPort::PrinterPort(PrinterTarget target, CairoLibrary* cairo) : target_(std::move(target)) {
+  auto pdf = [cairo](Paper paper, int fd) {
+    return cairo != nullptr ? MakePdfWriter(*cairo, paper, fd) : nullptr;
+  };
+  if (target_.kind == PrinterTarget::Kind::kPdf) {
+    document_ = std::make_unique<DocumentPrinter>(target_.path, target_.paper, pdf);
+  } else if (target_.kind == PrinterTarget::Kind::kSpooler) {
+    // The spooler reads each document from a file in memory: it never waits
+    // for this program, nor this program for it.
+    document_ = std::make_unique<DocumentPrinter>(std::string(), target_.paper, pdf);
+  }
+}
 
 PrinterPort::~PrinterPort() {
   Close();
@@ -170,10 +198,10 @@ uint8_t PrinterPort::Write(uint8_t byte) {
     case PrinterTarget::Kind::kSpooler:
       // The spooler still takes the job before.
       if (child_ >= 0) return kNotTaken;
-      paper_.Take(byte);
+      document_->Take(&byte, 1);
       return kReady;
     case PrinterTarget::Kind::kPdf:
-      paper_.Take(byte);
+      document_->Take(&byte, 1);
       return kReady;
   }
   return printer_status::kPoweredOff;
@@ -191,10 +219,10 @@ size_t PrinterPort::WriteReady(const uint8_t* bytes, size_t count) {
       break;
     case PrinterTarget::Kind::kSpooler:
       if (broken_ || child_ >= 0 || BufferFull()) return 0;
-      for (size_t i = 0; i < count; ++i) paper_.Take(bytes[i]);
+      document_->Take(bytes, count);
       return count;
     case PrinterTarget::Kind::kPdf:
-      for (size_t i = 0; i < count; ++i) paper_.Take(bytes[i]);
+      document_->Take(bytes, count);
       return count;
   }
   // The byte that fills the buffer goes by itself: it writes the buffer out.
@@ -207,7 +235,7 @@ size_t PrinterPort::WriteReady(const uint8_t* bytes, size_t count) {
 PrintJobEnd PrinterPort::JobEnd() {
   PrintJobEnd end;
   if (target_.kind == PrinterTarget::Kind::kPdf) {
-    if (!WriteDocument()) end.lost_status = printer_status::kPoweredOff;
+    end.document_status = WriteDocument();
     return end;
   }
   if (target_.kind == PrinterTarget::Kind::kSpooler) {
@@ -266,9 +294,10 @@ void PrinterPort::Close() {
   // What a job cut short (by the end of the run) has buffered goes out as
   // far as the target takes it without waiting.
   if (fd_ >= 0 && !broken_) DrainPending();
-  // The pages of a job cut short are kept in the PDF file; the spooler
+  // The pages of a job cut short are kept in its PDF file; the spooler
   // gets no half job.
   if (target_.kind == PrinterTarget::Kind::kPdf) WriteDocument();
+  if (target_.kind == PrinterTarget::Kind::kSpooler) document_->DropJob();
   if (target_.kind == PrinterTarget::Kind::kPipe || target_.kind == PrinterTarget::Kind::kSpooler) {
     EndInput();
     for (int waited = 0; child_ >= 0 && !Reap(); waited += 10) {
@@ -287,6 +316,7 @@ void PrinterPort::Close() {
 }
 
 void PrinterPort::CopyMessages(int fd) const {
+  if (document_ != nullptr) WriteAll(fd, document_->FailureNotes());
   if (messages_ < 0) return;
   char buffer[4096];
   for (off_t at = 0;;) {
@@ -428,33 +458,19 @@ PrinterPort::Drain PrinterPort::DrainPending() {
   return drain;
 }
 
-bool PrinterPort::WriteDocument() {
-  paper_.EndJob();
-  std::vector<PrintedPage>& pages = paper_.pages();
-  if (pages.empty()) return true;
-  std::move(pages.begin(), pages.end(), std::back_inserter(document_));
-  pages.clear();
-  int fd;
-  do {
-    fd = open(target_.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  const bool written = WritePdf(document_, target_.paper, fd);
-  return close(fd) == 0 && written;
+HostStatus PrinterPort::WriteDocument() {
+  const DocumentPrinter::JobDocument document = document_->EndJob();
+  if (document.written) return HostStatus::kOk;
+  // The error may come from the file's creation as well as its writing.
+  return document.error != 0 ? StatusFromErrno(document.error, FileOperation::kCreate)
+                             : HostStatus::kGeneralFailure;
 }
 
 bool PrinterPort::SpoolPages() {
-  paper_.EndJob();
-  std::vector<PrintedPage>& pages = paper_.pages();
-  if (pages.empty()) return true;
-  // The spooler reads the document from a file in memory: it never waits
-  // for this program, nor this program for it.
-  const int document = memfd_create("planx-print-job", MFD_CLOEXEC);
-  const bool made = document >= 0 && WritePdf(pages, target_.paper, document) &&
-                    lseek(document, 0, SEEK_SET) == 0;
-  pages.clear();
-  const bool started = made && Spawn(document);
-  if (document >= 0) close(document);
+  const DocumentPrinter::JobDocument document = document_->EndJob();
+  if (!document.made) return true;
+  const bool started = document.memory >= 0 && Spawn(document.memory);
+  if (document.memory >= 0) close(document.memory);
   return started;
 }
 

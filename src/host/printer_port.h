@@ -7,14 +7,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/host.h"
-#include "host/pdf_printer.h"
+#include "host/document_printer.h"
 
 namespace planx {
+
+class CairoLibrary;
 
 // The PC status byte for the status that the parallel port driver reports
 // through LPGETSTATUS (the raw status register).
@@ -30,7 +33,7 @@ struct PrinterTarget {
     kNone,  // not connected
     kPath,  // a file appended to, or a printer device
     kPipe,  // a program fed on its standard input, one run per print job
-    kPdf,   // a PDF file of the pages of every print job of the run
+    kPdf,   // a PDF file of each print job's pages (JobDocumentPath)
     kSpooler,  // the spooler, given the PDF of each print job's pages
   };
   Kind kind = Kind::kNone;
@@ -44,6 +47,12 @@ struct PrinterTarget {
 // "pdf-letter:" make Letter pages instead of A4. An empty text takes the
 // default: the spooler for port 0 when `lp_found`, otherwise none.
 PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found);
+
+// Why the target that `text` names cannot be printed to, as far as can be
+// known before printing (a PDF file without a name, in a folder that does
+// not exist or cannot be written, or where a folder stands), or empty when
+// nothing speaks against it.
+std::string PrinterTargetProblem(std::string_view text);
 
 // True when one of the directories of `path_list` (a PATH value: directories
 // separated by ':', an empty one meaning the current directory) holds an
@@ -60,7 +69,10 @@ class PrinterPort {
   // it is killed.
   static constexpr int kCloseGraceMs = 500;
 
-  explicit PrinterPort(PrinterTarget target);
+  // `cairo` makes the documents of the PDF and spooler targets and must
+  // outlive the port; without it (other targets need none) their jobs fail
+  // as documents that cannot be made.
+  explicit PrinterPort(PrinterTarget target, CairoLibrary* cairo = nullptr);
   ~PrinterPort();
   PrinterPort(const PrinterPort&) = delete;
   PrinterPort& operator=(const PrinterPort&) = delete;
@@ -70,7 +82,8 @@ class PrinterPort {
   // that is not connected read as printer_status::kPoweredOff. A device or
   // a program that has not yet taken the last byte reads busy, as does a
   // program (or the spooler) that is still ending the job before. A PDF
-  // target is always ready: its file is written at the end of the job.
+  // target is always ready: its pages go to the job's file as they are
+  // completed, and the file takes its place at the end of the job.
   uint8_t Status();
 
   // Sends one byte and returns the status after it; never blocks. For a
@@ -90,10 +103,12 @@ class PrinterPort {
   static constexpr uint8_t kNotTaken = 0x11;  // time-out, selected
 
   // The print job has ended: what is buffered goes out, and a running
-  // program gets the end of its input. A PDF file is written anew with the
-  // pages of every job so far; the spooler is started with the PDF of the
-  // job's pages (a job that put nothing on paper, such as a form feed
-  // alone, makes no pages and no spooler job). Answers `running` while bytes are
+  // program gets the end of its input. The job's PDF is completed and put
+  // in place as the job's file (a PDF that cannot be written reports why in
+  // document_status, and leaves what was at its place as it was); the
+  // spooler is started with the PDF of the job's pages (a job that put
+  // nothing on paper, such as a form feed alone, makes no pages, no file
+  // and no spooler job). Answers `running` while bytes are
   // not out yet or the program has not ended; ask again. The last answer
   // says how the program ended, and whether the last bytes could not be
   // written. Files and devices stay open.
@@ -108,8 +123,8 @@ class PrinterPort {
   // the processes it started.
   void Close();
 
-  // Writes to `fd` what the programs of all jobs so far wrote to their
-  // standard error.
+  // Writes to `fd` a line for each PDF file that could not be written, and
+  // what the programs of all jobs so far wrote to their standard error.
   void CopyMessages(int fd) const;
 
  private:
@@ -120,9 +135,8 @@ class PrinterPort {
   uint8_t DeviceStatus();
   uint8_t PathStatus();
   uint8_t PipeStatus();
-  // kPdf: writes the pages of the jobs so far into the file; false when
-  // it could not be written.
-  bool WriteDocument();
+  // kPdf: completes the job's file; kOk, or why it could not be written.
+  HostStatus WriteDocument();
   // kSpooler: starts the spooler with the PDF of the job's pages; false
   // when that could not be done.
   bool SpoolPages();
@@ -155,10 +169,8 @@ class PrinterPort {
   std::vector<uint8_t> buffer_;
   size_t capacity_ = kBufferBytes;
 
-  // kPdf and kSpooler: the paper of the printer; kPdf: the pages of every
-  // job of the run.
-  PrinterPaper paper_;
-  std::vector<PrintedPage> document_;
+  // kPdf and kSpooler: the printer that makes each job's document.
+  std::unique_ptr<DocumentPrinter> document_;
 
   // kPipe and kSpooler.
   pid_t child_ = -1;      // the job's program, until it has ended

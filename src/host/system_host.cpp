@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "host/document_cairo.h"
 #include "host/posix_files.h"
 #include "host/printer_port.h"
 
@@ -38,8 +39,8 @@ struct SystemHost::Impl {
     const char* path = std::getenv("PATH");
     const bool lp_found = options.printers[0].empty() && ExecutableOnPath("lp", path ? path : "");
     for (int port = 0; port < 3; ++port) {
-      printers[port] =
-          std::make_unique<PrinterPort>(ParsePrinterTarget(options.printers[port], port, lp_found));
+      printers[port] = std::make_unique<PrinterPort>(
+          ParsePrinterTarget(options.printers[port], port, lp_found), &cairo);
     }
   }
 
@@ -98,6 +99,9 @@ struct SystemHost::Impl {
   std::vector<OpenFileEntry> files;  // handle n is files[n - 1]
   void* work_area = nullptr;
   size_t work_area_size = 0;
+  // Before the printers, which make their documents through it: it ends
+  // after them.
+  CairoLibrary cairo;
   std::array<std::unique_ptr<PrinterPort>, 3> printers;
 };
 

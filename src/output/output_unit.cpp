@@ -69,6 +69,24 @@ void JobFailed(OutputUnit& out, const PrintJobEnd& end) {
   WriteText(screen, out.status.MessageColour(), reason, 24, 8);
 }
 
+// "PDF NOT WRITTEN (DISK FULL)": the job's document could not be written,
+// at most 34 characters, so that the message ends by column 33.
+void DocumentFailed(OutputUnit& out, HostStatus status) {
+  const char* reason = "WRITE FAULT";
+  switch (status) {
+    case HostStatus::kDiskFull: reason = "DISK FULL"; break;
+    case HostStatus::kRefused:
+    case HostStatus::kWriteProtected: reason = "NO ACCESS"; break;
+    default: break;
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "PDF NOT WRITTEN (%s)", reason);
+  Screen& screen = out.screen;
+  ClearWindow(screen, 24, 0, 24, 33, out.status.DataBaseColour());
+  out.state.PrintAborted = true;
+  WriteText(screen, out.status.MessageColour(), text, 24, 0);
+}
+
 // The output stops when the program is to end: nothing more is sent and
 // nothing is shown, the print is aborted.
 SendResult Ended(OutputUnit& out) {
@@ -233,6 +251,10 @@ bool EndPrintJob(OutputUnit& out) {
   // at the end of the job is a printer failure like one at a byte.
   if (end.lost_status != 0) {
     PrinterFailed(out, end.lost_status);
+    return true;
+  }
+  if (end.document_status != HostStatus::kOk) {
+    DocumentFailed(out, end.document_status);
     return true;
   }
   return false;

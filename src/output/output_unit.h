@@ -68,7 +68,8 @@ void PrintRow(OutputUnit& out, const uint8_t* row);
 // command job, waited for with the clock running. A job whose program
 // failed shows "PRINTER JOB FAILED (EXIT n)" or "(SIGNAL n)" and sets
 // PrintAborted; one whose last bytes could not be written shows the printer
-// message of their status. The answer is then true. The printer file needs nothing,
+// message of their status; one whose PDF could not be written shows "PDF
+// NOT WRITTEN (DISK FULL)" (or NO ACCESS, WRITE FAULT). The answer is then true. The printer file needs nothing,
 // every byte is in it already.
 bool EndPrintJob(OutputUnit& out);
 

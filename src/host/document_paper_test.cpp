@@ -1,4 +1,4 @@
-#include "host/pdf_printer.h"
+#include "host/document_paper.h"
 
 #include <gtest/gtest.h>
 
