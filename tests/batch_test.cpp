@@ -101,6 +101,20 @@ TEST(BatchTest, ValuesAfterAnEqualsSignAndShortenedNames) {
   EXPECT_NE(r.output.find("Project \"DEMO    \" has been selected"), std::string::npos);
 }
 
+// Of two print files that the DOS way would both call SCHEDULE, the one
+// named is charted, and row 1 says which.
+TEST(BatchTest, AWholeProjectNameChartsItsOwnPrintFile) {
+  Scenario s;
+  s.WriteFile("SCHEDULE.PRT", "JOB ONE\r\n01/05/87 08:00 01/09/87 17:00  Dig\r\n\f");
+  s.WriteFile("schedule_old.prt", "JOB ONE\r\n03/02/87 08:00 03/06/87 17:00  Dig\r\n\f");
+  Result r = RunBinary(s.directory(), "--batch --keys 'x\\0>' SCHEDULE_OLD");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("PROJECT    : SCHEDUL~"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("03/02/87"), std::string::npos) << r.output;
+  EXPECT_TRUE(s.Exists("schedule_old.gpt"));
+  EXPECT_FALSE(s.Exists("SCHEDULE.GPT"));
+}
+
 TEST(BatchTest, AProjectNameThatBeginsWithADashFollowsDoubleDash) {
   Scenario s;
   s.WriteFile("-X.PRT", kReport);
