@@ -54,12 +54,12 @@ check_tree() {  # ROOT
   [[ $completion == "complete -F _planx planx" ]] || fail "the completion is $completion"
 }
 
-make -s -C "$source_dir" install BUILD="$build_dir" PREFIX=/usr DESTDIR="$work/root" >"$work/log" 2>&1 ||
+make -s -C "$source_dir" install JOBS=1 BUILD="$build_dir" PREFIX=/usr DESTDIR="$work/root" >"$work/log" 2>&1 ||
   { cat "$work/log" >&2; fail "make install DESTDIR=... failed"; }
 check_tree "$work/root/usr"
 [ -z "$(find "$work/root" -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "DESTDIR got more than usr/"
 
-make -s -C "$source_dir" install BUILD="$build_dir" PREFIX="$work/prefix" >"$work/log" 2>&1 ||
+make -s -C "$source_dir" install JOBS=1 BUILD="$build_dir" PREFIX="$work/prefix" >"$work/log" 2>&1 ||
   { cat "$work/log" >&2; fail "make install PREFIX=... failed"; }
 check_tree "$work/prefix"
 
