@@ -1,7 +1,8 @@
 # Entry points for people and CI; CMake does the building.
 #   make run      install what running needs, build the program, start it on the demo project
 #   make test     install what the tests need too, build everything, run the whole suite
-#   make install  install planx and its man pages (PREFIX, DESTDIR as usual)
+#   make install  install planx, its man pages, README, licence, the demo and
+#                 the bash completion (PREFIX, DESTDIR as usual)
 #   make tour     the same as run, with the tour of every frame replayed first
 
 BUILD ?= build
@@ -62,8 +63,12 @@ build-tests: deps-test
 run: build
 	cd examples && ../$(BUILD)/planx --clock "1987-06-15 08:00:00" DEMO
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# What the build made, as it was configured: a build folder that is there is
+# only brought up to date (the program alone), one that is not is made.
+install:
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then $(MAKE) build; fi
+	cmake --build $(BUILD) -j $(JOBS) --target planx
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The tour is the command file of a fresh copy of the demo, so that examples/
 # keeps its own DEMO.GKB and every run starts the tour from its beginning.

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("planx %s\n", PLANX_VERSION);
+    std::fputs(VersionText().c_str(), stdout);
     return 0;
   }
   std::string name;

@@ -62,12 +62,57 @@ TEST(BatchTest, BadOptionsTouchNoFile) {
   Scenario s;
   s.WriteFile("DEMO.PRT", kReport);
   for (const char* arguments :
-       {"--bogus DEMO", "--clock now DEMO", "--keys x DEMO", "--batch --ansi --html DEMO"}) {
+       {"--bogus DEMO", "--clock now DEMO", "--keys x DEMO", "--batch --ansi --html DEMO",
+        "--batch --printer 0=a.txt --printer 0=b.txt DEMO", "--batch --h DEMO",
+        "--batch --mono=1 DEMO"}) {
     Result r = RunBinary(s.directory(), arguments);
     EXPECT_EQ(r.code, 2) << arguments;
     EXPECT_FALSE(s.Exists("DEMO.GPT")) << arguments;
   }
   EXPECT_EQ(RunBinary(s.directory(), "--help").code, 0);
+}
+
+TEST(BatchTest, VersionAndHelpInEveryForm) {
+  Scenario s;
+  for (const char* arguments : {"--version", "-V", "--vers", "--version DEMO"}) {
+    Result r = RunBinary(s.directory(), arguments);
+    EXPECT_EQ(r.code, 0) << arguments;
+    EXPECT_EQ(r.output.substr(0, r.output.find('\n')), std::string("planx ") + PLANX_VERSION)
+        << arguments;
+    EXPECT_NE(r.output.find("\nCopyright (c) "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("LICENSE"), std::string::npos) << r.output;
+  }
+  for (const char* arguments : {"--help", "-h", "--he"}) {
+    Result r = RunBinary(s.directory(), arguments);
+    EXPECT_EQ(r.code, 0) << arguments;
+    EXPECT_EQ(r.output.rfind("usage: planx ", 0), 0u) << arguments << ": " << r.output;
+  }
+}
+
+// A value after '=', a shortened name, an option after PROJECT: the run is
+// the one the long forms would make.
+TEST(BatchTest, ValuesAfterAnEqualsSignAndShortenedNames) {
+  Scenario s;
+  s.WriteFile("DEMO.PRT", kReport);
+  Result r = RunBinary(s.directory(),
+                       "--bat --clock='1987-06-15 08:00:00' --printer=0=out.txt DEMO --mo");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find(" 06/15/1987 08:00:00 "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Project \"DEMO    \" has been selected"), std::string::npos);
+}
+
+// Of two print files that the DOS way would both call SCHEDULE, the one
+// named is charted, and row 1 says which.
+TEST(BatchTest, AWholeProjectNameChartsItsOwnPrintFile) {
+  Scenario s;
+  s.WriteFile("SCHEDULE.PRT", "JOB ONE\r\n01/05/87 08:00 01/09/87 17:00  Dig\r\n\f");
+  s.WriteFile("schedule_old.prt", "JOB ONE\r\n03/02/87 08:00 03/06/87 17:00  Dig\r\n\f");
+  Result r = RunBinary(s.directory(), "--batch --keys 'x\\0>' SCHEDULE_OLD");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("PROJECT    : SCHEDUL~"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("03/02/87"), std::string::npos) << r.output;
+  EXPECT_TRUE(s.Exists("schedule_old.gpt"));
+  EXPECT_FALSE(s.Exists("SCHEDULE.GPT"));
 }
 
 TEST(BatchTest, AProjectNameThatBeginsWithADashFollowsDoubleDash) {

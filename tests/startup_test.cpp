@@ -152,6 +152,56 @@ TEST(EndNoteTest, SaysOnlyWhatEndedTheRun) {
   }
 }
 
+// A name that the DOS way would cut or change names the project whole when
+// its print file is there; otherwise the DOS way names it as before.
+TEST(ProjectNameTest, AWholeNameWhosePrintFileIsThere) {
+  const struct {
+    std::vector<const char*> files;
+    const char* argument;
+    const char* shown;     // the eight cells of the sign-on screen
+    const char* made;      // the printer file made beside the print file
+    const char* not_made;  // the printer file of the other reading, or ""
+  } cases[] = {
+      {{"SCHEDULE.PRT", "SCHEDULE_OLD.PRT"}, "SCHEDULE_OLD", "SCHEDUL~", "SCHEDULE_OLD.GPT",
+       "SCHEDULE.GPT"},
+      {{"HOUSE.PRT", "HOUSE.V2.PRT"}, "HOUSE.V2.PRT", "HOUSE.V2", "HOUSE.V2.GPT", "HOUSE.GPT"},
+      {{"HOUSE.PRT", "HOUSE.V2.PRT"}, "house.v2.prt", "HOUSE.V2", "HOUSE.V2.GPT", "HOUSE.GPT"},
+      {{"house.v2.prt"}, "house.v2", "HOUSE.V2", "house.v2.gpt", "house.gpt"},
+      {{"SCHEDULE.PRT"}, "SCHEDULE_OLD", "SCHEDULE", "SCHEDULE.GPT", "SCHEDULE_OLD.GPT"},
+      {{"HOUSE.PRT"}, "HOUSE.V2", "HOUSE   ", "HOUSE.GPT", "HOUSE.V2.GPT"},
+      {{"DEMO.PRT"}, "demo.prt", "DEMO    ", "DEMO.GPT", ""},
+      {{"MY PLAN.PRT", "MY.PRT"}, "my plan", "MY PLAN ", "MY PLAN.GPT", "MY.GPT"},
+      {{"PLAN2026-01.PRT"}, "plan2026-01", "PLAN202~", "PLAN2026-01.GPT", "PLAN2026.GPT"},
+      {{"\xc3\xa9t\xc3\xa9.PRT"}, "\xc3\xa9t\xc3\xa9", "??T??   ", "\xc3\xa9T\xc3\xa9.GPT", ""},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    for (const char* file : c.files) s.WriteFile(file, kSmallReport);
+    EXPECT_EQ(s.Run(c.argument), 0) << c.argument;
+    EXPECT_EQ(s.Text(19, 5, 36), std::string("Project \"") + c.shown + "\" has been selected")
+        << c.argument;
+    EXPECT_TRUE(s.Exists(c.made)) << c.argument;
+    if (*c.not_made != '\0') {
+      EXPECT_FALSE(s.Exists(c.not_made)) << c.argument;
+    }
+  }
+}
+
+// The whole name is looked for on the drive the name gives, and the files
+// are made there.
+TEST(ProjectNameTest, AWholeNameOnAnotherDrive) {
+  Scenario s;
+  const std::string b = s.MakeDirectory("b");
+  s.MapDrive('B', b);
+  s.WriteFile("b/ESTIMATE.PRT", kSmallReport);
+  s.WriteFile("b/ESTIMATE_2.PRT", kSmallReport);
+  EXPECT_EQ(s.Run("b:estimate_2"), 0);
+  EXPECT_EQ(s.Text(19, 5, 36), "Project \"ESTIMAT~\" has been selected");
+  EXPECT_TRUE(s.Exists("b/ESTIMATE_2.GPT"));
+  EXPECT_FALSE(s.Exists("b/ESTIMATE.GPT"));
+  EXPECT_FALSE(s.Exists("ESTIMATE_2.GPT"));
+}
+
 struct NameCase {
   const char* argument;
   int drive;

@@ -25,9 +25,7 @@ class TempDir {
   }
   ~TempDir() {
     std::error_code ignored;
-    // A test may have taken the owner's rights away; give them back first.
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    GiveRightsBack(path_);
     std::filesystem::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;
@@ -39,6 +37,20 @@ class TempDir {
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
+  // A test may have taken the owner's rights away from the folder or from
+  // one inside it, and failed before it gave them back: they are given back
+  // from the top down, so that every folder can be listed and emptied.
+  // Symbolic links are not followed.
+  static void GiveRightsBack(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    for (std::filesystem::directory_iterator entry(folder, ignored), end; entry != end;
+         entry.increment(ignored)) {
+      if (entry->is_directory(ignored) && !entry->is_symlink(ignored)) GiveRightsBack(entry->path());
+    }
+  }
+
   std::string path_;
 };
 

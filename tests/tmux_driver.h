@@ -1,6 +1,7 @@
 // Drives the real binary in a real terminal: a tmux server of its own (its
 // own socket, so that parallel test runs do not meet) with one 80x25 window
-// running bash, keys sent as tmux key names, the pane captured as text.
+// running bash, keys sent as tmux key names, the pane captured as text. The
+// server and its socket file are gone with the driver.
 #pragma once
 
 #include <signal.h>
@@ -28,8 +29,14 @@ class Tmux {
     Run("new-session -d -x 80 -y 25 -s t -c '" + directory +
         "' 'env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen-256color bash --norc --noprofile'");
     Run("set-option -t t status off");
+    socket_path_ = Format("#{socket_path}");
+    if (socket_path_.empty()) socket_path_ = DefaultSocketPath();
   }
-  ~Tmux() { Run("kill-server"); }
+  // tmux leaves the socket file of a server it kills behind.
+  ~Tmux() {
+    Run("kill-server");
+    unlink(socket_path_.c_str());
+  }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
@@ -107,13 +114,24 @@ class Tmux {
 
   static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+  // The socket file of this driver's server.
+  const std::string& SocketPath() const { return socket_path_; }
+
  private:
   static pid_t ToPid(const std::string& text) {
     return static_cast<pid_t>(std::atol(text.c_str()));
   }
 
+  // Where tmux puts a socket named with -L when the server cannot say.
+  std::string DefaultSocketPath() const {
+    const char* folder = std::getenv("TMUX_TMPDIR");
+    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/tmux-" +
+           std::to_string(getuid()) + "/" + socket_;
+  }
+
   static inline std::atomic<int> counter_{0};
   std::string socket_;
+  std::string socket_path_;
 };
 
 // True while the process `pid` exists (kill -0) and is not a zombie that

@@ -1,5 +1,7 @@
 #include "host/options.h"
 
+#include <getopt.h>
+
 #include <cstdio>
 
 #include "host/printer_port.h"
@@ -10,14 +12,16 @@ const char kUsage[] =
     "usage: planx [options] [PROJECT]\n"
     "\n"
     "Charts the schedule report PROJECT.PRT (default PROJECT.PRT in the current\n"
-    "directory). PROJECT may carry a directory: planx ~/plans/HOUSE.\n"
+    "directory). PROJECT may carry a directory: planx ~/plans/HOUSE. When there\n"
+    "is no print file of the whole name, the name is cut the DOS way: eight\n"
+    "characters, no extension (planx SCHEDULE_OLD then charts SCHEDULE.PRT).\n"
     "\n"
     "  --drive L=DIR       let drive letter L stand for directory DIR (C=DIR: the\n"
     "                      project's directory, for a PROJECT without one)\n"
     "  --printer N=TARGET  printer port N (0-2): a file or device path (raw\n"
     "                      bytes), lp: or lp:QUEUE (the spooler, given a PDF),\n"
     "                      pdf:FILE, lp-letter:, pdf-letter:FILE (Letter, not\n"
-    "                      A4), |COMMAND (raw bytes) or none\n"
+    "                      A4), |COMMAND (raw bytes) or none; each port once\n"
     "  --mono              monochrome display\n"
     "  --no-mouse          leave the mouse to the terminal (no wheel, no clicks)\n"
     "  --watch             redraw a chart when the print file changes on disk\n"
@@ -27,9 +31,21 @@ const char kUsage[] =
     "                      (\\0> is F4, \\0H cursor up)\n"
     "  --ansi              batch output with colours\n"
     "  --html              batch output as one HTML page\n"
-    "  --help              show this text\n"
-    "  --version           show the version\n"
-    "  --                  the end of the options: a PROJECT may then begin with -\n";
+    "  -h, --help          show this text\n"
+    "  -V, --version       show the version and the licence\n"
+    "  --                  the end of the options: a PROJECT may then begin with -\n"
+    "\n"
+    "A value may follow its option as the next argument or after '=' (--clock=...),\n"
+    "and a long option may be shortened to any beginning that names only it.\n";
+
+std::string VersionText() {
+  return std::string("planx ") + PLANX_VERSION +
+         "\n"
+         "Copyright (c) 2026-2027 the PLANX developers\n"
+         "License MIT: the file LICENSE, <https://opensource.org/licenses/MIT>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 namespace {
 
@@ -64,10 +80,6 @@ bool ParsePrinter(const std::string& text, int* port, std::string* target) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 bool TakeProject(const std::string& argument, Options* options, std::string* error) {
   if (!options->project.empty()) {
     *error = "planx: one project only, not also \"" + argument + "\"";
@@ -77,62 +89,104 @@ bool TakeProject(const std::string& argument, Options* options, std::string* err
   return true;
 }
 
-}  // namespace
+// What getopt_long returns for each option: the letter of those with a short
+// form, a number past every character for the others.
+enum OptionId : int {
+  kHelp = 'h',
+  kVersion = 'V',
+  kDrive = 256,
+  kPrinter,
+  kMono,
+  kNoMouse,
+  kWatch,
+  kClock,
+  kBatch,
+  kKeys,
+  kAnsi,
+  kHtml,
+};
 
-bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
-                  std::string* error) {
-  bool keys_given = false, ansi_given = false, html_given = false, options_ended = false;
-  bool terminal_given = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (options_ended) {
-      if (!TakeProject(argument, options, error)) return false;
-      continue;
-    }
-    auto value = [&](std::string* out) {
-      if (i + 1 >= arguments.size()) {
-        *error = "planx: " + argument + " needs a value";
-        return false;
-      }
-      *out = arguments[++i];
+// Every long option. getopt_long takes `--name=value` and `--name value`
+// for an option with a value, and any unambiguous beginning of a name.
+constexpr option kLongOptions[] = {
+    {"drive", required_argument, nullptr, kDrive},
+    {"printer", required_argument, nullptr, kPrinter},
+    {"mono", no_argument, nullptr, kMono},
+    {"no-mouse", no_argument, nullptr, kNoMouse},
+    {"watch", no_argument, nullptr, kWatch},
+    {"clock", required_argument, nullptr, kClock},
+    {"batch", no_argument, nullptr, kBatch},
+    {"keys", required_argument, nullptr, kKeys},
+    {"ansi", no_argument, nullptr, kAnsi},
+    {"html", no_argument, nullptr, kHtml},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+// The leading ':' makes a missing value its own answer, apart from an
+// unknown option.
+constexpr char kShortOptions[] = ":hV";
+
+const option* OptionWithId(int id) {
+  for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+    if (o->val == id) return o;
+  }
+  return nullptr;
+}
+
+// The options whose names begin with `typed` ("--pr=x" gives "pr").
+std::vector<std::string> NamesBeginningWith(const std::string& typed) {
+  std::vector<std::string> names;
+  for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+    if (std::string(o->name).rfind(typed, 0) == 0) names.push_back(std::string("--") + o->name);
+  }
+  return names;
+}
+
+// The line for what getopt_long refused. `code` is its answer (':' or '?'),
+// `argument` the last argument it looked at.
+std::string RefusalOf(int code, int refused_id, const std::string& argument) {
+  if (const option* o = OptionWithId(refused_id); o != nullptr) {
+    return "planx: --" + std::string(o->name) +
+           (code == ':' ? " needs a value" : " takes no value");
+  }
+  if (refused_id != 0) {
+    return "planx: unknown option -" + std::string(1, static_cast<char>(refused_id)) +
+           " (planx --help lists the options)";
+  }
+  const std::string typed = argument.substr(2, argument.find('=') - 2);
+  const std::vector<std::string> names = NamesBeginningWith(typed);
+  if (names.size() > 1) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    return "planx: option --" + typed + " is ambiguous: " + list;
+  }
+  return "planx: unknown option " + argument + " (planx --help lists the options)";
+}
+
+// What the options given together say: false with `*error` set for
+// options that exclude each other.
+struct Given {
+  bool keys = false, ansi = false, html = false, terminal = false;
+  bool printer[3] = {false, false, false};
+};
+
+bool TakeValue(int id, const std::string& text, Options* options, Given* given, std::string* error) {
+  switch (id) {
+    case kKeys:
+      options->keys = text;
+      given->keys = true;
       return true;
-    };
-    std::string text;
-    if (argument == "--") {
-      options_ended = true;
-    } else if (argument == "--help" || argument == "-h") {
-      options->help = true;
-    } else if (argument == "--version") {
-      options->version = true;
-    } else if (argument == "--mono") {
-      options->mono = true;
-    } else if (argument == "--no-mouse") {
-      options->mouse = false;
-      terminal_given = true;
-    } else if (argument == "--watch") {
-      options->watch = true;
-      terminal_given = true;
-    } else if (argument == "--batch") {
-      options->batch = true;
-    } else if (argument == "--ansi") {
-      options->batch_output = BatchOutput::kAnsi;
-      ansi_given = true;
-    } else if (argument == "--html") {
-      options->batch_output = BatchOutput::kHtml;
-      html_given = true;
-    } else if (argument == "--keys") {
-      if (!value(&options->keys)) return false;
-      keys_given = true;
-    } else if (argument == "--clock") {
-      if (!value(&text)) return false;
+    case kClock: {
       HostTime time;
       if (!ParseClock(text, &time)) {
         *error = "planx: --clock wants \"YYYY-MM-DD HH:MM:SS\", not \"" + text + "\"";
         return false;
       }
       options->system.clock_start = time;
-    } else if (argument == "--drive") {
-      if (!value(&text)) return false;
+      return true;
+    }
+    case kDrive: {
       int letter;
       std::string directory;
       if (!ParseDrive(text, &letter, &directory)) {
@@ -140,40 +194,112 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
         return false;
       }
       options->system.drives[letter] = directory;
-    } else if (argument == "--printer") {
-      if (!value(&text)) return false;
+      return true;
+    }
+    case kPrinter: {
       int port;
       std::string target;
       if (!ParsePrinter(text, &port, &target)) {
         *error = "planx: --printer wants N=TARGET with a port 0 to 2, not \"" + text + "\"";
         return false;
       }
+      if (given->printer[port]) {
+        *error = "planx: --printer gives port " + std::to_string(port) + " twice: \"" +
+                 std::to_string(port) + "=" + options->system.printers[port] + "\" and \"" + text +
+                 "\"";
+        return false;
+      }
+      given->printer[port] = true;
       const std::string problem = PrinterTargetProblem(target);
       if (!problem.empty()) {
         *error = "planx: --printer " + text + ": " + problem;
         return false;
       }
       options->system.printers[port] = target;
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      *error = "planx: unknown option " + argument + " (planx --help lists the options)";
-      return false;
-    } else if (!TakeProject(argument, options, error)) {
-      return false;
+      return true;
     }
   }
-  if (ansi_given && html_given) {
+  return false;
+}
+
+void TakeSwitch(int id, Options* options, Given* given) {
+  switch (id) {
+    case kHelp: options->help = true; break;
+    case kVersion: options->version = true; break;
+    case kMono: options->mono = true; break;
+    case kNoMouse:
+      options->mouse = false;
+      given->terminal = true;
+      break;
+    case kWatch:
+      options->watch = true;
+      given->terminal = true;
+      break;
+    case kBatch: options->batch = true; break;
+    case kAnsi:
+      options->batch_output = BatchOutput::kAnsi;
+      given->ansi = true;
+      break;
+    case kHtml:
+      options->batch_output = BatchOutput::kHtml;
+      given->html = true;
+      break;
+  }
+}
+
+bool CheckTogether(const Options& options, const Given& given, std::string* error) {
+  if (given.ansi && given.html) {
     *error = "planx: --ansi and --html exclude each other: choose one";
     return false;
   }
-  if (terminal_given && options->batch) {
+  if (given.terminal && options.batch) {
     *error = "planx: --no-mouse and --watch are for a terminal, not --batch";
     return false;
   }
-  if ((keys_given || ansi_given || html_given) && !options->batch) {
+  if ((given.keys || given.ansi || given.html) && !options.batch) {
     *error = "planx: --keys, --ansi and --html go with --batch";
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
+                  std::string* error) {
+  // getopt_long reorders the pointers (the options first, PROJECT after
+  // them), never the strings: it is handed copies it may reorder.
+  std::vector<std::string> texts;
+  texts.reserve(arguments.size() + 1);
+  texts.push_back("planx");
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(texts.size());
+
+  // optind 0 starts the scan afresh; opterr 0 leaves the messages to us.
+  optind = 0;
+  opterr = 0;
+  Given given;
+  for (;;) {
+    const int id = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    if (id == -1) break;
+    if (id == ':' || id == '?') {
+      *error = RefusalOf(id, optopt, argv[optind - 1]);
+      return false;
+    }
+    const option* o = OptionWithId(id);
+    if (o != nullptr && o->has_arg == required_argument) {
+      if (!TakeValue(id, optarg, options, &given, error)) return false;
+    } else {
+      TakeSwitch(id, options, &given);
+    }
+  }
+  for (int i = optind; i < argc; ++i) {
+    if (!TakeProject(argv[i], options, error)) return false;
+  }
+  return CheckTogether(*options, given, error);
 }
 
 void SplitProjectPath(const std::string& project, std::string* directory, std::string* name) {

@@ -23,9 +23,12 @@ struct Options {
   std::string project;  // the PROJECT argument as given
 };
 
-// Parses argv[1..]. After "--" every argument is the PROJECT, even one that
-// begins with "-". False with `*error` set to one line for an unknown
-// option, a malformed value, or options that exclude each other.
+// Parses argv[1..] with getopt_long: options and PROJECT in any order, a
+// value as the next argument or after '=', long names shortened to any
+// unambiguous beginning. After "--" every argument is the PROJECT, even one
+// that begins with "-". False with `*error` set to one line for an unknown
+// or ambiguous option, a missing or unwanted value, a malformed value, a
+// printer port given twice, or options that exclude each other.
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error);
 
 // Splits PROJECT into the directory for the default drive ("" for the
@@ -39,5 +42,9 @@ void SplitProjectPath(const std::string& project, std::string* directory, std::s
 bool PlaceProject(Options* options, std::string* name, std::string* error);
 
 extern const char kUsage[];
+
+// What --version prints: the name and version on the first line, then the
+// copyright and the licence.
+std::string VersionText();
 
 }  // namespace planx

@@ -70,6 +70,96 @@ TEST(OptionsTest, RefusesMalformedInputWithOneLine) {
   }
 }
 
+// Each option in the forms getopt_long gives it: a value after '=' or as
+// the next argument, a long name shortened, the short forms, options after
+// PROJECT.
+TEST(OptionsTest, TakesTheForms) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* printer0;
+    int clock_minute;  // -1: no clock
+    bool help, version, mono;
+    const char* project;
+  } cases[] = {
+      {{"--printer=0=pdf:out.pdf"}, "pdf:out.pdf", -1, false, false, false, ""},
+      {{"--pri", "0=lp:"}, "lp:", -1, false, false, false, ""},
+      {{"--pr=0=|cat"}, "|cat", -1, false, false, false, ""},
+      {{"--clock=1987-06-15 08:30:00", "DEMO"}, "", 30, false, false, false, "DEMO"},
+      {{"--cl", "1987-06-15 08:45:00"}, "", 45, false, false, false, ""},
+      {{"-h"}, "", -1, true, false, false, ""},
+      {{"--he"}, "", -1, true, false, false, ""},
+      {{"-V"}, "", -1, false, true, false, ""},
+      {{"--vers"}, "", -1, false, true, false, ""},
+      {{"-hV"}, "", -1, true, true, false, ""},
+      {{"DEMO", "--mo"}, "", -1, false, false, true, "DEMO"},
+      {{"DEMO", "--printer", "0=-"}, "-", -1, false, false, false, "DEMO"},
+  };
+  for (const auto& c : cases) {
+    bool ok;
+    std::string error;
+    const Options o = Parse(c.arguments, &ok, &error);
+    ASSERT_TRUE(ok) << c.arguments[0] << ": " << error;
+    EXPECT_EQ(o.system.printers[0], c.printer0) << c.arguments[0];
+    EXPECT_EQ(o.system.clock_start.has_value() ? o.system.clock_start->minute : -1,
+              c.clock_minute)
+        << c.arguments[0];
+    EXPECT_EQ(o.help, c.help) << c.arguments[0];
+    EXPECT_EQ(o.version, c.version) << c.arguments[0];
+    EXPECT_EQ(o.mono, c.mono) << c.arguments[0];
+    EXPECT_EQ(o.project, c.project) << c.arguments[0];
+  }
+}
+
+// The one line names what is wrong.
+TEST(OptionsTest, SaysWhatIsWrong) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--frobnicate"}, "planx: unknown option --frobnicate (planx --help lists the options)"},
+      {{"--frob=1"}, "planx: unknown option --frob=1 (planx --help lists the options)"},
+      {{"-x"}, "planx: unknown option -x (planx --help lists the options)"},
+      {{"-hx"}, "planx: unknown option -x (planx --help lists the options)"},
+      {{"--h"}, "planx: option --h is ambiguous: --html, --help"},
+      {{"--mono=yes"}, "planx: --mono takes no value"},
+      {{"--vers=2"}, "planx: --version takes no value"},
+      {{"--drive"}, "planx: --drive needs a value"},
+      {{"DEMO", "--cl"}, "planx: --clock needs a value"},
+      {{"--printer", "0=a", "--printer", "0=b"},
+       "planx: --printer gives port 0 twice: \"0=a\" and \"0=b\""},
+      {{"--printer=2=none", "DEMO", "--pr", "2=lp:"},
+       "planx: --printer gives port 2 twice: \"2=none\" and \"2=lp:\""},
+  };
+  for (const auto& c : cases) {
+    bool ok;
+    std::string error;
+    Parse(c.arguments, &ok, &error);
+    EXPECT_FALSE(ok) << c.arguments[0];
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+// Each port once; the three ports side by side are fine.
+TEST(OptionsTest, EveryPortHasItsOwnTarget) {
+  bool ok;
+  std::string error;
+  const Options o =
+      Parse({"--printer", "0=a", "--printer", "1=b", "--printer", "2=c"}, &ok, &error);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(o.system.printers[0], "a");
+  EXPECT_EQ(o.system.printers[1], "b");
+  EXPECT_EQ(o.system.printers[2], "c");
+}
+
+TEST(OptionsTest, TheVersionComesFirstThenTheLicence) {
+  const std::string text = VersionText();
+  EXPECT_EQ(text.substr(0, text.find('\n')), std::string("planx ") + PLANX_VERSION);
+  EXPECT_NE(text.find("\nCopyright (c) "), std::string::npos) << text;
+  EXPECT_NE(text.find("the PLANX developers"), std::string::npos) << text;
+  EXPECT_NE(text.find("License MIT"), std::string::npos) << text;
+  EXPECT_NE(text.find("LICENSE"), std::string::npos) << text;
+}
+
 TEST(OptionsTest, DoubleDashEndsTheOptions) {
   const struct {
     std::vector<std::string> arguments;

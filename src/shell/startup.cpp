@@ -82,10 +82,18 @@ bool IsDosNameCharacter(unsigned char c) {
   return std::strchr(".\"/\\[]:|<>+=;,*?", c) == nullptr;
 }
 
-void NameFiles(Planx& planx) {
-  const ProjectName& project = planx.shell.project;
+// The stem of the project's files as the DOS way gives it: the eight
+// name cells without their padding.
+std::string DosStem(const ProjectName& project) {
   std::string stem(reinterpret_cast<const char*>(project.name), 8);
   stem.erase(stem.find_last_not_of(' ') + 1);
+  return stem;
+}
+
+// Names the project's files `stem` and their extensions, on the project's
+// drive.
+void NameFiles(Planx& planx, const std::string& stem) {
+  const ProjectName& project = planx.shell.project;
   DosFile* files[] = {&planx.files.status, &planx.files.print, &planx.files.printer,
                       &planx.files.command};
   const char* extensions[] = {".STA", ".PRT", ".GPT", ".GKB"};
@@ -95,6 +103,72 @@ void NameFiles(Planx& planx) {
     files[i]->name = stem + extensions[i];
     files[i]->record_size = sizes[i];
   }
+}
+
+// The part of a file name after a drive letter and colon; `*drive` is set
+// to that drive, 1 to 26, or left alone when there is none.
+std::string_view AfterDrive(std::string_view argument, int* drive) {
+  size_t slash = argument.find_last_of('/');
+  if (slash != std::string_view::npos) argument.remove_prefix(slash + 1);
+  if (argument.size() >= 2 && argument[1] == ':' &&
+      ((argument[0] >= 'A' && argument[0] <= 'Z') || (argument[0] >= 'a' && argument[0] <= 'z'))) {
+    *drive = (argument[0] & 0x1F);
+    argument.remove_prefix(2);
+  }
+  return argument;
+}
+
+std::string InCapitals(std::string_view text) {
+  std::string capitals(text);
+  for (char& c : capitals) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return capitals;
+}
+
+// The whole name given, in capitals and without its .PRT, when it names a
+// print file that is there: NAME.PRT for a NAME without that extension, the
+// name as given for one with it. "" when there is no such file, so that the
+// DOS way names the project. A file that is there but cannot be read still
+// counts: the start-up then says why it cannot be charted.
+std::string ExistingWholeStem(Host& host, const ProjectName& project, std::string_view argument) {
+  int drive = project.drive;
+  std::string name = InCapitals(AfterDrive(argument, &drive));
+  constexpr std::string_view kExtension = ".PRT";
+  std::string stem = name;
+  if (name.size() >= kExtension.size() &&
+      std::string_view(name).substr(name.size() - kExtension.size()) == kExtension) {
+    stem.resize(name.size() - kExtension.size());
+  } else {
+    name += kExtension;
+  }
+  if (stem.empty()) return {};
+  FileHandle file;
+  switch (host.OpenFile(drive, name, OpenMode::kReadRegular, &file)) {
+    case HostStatus::kOk:
+      host.CloseFile(file);
+      return stem;
+    case HostStatus::kRefused:
+    case HostStatus::kNotAFile:
+    case HostStatus::kReadFault:
+      return stem;
+    default:
+      return {};
+  }
+}
+
+// The eight cells that show a stem longer than a DOS name or with
+// characters a DOS name cannot hold: its first eight characters, or, when
+// it is longer, its first seven and a '~'; a byte outside printable ASCII
+// shows as '?'.
+void ShowWholeStem(const std::string& stem, uint8_t* cells) {
+  std::memset(cells, ' ', 8);
+  const size_t shown = stem.size() > 8 ? 7 : stem.size();
+  for (size_t i = 0; i < shown; ++i) {
+    const auto c = static_cast<unsigned char>(stem[i]);
+    cells[i] = c >= ' ' && c < 0x7F ? c : '?';
+  }
+  if (stem.size() > 8) cells[7] = '~';
 }
 
 void LoadStatusFile(Planx& planx) {
@@ -125,13 +199,7 @@ const char* PrintFileProblem(DosResult status) {
 
 ProjectName ParseProjectName(std::string_view argument) {
   ProjectName project;
-  size_t slash = argument.find_last_of('/');
-  if (slash != std::string_view::npos) argument.remove_prefix(slash + 1);
-  if (argument.size() >= 2 && argument[1] == ':' &&
-      ((argument[0] >= 'A' && argument[0] <= 'Z') || (argument[0] >= 'a' && argument[0] <= 'z'))) {
-    project.drive = (argument[0] & 0x1F);
-    argument.remove_prefix(2);
-  }
+  argument = AfterDrive(argument, &project.drive);
   uint8_t name[8];
   int length = 0;
   for (char c : argument) {
@@ -163,9 +231,17 @@ bool StartUp(Planx& planx, std::string_view project) {
   }
 
   planx.shell.project = ParseProjectName(project);
+  // A name the DOS way would cut or change names the project whole when its
+  // print file is there.
+  std::string stem = DosStem(planx.shell.project);
+  if (std::string whole = ExistingWholeStem(planx.host, planx.shell.project, project);
+      !whole.empty() && whole != stem) {
+    stem = whole;
+    ShowWholeStem(stem, planx.shell.project.name);
+  }
   WriteText(screen, StartUpMessageColour(planx), planx.shell.project.name, 8, CellNumber(19, 14));
   std::memcpy(planx.output.PrinterFileNameText + 9, planx.shell.project.name, 8);
-  NameFiles(planx);
+  NameFiles(planx, stem);
 
   if (planx.dos.Open(&planx.files.command, OpenMode::kRead) == DosResult::kOk) {
     planx.command.ReplayActive = true;

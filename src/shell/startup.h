@@ -15,7 +15,9 @@ struct ProjectName;
 ProjectName ParseProjectName(std::string_view argument);
 
 // Runs the start-up sequence up to and including the wait for the first key
-// and returns true. Returns false, after the exit path, when the memory check
+// and returns true. `project` names the project whole when the print file
+// of the whole name is there (SCHEDULE_OLD.PRT for "schedule_old"),
+// otherwise as ParseProjectName reads it. Returns false, after the exit path, when the memory check
 // failed; does not return when a missing print file ends the program (it
 // leaves the program).
 bool StartUp(Planx& planx, std::string_view project);
