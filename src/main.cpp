@@ -42,6 +42,12 @@ std::string PageTitle(const planx::Planx& program) {
   }
 }
 
+// NO_COLOR, set and not empty, asks every program for no colour: as --mono.
+bool NoColour() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,7 +93,7 @@ int main(int argc, char** argv) {
   // script reads it there.
   std::string note;
   if (options.batch) {
-    BatchHost host(options.system, DecodeKeyText(options.keys), options.mono);
+    BatchHost host(options.system, DecodeKeyText(options.keys), options.mono || NoColour());
     int code;
     std::string title;
     {
@@ -107,8 +113,18 @@ int main(int argc, char** argv) {
 
   int code;
   {
+    const char* term = std::getenv("TERM");
+    if (!CanPlaceCursor(term)) {
+      const std::string named = term == nullptr ? "TERM is not set" : "TERM=" + std::string(term);
+      std::fprintf(stderr,
+                   "planx: %s: the terminal cannot place the cursor (use --batch to run "
+                   "without one)\n",
+                   named.c_str());
+      return 1;
+    }
     TerminalOptions terminal;
-    terminal.mono = options.mono;
+    terminal.mono = options.mono || NoColour();
+    terminal.escape_delay_ms = EscapeDelayMs(std::getenv("ESCDELAY"));
     terminal.mouse = options.mouse;
     terminal.watch = options.watch;
     TerminalHost host(options.system, terminal);

@@ -84,6 +84,25 @@ TEST_F(TmuxTest, ClockRunsInItsColour) {
   EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
 }
 
+TEST_F(TmuxTest, NoColourLeavesTheTerminalMonochrome) {
+  const struct {
+    const char* environment;
+    bool colour;
+  } kCases[] = {{"-u NO_COLOR", true}, {"NO_COLOR=", true}, {"NO_COLOR=1", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.environment);
+    Tmux tmux(s.directory());
+    tmux.Keys(std::string("'env ") + c.environment + " " PLANX_BINARY " DEMO; echo EXIT=$?' Enter");
+    ASSERT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Screen();
+    ASSERT_TRUE(tmux.WaitFor("/")) << "the clock is drawn";
+    // The clock in its cyan (SGR 36), or grey in monochrome.
+    const std::string screen = tmux.Screen(true);
+    EXPECT_EQ(screen.find("36m") != std::string::npos, c.colour) << screen;
+    tmux.Keys("Escape");
+    EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
+  }
+}
+
 TEST_F(TmuxTest, SmallWindowShowsANoticeAndIgnoresKeysUntilItGrows) {
   Tmux tmux(s.directory());
   Start(tmux);

@@ -12,7 +12,6 @@
 namespace planx {
 namespace {
 
-constexpr auto kEscapeTimeOut = std::chrono::milliseconds(KeyDecoder::kEscapeTimeOutMs);
 // Longest single wait, so that idle printer jobs are closed in time.
 constexpr auto kPrinterIdleInterval = std::chrono::milliseconds(1000);
 constexpr int kReadSize = 256;
@@ -32,6 +31,22 @@ bool Utf8Locale() {
 }
 
 }  // namespace
+
+int EscapeDelayMs(const char* text) {
+  if (text == nullptr || *text == '\0') return kDefaultEscapeDelayMs;
+  int value = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return kDefaultEscapeDelayMs;
+    value = value * 10 + (*c - '0');
+    if (value > kMaxEscapeDelayMs) return kDefaultEscapeDelayMs;
+  }
+  return value;
+}
+
+bool CanPlaceCursor(const char* term) {
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 &&
+         std::strcmp(term, "unknown") != 0;
+}
 
 TerminalHost::TerminalHost(SystemHostOptions system_options, TerminalOptions terminal_options)
     : SystemHost(std::move(system_options)), options_(terminal_options) {}
@@ -106,7 +121,7 @@ void TerminalHost::WaitForInput(int max_ms) {
     if (HasKey() || TerminationSignal() != 0 || now >= deadline) return;
     Clock::duration wait = std::min<Clock::duration>(deadline - now, kPrinterIdleInterval);
     if (decoder_.Pending()) {
-      wait = std::min<Clock::duration>(wait, last_byte_time_ + kEscapeTimeOut - now);
+      wait = std::min<Clock::duration>(wait, last_byte_time_ + EscapeTimeOut() - now);
     }
     const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(wait);
     uint8_t buffer[kReadSize];
@@ -166,7 +181,7 @@ void TerminalHost::TakeMouse(const MouseEvent& event) {
 }
 
 void TerminalHost::ResolvePause(Clock::time_point now) {
-  if (decoder_.Pending() && now - last_byte_time_ >= kEscapeTimeOut) decoder_.TimeOut(&keys_);
+  if (decoder_.Pending() && now - last_byte_time_ >= EscapeTimeOut()) decoder_.TimeOut(&keys_);
   DropKeysWhileTooSmall();
 }
 

@@ -17,11 +17,30 @@
 
 namespace planx {
 
+// The default pause that makes an ESC the Esc key: long enough that a
+// function key whose sequence a network link splits is not read as Esc,
+// short enough that Esc does not feel slow.
+constexpr int kDefaultEscapeDelayMs = 250;
+constexpr int kMaxEscapeDelayMs = 10000;
+
+// The escape delay that the text of ESCDELAY asks for: milliseconds from 0
+// to kMaxEscapeDelayMs in decimal digits. Anything else, and no text at all
+// (nullptr), gives the default.
+int EscapeDelayMs(const char* text);
+
+// False when the terminal that TERM names cannot place the cursor: TERM
+// unset or empty, "dumb", or "unknown" (what a login without a terminal
+// type sets).
+bool CanPlaceCursor(const char* term);
+
 struct TerminalOptions {
   bool mono = false;         // --mono: the monochrome adapter's attributes
   bool force_ascii = false;  // ASCII stand-ins for the glyphs whatever the locale
   bool mouse = true;         // the wheel and clicks are read (--no-mouse: off)
   bool watch = false;        // --watch: WatchFile watches the file
+  // How long the input may pause inside a key's sequence before an ESC read
+  // so far counts as the Esc key (ESCDELAY).
+  int escape_delay_ms = kDefaultEscapeDelayMs;
   // The terminal: keys are read from input_fd, the screen written to output_fd.
   int input_fd = STDIN_FILENO;
   int output_fd = STDOUT_FILENO;
@@ -72,6 +91,9 @@ class TerminalHost : public SystemHost {
   void Decode(const uint8_t* bytes, int count);
   // The wheel as Up and Down, a click as the click map's key.
   void TakeMouse(const MouseEvent& event);
+  Clock::duration EscapeTimeOut() const {
+    return std::chrono::milliseconds(options_.escape_delay_ms);
+  }
   // Resolves a pending ESC once the input has paused long enough.
   void ResolvePause(Clock::time_point now);
   // Below 80 x 25 the keys decoded are thrown away.

@@ -96,6 +96,17 @@ class TerminalHostTest : public ::testing::Test {
     return keys;
   }
 
+  // Gives the terminal back and takes it over again with `options`.
+  void Restart(TerminalOptions options) {
+    host_.reset();
+    ReadUntil("\x1b[?1049l");
+    options.input_fd = slave_;
+    options.output_fd = slave_;
+    host_ = std::make_unique<TerminalHost>(SystemHostOptions(), options);
+    ASSERT_EQ(host_->Start(), TerminalStart::kStarted);
+    ReadUntil(kMouseOn);
+  }
+
   int master_ = -1;
   int slave_ = -1;
   std::unique_ptr<TerminalHost> host_;
@@ -114,6 +125,70 @@ TEST_F(TerminalHostTest, LoneEscapeArrivesAfterThePause) {
   EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
   EXPECT_EQ(host_->ReadKeyByte(), 0x1B);
   EXPECT_EQ(host_->ReadKeyByte(), -1);
+}
+
+// Over a slow link the ESC of a function key can arrive well before the rest
+// of its sequence: within the escape delay it still makes the key, and only
+// a longer pause makes it the Esc key.
+TEST_F(TerminalHostTest, TheEscapeDelayTellsASplitKeyFromEsc) {
+  const struct {
+    const char* what;
+    int delay_ms;  // 0: the default
+    int gap_ms;    // between ESC and the rest of F1's sequence
+    std::vector<int> keys;
+  } kCases[] = {
+      {"default, a gap of a slow link", 0, 150, {0, 0x3B}},
+      {"default, a pause of the user", 0, 400, {0x1B, 'O', 'P'}},
+      {"ESCDELAY 600, a long gap", 600, 450, {0, 0x3B}},
+      {"ESCDELAY 20, a short gap", 20, 120, {0x1B, 'O', 'P'}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TerminalOptions options;
+    if (c.delay_ms != 0) options.escape_delay_ms = c.delay_ms;
+    Restart(options);
+    Type("\x1b");
+    const auto gap_end = steady_clock::now() + milliseconds(c.gap_ms);
+    while (steady_clock::now() < gap_end) {
+      const auto left = std::chrono::ceil<milliseconds>(gap_end - steady_clock::now());
+      host_->WaitForInput(static_cast<int>(left.count()));
+    }
+    Type("OP");
+    EXPECT_EQ(Keys(c.keys.size()), c.keys);
+    host_->WaitForInput(50);
+    EXPECT_EQ(host_->ReadKeyByte(), -1);
+  }
+}
+
+TEST(EscapeDelayTest, TheTextOfEscDelayIsMillisecondsOrTheDefault) {
+  const struct {
+    const char* text;
+    int ms;
+  } kCases[] = {
+      {nullptr, kDefaultEscapeDelayMs}, {"", kDefaultEscapeDelayMs},
+      {"25", 25},                       {"0", 0},
+      {"1000", 1000},                   {"10000", kMaxEscapeDelayMs},
+      {"10001", kDefaultEscapeDelayMs}, {"99999999999", kDefaultEscapeDelayMs},
+      {"-5", kDefaultEscapeDelayMs},    {"100ms", kDefaultEscapeDelayMs},
+      {" 100", kDefaultEscapeDelayMs},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(EscapeDelayMs(c.text), c.ms) << (c.text ? c.text : "(unset)");
+  }
+}
+
+TEST(CanPlaceCursorTest, TerminalsWithoutCursorAddressingAreKnownByTerm) {
+  const struct {
+    const char* term;
+    bool can;
+  } kCases[] = {
+      {nullptr, false},   {"", false},        {"dumb", false},  {"unknown", false},
+      {"xterm", true},    {"xterm-256color", true}, {"screen", true},
+      {"tmux-256color", true}, {"linux", true}, {"vt100", true},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(CanPlaceCursor(c.term), c.can) << (c.term ? c.term : "(unset)");
+  }
 }
 
 TEST_F(TerminalHostTest, WaitingUsesNoProcessorTime) {
@@ -155,7 +230,7 @@ TEST_F(TerminalHostTest, DiscardTypeAheadTellsWhetherAnEscWasAmongTheKeys) {
     // A lone Esc is still pending at the first flush; it is not lost but
     // reported by the first flush after its pause.
     bool esc = host_->DiscardTypeAhead();
-    usleep(100000);
+    usleep((kDefaultEscapeDelayMs + 50) * 1000);
     esc = host_->DiscardTypeAhead() || esc;
     EXPECT_EQ(esc, c.esc) << c.name;
     EXPECT_EQ(host_->ReadKeyByte(), -1) << c.name;
