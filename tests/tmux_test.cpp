@@ -109,16 +109,32 @@ TEST_F(TmuxTest, SmallWindowShowsANoticeAndIgnoresKeysUntilItGrows) {
   tmux.Run("resize-window -t t -x 60 -y 20");
   EXPECT_TRUE(tmux.WaitFor("80 x 25")) << tmux.Screen();
   tmux.Run("resize-window -t t -x 80 -y 24");
-  ASSERT_TRUE(tmux.WaitFor("(now 80 x 24): keys are ignored")) << tmux.Screen();
-  // Neither the end of the program nor a frame the user cannot see.
-  tmux.Keys("F4");
-  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("(now 80 x 24): keys are ignored; Esc quits")) << tmux.Screen();
+  // No frame the user cannot see.
+  tmux.Keys("x F4");
   Tmux::Sleep(300);
   tmux.Run("resize-window -t t -x 80 -y 25");
   EXPECT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find("EXIT="), std::string::npos) << tmux.Screen();
   tmux.Keys("Escape");
   EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
+}
+
+TEST_F(TmuxTest, EscOrCtrlCEndTheProgramInASmallWindow) {
+  for (const char* key : {"Escape", "C-c"}) {
+    SCOPED_TRACE(key);
+    Tmux tmux(s.directory());
+    Start(tmux);
+    tmux.Keys("x F4");
+    ASSERT_TRUE(tmux.WaitFor("SCALE:")) << tmux.Screen();
+    tmux.Run("resize-window -t t -x 60 -y 20");
+    ASSERT_TRUE(tmux.WaitFor("Esc quits")) << tmux.Screen();
+    tmux.Keys(key);
+    // The exit path closes the files: the printer file is made there.
+    EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen().find("Esc quits"), std::string::npos) << "the terminal is given back";
+    EXPECT_TRUE(s.Exists("DEMO.GPT"));
+  }
 }
 
 TEST_F(TmuxTest, OutputIntoAFileIsRefusedWithoutBatch) {

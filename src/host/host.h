@@ -90,15 +90,22 @@ constexpr uint8_t kPoweredOff = kTimeOut;
 constexpr uint8_t kReady = kNotBusy | kSelected;
 }  // namespace printer_status
 
-// True when the key bytes from `first` to `last` hold an Esc: a byte 1Bh
-// that is not the scan code after the 0 of an extended key.
+// True when the key bytes from `first` to `last` hold the character key
+// `character`: a byte of that value that is not the scan code after the 0
+// of an extended key.
 template <class Iterator>
-bool HoldsEsc(Iterator first, Iterator last) {
+bool HoldsKey(Iterator first, Iterator last, uint8_t character) {
   for (Iterator key = first; key != last; ++key) {
-    if (*key == 0x1B) return true;
+    if (*key == character) return true;
     if (*key == 0 && ++key == last) break;
   }
   return false;
+}
+
+// True when the key bytes from `first` to `last` hold an Esc (1Bh).
+template <class Iterator>
+bool HoldsEsc(Iterator first, Iterator last) {
+  return HoldsKey(first, last, 0x1B);
 }
 
 // Every method says what it does on success, on failure and when the thing
@@ -281,6 +288,11 @@ class Host {
   // The number of a termination signal (SIGTERM, SIGHUP) that has arrived,
   // or 0 when none has. The program then takes its exit path.
   virtual int TerminationSignal() const = 0;
+
+  // True once the user has asked to end where no key reaches the program
+  // (Esc or Ctrl-C in a terminal window too small for the screen). The
+  // program then takes its exit path as after Esc.
+  virtual bool EndAsked() const { return false; }
 };
 
 }  // namespace planx

@@ -74,14 +74,15 @@ class TerminalHost : public SystemHost {
   int ReadKeyByte() override;
   bool DiscardTypeAhead() override;
   void WaitForInput(int max_ms) override;
-  // Below 80 x 25 the window shows one line asking for a larger one, and
+  // Below 80 x 25 the window shows a notice asking for a larger one, and
   // every key typed is dropped unread, since the user cannot see what it
-  // would do (signals still end the program); the screen comes back whole
-  // when the window has grown.
+  // would do; but Esc or Ctrl-C asks the program to end (EndAsked). The
+  // screen comes back whole when the window has grown.
   void Show(const Cell* cells, const CursorState& cursor) override;
   void Bell() override;
   void SetClickMap(ClickMap map) override { click_map_ = map; }
   int TerminationSignal() const override;
+  bool EndAsked() const override { return end_asked_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -96,7 +97,8 @@ class TerminalHost : public SystemHost {
   }
   // Resolves a pending ESC once the input has paused long enough.
   void ResolvePause(Clock::time_point now);
-  // Below 80 x 25 the keys decoded are thrown away.
+  // Below 80 x 25 the keys decoded are thrown away; an Esc or Ctrl-C among
+  // them asks for the end.
   void DropKeysWhileTooSmall();
   bool HasKey() const { return next_key_ < keys_.size(); }
   // Takes the window size again after SIGWINCH and redraws.
@@ -124,6 +126,7 @@ class TerminalHost : public SystemHost {
   int rows_ = 25;
   bool too_small_ = false;
   bool notice_shown_ = false;
+  bool end_asked_ = false;
   ShownScreen wanted_;  // what Show() was asked for last
   bool have_wanted_ = false;
   ShownScreen shown_;   // what the terminal shows

@@ -267,47 +267,74 @@ TEST_F(TerminalHostTest, ShowWritesTheScreenAndThenOnlyChanges) {
 }
 
 TEST_F(TerminalHostTest, SmallWindowAsksForALargerOne) {
+  const struct {
+    int columns, rows;
+    std::vector<std::string> lines;  // of the notice, each placed on its own
+  } kCases[] = {
+      {79, 25, {"PLANX needs at least 80 x 25 (now 79 x 25): keys are ignored; Esc quits"}},
+      {60, 20, {"PLANX needs at least 80 x 25 (now 60 x 20):", "keys are ignored; Esc quits"}},
+  };
   std::vector<Cell> cells(kVisibleCells);
   cells[0].ch = 'Q';
-  SetWindowSize(60, 20);
-  raise(SIGWINCH);
-  host_->Show(cells.data(), CursorState{0, 0, false});
-  std::string out = ReadUntil("keys are ignored");
-  EXPECT_NE(out.find("PLANX needs at least 80 x 25 (now 60 x 20): keys are ignored"),
-            std::string::npos);
-  EXPECT_EQ(out.find('Q'), std::string::npos);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.columns);
+    SetWindowSize(c.columns, c.rows);
+    raise(SIGWINCH);
+    host_->Show(cells.data(), CursorState{0, 0, false});
+    std::string out = ReadUntil("Esc quits");
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(out.find("H" + line), std::string::npos) << out;
+    }
+    EXPECT_EQ(out.find('Q'), std::string::npos);
+  }
 
   SetWindowSize(100, 30);
   raise(SIGWINCH);
   host_->WaitForInput(10);
-  out = ReadUntil("\x1b[?25h");
+  std::string out = ReadUntil("\x1b[?25h");
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "redrawn whole";
   EXPECT_NE(out.find('Q'), std::string::npos);
+  EXPECT_FALSE(host_->EndAsked());
 }
 
-TEST_F(TerminalHostTest, KeysTypedInASmallWindowAreDropped) {
+// In a window too small for the screen the keys are dropped unread, but Esc
+// and Ctrl-C ask for the end: the only way out that needs no other shell.
+TEST_F(TerminalHostTest, KeysTypedInASmallWindowAreDroppedButEscAndCtrlCAskTheEnd) {
+  const struct {
+    const char* what;
+    std::string typed;
+    bool end;
+  } kCases[] = {
+      {"an F-key and a letter", "\x1b[15~q", false},
+      {"F1, whose sequence starts with ESC", "\x1bOP", false},
+      {"Ctrl-Left, whose sequence holds no ESC key", "\x1b[1;5D", false},
+      {"Esc alone, resolved by the pause", "\x1b", true},
+      {"Ctrl-C", "\x03", true},
+      {"Esc after a letter", "a\x1b", true},
+  };
   std::vector<Cell> cells(kVisibleCells);
-  SetWindowSize(80, 24);
-  raise(SIGWINCH);
-  host_->Show(cells.data(), CursorState{0, 0, false});
-  ReadUntil("keys are ignored");
-  // Esc alone (resolved by the pause), an F-key and a letter.
-  Type("\x1b");
-  host_->WaitForInput(300);
-  EXPECT_EQ(host_->ReadKeyByte(), -1);
-  Type("\x1b[15~q");
-  usleep(20000);
-  EXPECT_EQ(host_->ReadKeyByte(), -1);
-  host_->WaitForInput(100);
-  EXPECT_EQ(host_->ReadKeyByte(), -1);
-
-  SetWindowSize(80, 25);
-  raise(SIGWINCH);
-  host_->WaitForInput(10);
-  EXPECT_EQ(host_->ReadKeyByte(), -1);
-  Type("\x1bOPb");
-  EXPECT_EQ(Keys(3), (std::vector<int>{0, 0x3B, 'b'}));
-  EXPECT_EQ(host_->ReadKeyByte(), -1);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Restart(TerminalOptions());
+    SetWindowSize(80, 24);
+    raise(SIGWINCH);
+    host_->Show(cells.data(), CursorState{0, 0, false});
+    ReadUntil("Esc quits");
+    Type(c.typed);
+    const auto start = steady_clock::now();
+    host_->WaitForInput(kDefaultEscapeDelayMs + 300);
+    EXPECT_EQ(host_->ReadKeyByte(), -1);
+    EXPECT_EQ(host_->EndAsked(), c.end);
+    // Asked, the wait ends as soon as the key is read.
+    if (c.end) EXPECT_LT(steady_clock::now() - start, milliseconds(kDefaultEscapeDelayMs + 250));
+    SetWindowSize(80, 25);
+    raise(SIGWINCH);
+    host_->WaitForInput(10);
+    EXPECT_EQ(host_->ReadKeyByte(), -1) << "nothing typed while small comes later";
+    Type("\x1bOPb");
+    EXPECT_EQ(Keys(3), (std::vector<int>{0, 0x3B, 'b'}));
+    EXPECT_EQ(host_->ReadKeyByte(), -1);
+  }
 }
 
 TEST_F(TerminalHostTest, BellRings) {
