@@ -208,7 +208,9 @@ class Host {
   virtual bool DiscardTypeAhead() = 0;
 
   // Blocks until input may be waiting, a termination signal has arrived or
-  // `max_ms` milliseconds have passed. Uses no CPU while it waits.
+  // `max_ms` milliseconds have passed; a host whose clock runs by itself
+  // also returns when the second of Now() changes, so that a caller waiting
+  // to show the clock wakes once a second. Uses no CPU while it waits.
   virtual void WaitForInput(int max_ms) = 0;
 
   // Sleeps `ms` milliseconds whether or not keys are waiting (the printer

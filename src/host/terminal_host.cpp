@@ -113,7 +113,8 @@ bool TerminalHost::DiscardTypeAhead() {
 }
 
 void TerminalHost::WaitForInput(int max_ms) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(max_ms);
+  const Clock::time_point deadline =
+      Clock::now() + std::min<Clock::duration>(std::chrono::milliseconds(max_ms), UntilClockTicks());
   for (;;) {
     PrintersIdle();
     CheckResize();

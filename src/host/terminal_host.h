@@ -73,6 +73,8 @@ class TerminalHost : public SystemHost {
 
   int ReadKeyByte() override;
   bool DiscardTypeAhead() override;
+  // Waits up to `max_ms` or until the clock's second changes; a change of
+  // the watched file or a printer job to close also end the wait.
   void WaitForInput(int max_ms) override;
   // Below 80 x 25 the window shows a notice asking for a larger one, and
   // every key typed is dropped unread, since the user cannot see what it

@@ -96,13 +96,17 @@ class TerminalHostTest : public ::testing::Test {
     return keys;
   }
 
+  // Returns just after the clock's second has changed: a wait that starts
+  // now meets the next change only a second later.
+  void AfterATick() { host_->WaitForInput(1100); }
+
   // Gives the terminal back and takes it over again with `options`.
-  void Restart(TerminalOptions options) {
+  void Restart(TerminalOptions options, SystemHostOptions system = SystemHostOptions()) {
     host_.reset();
     ReadUntil("\x1b[?1049l");
     options.input_fd = slave_;
     options.output_fd = slave_;
-    host_ = std::make_unique<TerminalHost>(SystemHostOptions(), options);
+    host_ = std::make_unique<TerminalHost>(system, options);
     ASSERT_EQ(host_->Start(), TerminalStart::kStarted);
     ReadUntil(kMouseOn);
   }
@@ -119,6 +123,7 @@ TEST_F(TerminalHostTest, TypedBytesBecomePcKeys) {
 }
 
 TEST_F(TerminalHostTest, LoneEscapeArrivesAfterThePause) {
+  AfterATick();
   Type("\x1b");
   const auto start = steady_clock::now();
   host_->WaitForInput(2000);
@@ -191,7 +196,31 @@ TEST(CanPlaceCursorTest, TerminalsWithoutCursorAddressingAreKnownByTerm) {
   }
 }
 
+// A wait with nothing to read ends when the second of the clock changes
+// (for the clock of the screen), and not before.
+TEST_F(TerminalHostTest, AnIdleWaitEndsWhenTheClockSecondChanges) {
+  SystemHostOptions started;
+  started.clock_start = HostTime{1987, 3, 15, 9, 30, 0};
+  const struct {
+    const char* what;
+    SystemHostOptions system;
+  } kCases[] = {{"the system clock", SystemHostOptions()}, {"a clock started by --clock", started}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Restart(TerminalOptions(), c.system);
+    for (int wait = 0; wait < 3; ++wait) {
+      const int second = host_->Now().second;
+      const auto start = steady_clock::now();
+      host_->WaitForInput(5000);
+      const auto waited = steady_clock::now() - start;
+      EXPECT_NE(host_->Now().second, second) << "wait " << wait;
+      EXPECT_LT(waited, milliseconds(1100)) << "wait " << wait;
+    }
+  }
+}
+
 TEST_F(TerminalHostTest, WaitingUsesNoProcessorTime) {
+  AfterATick();
   const auto start = steady_clock::now();
   const std::clock_t processor_start = std::clock();
   host_->WaitForInput(300);
@@ -320,6 +349,7 @@ TEST_F(TerminalHostTest, KeysTypedInASmallWindowAreDroppedButEscAndCtrlCAskTheEn
     raise(SIGWINCH);
     host_->Show(cells.data(), CursorState{0, 0, false});
     ReadUntil("Esc quits");
+    AfterATick();
     Type(c.typed);
     const auto start = steady_clock::now();
     host_->WaitForInput(kDefaultEscapeDelayMs + 300);
@@ -448,16 +478,22 @@ class WatchingHostTest : public TerminalHostTest {
     host_->WaitForInput(300);
     return std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
   }
+  // The same just after the clock's second changed, so that the next change
+  // cannot end it: only the watch can.
+  milliseconds TimedWaitAfterATick() {
+    host_->WaitForInput(1100);
+    return TimedWait();
+  }
   std::string directory_;
   FileHandle file_ = 0;
 };
 
 TEST_F(WatchingHostTest, ChangesInPlaceAndByRenameEndTheWaitAndAreTakenOnce) {
   StartWatching(true);
-  EXPECT_GE(TimedWait(), milliseconds(290)) << "nothing changed";
+  EXPECT_GE(TimedWaitAfterATick(), milliseconds(290)) << "nothing changed";
   EXPECT_FALSE(host_->TakeFileChange());
   Write("OTHER.TXT", "not the file");
-  EXPECT_GE(TimedWait(), milliseconds(290)) << "another file changed";
+  EXPECT_GE(TimedWaitAfterATick(), milliseconds(290)) << "another file changed";
   EXPECT_FALSE(host_->TakeFileChange());
 
   Write("WATCHED.PRT", "second");
@@ -474,14 +510,14 @@ TEST_F(WatchingHostTest, ChangesInPlaceAndByRenameEndTheWaitAndAreTakenOnce) {
   // A change noticed and not taken ends no further wait.
   Write("WATCHED.PRT", "fourth");
   TimedWait();
-  EXPECT_GE(TimedWait(), milliseconds(290));
+  EXPECT_GE(TimedWaitAfterATick(), milliseconds(290));
   EXPECT_TRUE(host_->TakeFileChange());
 }
 
 TEST_F(WatchingHostTest, WithoutTheOptionNothingIsWatched) {
   StartWatching(false);
   Write("WATCHED.PRT", "second");
-  EXPECT_GE(TimedWait(), milliseconds(290));
+  EXPECT_GE(TimedWaitAfterATick(), milliseconds(290));
   EXPECT_FALSE(host_->TakeFileChange());
 }
 
