@@ -17,6 +17,7 @@
 // baseline of a file is `wc -l` over it, spawned, median of N runs.
 // Whole-process figures (start-up, peak memory, idle CPU) come from children
 // started with posix_spawn.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -387,6 +388,7 @@ constexpr double kLevelBound = 0.5;        // seconds for the level chart of 100
 constexpr long kMemoryMarginKb = 1024;     // peak memory the same within 1 MB
 constexpr double kIdleBound = 1.0;         // per cent of one CPU
 constexpr int kIdleSeconds = 10;
+constexpr double kWakeUpBound = 1.5;  // a second, over all threads
 
 struct SizedFile {
   const char* project;
@@ -696,27 +698,40 @@ class TmuxSession {
   std::string socket_;
 };
 
-// 6: CPU used while the help frame waits for a key in a real terminal.
-void MeasureIdle(const Config& config, std::vector<TableRow>* table) {
-  Progress("idle CPU (10 s)");
-  const std::string label = "CPU while idle at the help frame, 10 s in tmux 80x25";
-  TmuxSession tmux(config.files);
-  // exec all the way down, so that the pane's process is planx itself.
+// Starts planx on the demo in `tmux` (exec all the way down, so that the
+// pane's process is planx itself) with `options`, types `keys` and waits for
+// `shown`. The pid of planx, or 0 when it did not get there.
+pid_t StartIdle(const Config& config, TmuxSession& tmux, const std::string& options,
+                const std::string& keys, const std::string& shown) {
   const std::string command = "exec env LANG=C.UTF-8 TERM=screen-256color '" + config.planx +
-                              "' '" + config.demo + "'";
+                              "' " + options + " '" + config.demo + "'";
   ChildRun started =
       tmux.Run({"new-session", "-d", "-x", "80", "-y", "25", "-s", "bench", command});
   bool ok = started.started && started.exit_code == 0 && tmux.WaitFor("Press any key");
   if (ok) {
-    tmux.Run({"send-keys", "-t", "bench", "x"});
-    ok = tmux.WaitFor("H E L P");
+    std::vector<std::string> send = {"send-keys", "-t", "bench"};
+    for (size_t at = 0; at < keys.size();) {
+      const size_t end = std::min(keys.find(' ', at), keys.size());
+      send.push_back(keys.substr(at, end - at));
+      at = end + 1;
+    }
+    tmux.Run(send);
+    ok = tmux.WaitFor(shown);
   }
   const std::string pane = tmux.Run({"list-panes", "-t", "bench", "-F", "#{pane_pid}"}).output;
   const pid_t pid = static_cast<pid_t>(std::atol(pane.c_str()));
   std::string name;
   std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
-  ok = ok && pid > 0 && name == "planx";
-  const long before = ok ? CpuTicks(pid) : -1;
+  return ok && pid > 0 && name == "planx" ? pid : 0;
+}
+
+// 6: CPU used while the help frame waits for a key in a real terminal.
+void MeasureIdle(const Config& config, std::vector<TableRow>* table) {
+  Progress("idle CPU (10 s)");
+  const std::string label = "CPU while idle at the help frame, 10 s in tmux 80x25";
+  TmuxSession tmux(config.files);
+  const pid_t pid = StartIdle(config, tmux, "", "x", "H E L P");
+  const long before = pid != 0 ? CpuTicks(pid) : -1;
   const Clock::time_point began = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
   const long after = before >= 0 ? CpuTicks(pid) : -1;
@@ -730,6 +745,54 @@ void MeasureIdle(const Config& config, std::vector<TableRow>* table) {
       wall;
   table->push_back({label, Format("%.2f %%", percent), "-", "-",
                     Verdict(percent < kIdleBound) + " (< 1 %)"});
+}
+
+// The context switches of every thread of `pid`, voluntary and not: each
+// is a wake-up. Negative when the process is gone.
+long ContextSwitches(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* folder = opendir(tasks.c_str());
+  if (folder == nullptr) return -1;
+  long count = 0;
+  bool found = false;
+  while (const dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream status(tasks + "/" + entry->d_name + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+          line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+        count += std::atol(line.c_str() + line.find(':') + 1);
+        found = true;
+      }
+    }
+  }
+  closedir(folder);
+  return found ? count : -1;
+}
+
+// 7: wake-ups while a chart waits for a key, with and without --watch.
+void MeasureWakeUps(const Config& config, std::vector<TableRow>* table) {
+  for (const char* option : {"", "--watch"}) {
+    Progress(std::string("idle wake-ups") + (*option ? " " : "") + option + " (10 s)");
+    const std::string label = std::string("wake-ups a second idle at the project chart") +
+                              (*option ? " with --watch" : "") + ", 10 s in tmux 80x25";
+    TmuxSession tmux(config.files);
+    const pid_t pid = StartIdle(config, tmux, option, "x F4", "SCALE:");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long before = pid != 0 ? ContextSwitches(pid) : -1;
+    const Clock::time_point began = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
+    const long after = before >= 0 ? ContextSwitches(pid) : -1;
+    const double wall = SecondsSince(began);
+    if (before < 0 || after < 0 || !tmux.WaitFor("SCALE:")) {
+      table->push_back({label, "failed", "-", "-", "FAIL"});
+      continue;
+    }
+    const double rate = static_cast<double>(after - before) / wall;
+    table->push_back({label, Format("%.2f", rate), "-", "-",
+                      Verdict(rate <= kWakeUpBound) + " (<= 1.5)"});
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -788,6 +851,7 @@ int main(int argc, char** argv) {
   MeasureStartUp(config, &table);
   MeasureMemory(config, &table);
   MeasureIdle(config, &table);
+  MeasureWakeUps(config, &table);
   PrintTable(table);
   bool failed = false;
   for (const TableRow& row : table) failed |= row.verdict.rfind("FAIL", 0) == 0;

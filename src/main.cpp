@@ -10,6 +10,8 @@
 
 #include "console/command_file.h"
 #include "host/batch_host.h"
+#include "host/cp437.h"
+#include "host/keys.h"
 #include "host/options.h"
 #include "host/posix_files.h"
 #include "host/process.h"
@@ -17,6 +19,36 @@
 #include "shell/exit_code.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
+
+namespace {
+
+// The title of the HTML page of a batch run: the project and the frame its
+// screen belongs to.
+std::string PageTitle(const planx::Planx& program) {
+  using namespace planx;
+  std::string title = "PLANX - ";
+  for (const uint8_t c : program.shell.project.name) {
+    if (c != ' ') AppendUtf8(&title, Cp437ToUnicode(c));
+  }
+  switch (program.shell.CurrentFrameKey) {
+    case key::kF1: return title + " - Help";
+    case key::kF4: return title + " - Project summary";
+    case key::kF5: return title + " - Resource allocation";
+    case key::kF6: return title + " - Resource level";
+    case key::kF7: case key::kF8: return title + " - Job chart";
+    case key::kF9: return title + " - Job notes";
+    case key::kF10: return title + " - Configuration";
+    default: return title;
+  }
+}
+
+// NO_COLOR, set and not empty, asks every program for no colour: as --mono.
+bool NoColour() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace planx;
@@ -61,15 +93,17 @@ int main(int argc, char** argv) {
   // script reads it there.
   std::string note;
   if (options.batch) {
-    BatchHost host(options.system, DecodeKeyText(options.keys), options.mono);
+    BatchHost host(options.system, DecodeKeyText(options.keys), options.mono || NoColour());
     int code;
+    std::string title;
     {
       Planx program(host);
       code = program.Run(name);
       note = EndNote(program, options.system.default_directory);
+      title = PageTitle(program);
     }
     host.CloseAll();
-    std::string output = host.Output(options.batch_output);
+    std::string output = host.Output(options.batch_output, title);
     std::fwrite(output.data(), 1, output.size(), stdout);
     std::fflush(stdout);
     host.CopyPrinterMessages(STDERR_FILENO);
@@ -79,8 +113,18 @@ int main(int argc, char** argv) {
 
   int code;
   {
+    const char* term = std::getenv("TERM");
+    if (!CanPlaceCursor(term)) {
+      const std::string named = term == nullptr ? "TERM is not set" : "TERM=" + std::string(term);
+      std::fprintf(stderr,
+                   "planx: %s: the terminal cannot place the cursor (use --batch to run "
+                   "without one)\n",
+                   named.c_str());
+      return 1;
+    }
     TerminalOptions terminal;
-    terminal.mono = options.mono;
+    terminal.mono = options.mono || NoColour();
+    terminal.escape_delay_ms = EscapeDelayMs(std::getenv("ESCDELAY"));
     terminal.mouse = options.mouse;
     terminal.watch = options.watch;
     TerminalHost host(options.system, terminal);

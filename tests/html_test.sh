@@ -54,6 +54,9 @@ browser --dump-dom "file://$work/screen.html" >"$work/dom.html" ||
 dom=$(<"$work/dom.html")
 [[ $dom == *'<pre id="screen">'*'</pre>'* ]] ||
   fail "the parsed page has no <pre id=\"screen\">: $(head -c 300 "$work/dom.html")"
+# The page names the project and the frame shown (F4, the project summary).
+[[ $dom == *'<title>PLANX - DEMO - Project summary</title>'* ]] ||
+  fail "the page title is not the project and frame: $(grep -o '<title>.*</title>' "$work/dom.html")"
 pre=${dom#*<pre id=\"screen\">}
 pre=${pre%%</pre>*}
 # The text of the element: tags dropped, the entities the serializer writes

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -84,22 +85,57 @@ TEST_F(TmuxTest, ClockRunsInItsColour) {
   EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
 }
 
+TEST_F(TmuxTest, NoColourLeavesTheTerminalMonochrome) {
+  const struct {
+    const char* environment;
+    bool colour;
+  } kCases[] = {{"-u NO_COLOR", true}, {"NO_COLOR=", true}, {"NO_COLOR=1", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.environment);
+    Tmux tmux(s.directory());
+    tmux.Keys(std::string("'env ") + c.environment + " " PLANX_BINARY " DEMO; echo EXIT=$?' Enter");
+    ASSERT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Screen();
+    ASSERT_TRUE(tmux.WaitFor("/")) << "the clock is drawn";
+    // The clock in its cyan (SGR 36), or grey in monochrome.
+    const std::string screen = tmux.Screen(true);
+    EXPECT_EQ(screen.find("36m") != std::string::npos, c.colour) << screen;
+    tmux.Keys("Escape");
+    EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
+  }
+}
+
 TEST_F(TmuxTest, SmallWindowShowsANoticeAndIgnoresKeysUntilItGrows) {
   Tmux tmux(s.directory());
   Start(tmux);
   tmux.Run("resize-window -t t -x 60 -y 20");
   EXPECT_TRUE(tmux.WaitFor("80 x 25")) << tmux.Screen();
   tmux.Run("resize-window -t t -x 80 -y 24");
-  ASSERT_TRUE(tmux.WaitFor("(now 80 x 24): keys are ignored")) << tmux.Screen();
-  // Neither the end of the program nor a frame the user cannot see.
-  tmux.Keys("F4");
-  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("(now 80 x 24): keys are ignored; Esc quits")) << tmux.Screen();
+  // No frame the user cannot see.
+  tmux.Keys("x F4");
   Tmux::Sleep(300);
   tmux.Run("resize-window -t t -x 80 -y 25");
   EXPECT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find("EXIT="), std::string::npos) << tmux.Screen();
   tmux.Keys("Escape");
   EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
+}
+
+TEST_F(TmuxTest, EscOrCtrlCEndTheProgramInASmallWindow) {
+  for (const char* key : {"Escape", "C-c"}) {
+    SCOPED_TRACE(key);
+    Tmux tmux(s.directory());
+    Start(tmux);
+    tmux.Keys("x F4");
+    ASSERT_TRUE(tmux.WaitFor("SCALE:")) << tmux.Screen();
+    tmux.Run("resize-window -t t -x 60 -y 20");
+    ASSERT_TRUE(tmux.WaitFor("Esc quits")) << tmux.Screen();
+    tmux.Keys(key);
+    // The exit path closes the files: the printer file is made there.
+    EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen().find("Esc quits"), std::string::npos) << "the terminal is given back";
+    EXPECT_TRUE(s.Exists("DEMO.GPT"));
+  }
 }
 
 TEST_F(TmuxTest, OutputIntoAFileIsRefusedWithoutBatch) {
@@ -270,12 +306,17 @@ TEST_F(TmuxTest, MouseReportsGoOffWhenASignalEndsTheProgram) {
   EXPECT_EQ(tmux.Format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00");
 }
 
-// The voluntary context switches of `pid` so far: one for every wait that
-// blocked, so the count of its wake-ups.
+// The context switches of every thread of `pid` so far, voluntary (a wait
+// that blocked) and not (taken off the processor): its wake-ups.
 long WakeUps(pid_t pid) {
-  const std::string status = Capture("cat /proc/" + std::to_string(pid) + "/status");
-  const size_t at = status.find("voluntary_ctxt_switches:");
-  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 24);
+  const std::string status = Capture("cat /proc/" + std::to_string(pid) + "/task/*/status");
+  long count = 0;
+  for (const char* field : {"\nvoluntary_ctxt_switches:", "\nnonvoluntary_ctxt_switches:"}) {
+    for (size_t at = 0; (at = status.find(field, at)) != std::string::npos; ++at) {
+      count += std::atol(status.c_str() + at + std::strlen(field));
+    }
+  }
+  return count;
 }
 
 // "OLD" pages replaced by "NEW" ones, once written in place and once by a
@@ -333,6 +374,31 @@ TEST_F(TmuxTest, WatchingAnIdleChartWakesNoMoreThanTheClock) {
   EXPECT_GT(counts[0], 0) << "the clock wakes the program";
   EXPECT_LE(counts[1], counts[0] + counts[0] / 5 + 2)
       << "watched " << counts[1] << ", unwatched " << counts[0];
+}
+
+// Idle at a chart the program wakes when the clock's second changes, and
+// not between: at most 1.5 wake-ups a second over all its threads.
+TEST_F(TmuxTest, AnIdleChartWakesOnlyForTheClock) {
+  for (const char* option : {"", " --watch"}) {
+    SCOPED_TRACE(option);
+    Tmux tmux(s.directory());
+    tmux.Keys(std::string("'") + PLANX_BINARY + option + " DEMO; echo EXIT=$?' Enter");
+    ASSERT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Screen();
+    tmux.Keys("x F4");
+    ASSERT_TRUE(tmux.WaitFor("SCALE:")) << tmux.Screen();
+    const pid_t pid = tmux.ProgramPid();
+    ASSERT_NE(pid, 0);
+    Tmux::Sleep(300);
+    constexpr int kSeconds = 6;
+    const long before = WakeUps(pid);
+    const std::string clock = tmux.Row(24);
+    Tmux::Sleep(kSeconds * 1000);
+    const long wake_ups = WakeUps(pid) - before;
+    EXPECT_NE(tmux.Row(24), clock) << "the clock still ticks";
+    EXPECT_LE(wake_ups, kSeconds * 3 / 2) << wake_ups << " wake-ups in " << kSeconds << " s";
+    tmux.Keys("Escape");
+    EXPECT_TRUE(tmux.WaitFor("EXIT=0"));
+  }
 }
 
 }  // namespace

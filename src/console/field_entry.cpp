@@ -9,7 +9,9 @@ namespace planx {
 
 namespace {
 
-constexpr int kIdleWaitMs = 100;
+// The host ends the wait sooner when a key comes or the clock's second
+// changes, so an idle screen wakes once a second.
+constexpr int kIdleWaitMs = 1000;
 
 bool IsNumeric(uint8_t mode) { return (mode & entry_mode::kNumeric) != 0; }
 

@@ -45,10 +45,10 @@ void BatchHost::Show(const Cell* cells, const CursorState&) {
   for (int i = 0; i < kVisibleCells; ++i) screen_[i] = cells[i];
 }
 
-std::string BatchHost::Output(BatchOutput form) const {
+std::string BatchHost::Output(BatchOutput form, std::string_view title) const {
   switch (form) {
     case BatchOutput::kAnsi: return ScreenToAnsiText(screen_.data(), mono_);
-    case BatchOutput::kHtml: return ScreenToHtml(screen_.data(), mono_);
+    case BatchOutput::kHtml: return ScreenToHtml(screen_.data(), mono_, title);
     case BatchOutput::kText: break;
   }
   return ScreenToText(screen_.data());

@@ -8,6 +8,7 @@
 #include <array>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "host/options.h"
 #include "host/system_host.h"
@@ -32,8 +33,9 @@ class BatchHost : public SystemHost {
   void Show(const Cell* cells, const CursorState& cursor) override;
   int TerminationSignal() const override;
 
-  // The final screen in the chosen form.
-  std::string Output(BatchOutput form) const;
+  // The final screen in the chosen form; `title` names the page of the
+  // HTML form.
+  std::string Output(BatchOutput form, std::string_view title) const;
 
  private:
   const bool mono_;

@@ -65,7 +65,10 @@ constexpr Alternate kAlternates[] = {
     {0x2126, 0xEA},  // ohm sign
 };
 
-// ASCII stand-ins for 00h to 1Fh, 7Fh and 80h to FFh.
+// ASCII stand-ins for 00h to 1Fh, 7Fh and 80h to FFh. The bar glyphs of
+// the charts keep apart: the upper half block DFh is #, the small square FEh
+// o, the triple bar F0h * (it must not become the = of finished work), and
+// none is the . of the grid.
 constexpr char kAsciiLow[] = " oo*****#o#oo***><|!PS#|^v><L-^v";
 constexpr char kAsciiDel = '^';
 constexpr char kAsciiHigh[] =
@@ -76,7 +79,7 @@ constexpr char kAsciiHigh[] =
     "++++-++++++++-++"   // C0h
     "+++++++++++#####"   // D0h
     "aBGpSsutFOOd8fen"   // E0h
-    "=+><||/~o..vn2# ";  // F0h
+    "*+><||/~o..vn2o ";  // F0h
 static_assert(sizeof(kAsciiLow) == 32 + 1);
 static_assert(sizeof(kAsciiHigh) == 128 + 1);
 

@@ -80,7 +80,7 @@ TEST(Cp437Test, AsciiStandIns) {
       {0x1B, '<'}, {0x1E, '^'}, {0x1F, 'v'}, {0x41, 'A'}, {0x82, 'e'}, {0x99, 'O'},
       {0xB0, '#'}, {0xB3, '|'}, {0xBA, '|'}, {0xBF, '+'}, {0xC4, '-'}, {0xCD, '-'},
       {0xC5, '+'}, {0xD9, '+'}, {0xDA, '+'}, {0xDB, '#'}, {0xDF, '#'}, {0xE1, 'B'},
-      {0xF1, '+'}, {0xFE, '#'}, {0xFF, ' '},
+      {0xF1, '+'}, {0xFE, 'o'}, {0xF0, '*'}, {0xFF, ' '},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(Cp437ToAscii(c.byte), c.ascii) << "byte " << int{c.byte};

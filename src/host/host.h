@@ -93,15 +93,22 @@ constexpr uint8_t kPoweredOff = kTimeOut;
 constexpr uint8_t kReady = kNotBusy | kSelected;
 }  // namespace printer_status
 
-// True when the key bytes from `first` to `last` hold an Esc: a byte 1Bh
-// that is not the scan code after the 0 of an extended key.
+// True when the key bytes from `first` to `last` hold the character key
+// `character`: a byte of that value that is not the scan code after the 0
+// of an extended key.
 template <class Iterator>
-bool HoldsEsc(Iterator first, Iterator last) {
+bool HoldsKey(Iterator first, Iterator last, uint8_t character) {
   for (Iterator key = first; key != last; ++key) {
-    if (*key == 0x1B) return true;
+    if (*key == character) return true;
     if (*key == 0 && ++key == last) break;
   }
   return false;
+}
+
+// True when the key bytes from `first` to `last` hold an Esc (1Bh).
+template <class Iterator>
+bool HoldsEsc(Iterator first, Iterator last) {
+  return HoldsKey(first, last, 0x1B);
 }
 
 // Every method says what it does on success, on failure and when the thing
@@ -204,7 +211,9 @@ class Host {
   virtual bool DiscardTypeAhead() = 0;
 
   // Blocks until input may be waiting, a termination signal has arrived or
-  // `max_ms` milliseconds have passed. Uses no CPU while it waits.
+  // `max_ms` milliseconds have passed; a host whose clock runs by itself
+  // also returns when the second of Now() changes, so that a caller waiting
+  // to show the clock wakes once a second. Uses no CPU while it waits.
   virtual void WaitForInput(int max_ms) = 0;
 
   // Sleeps `ms` milliseconds whether or not keys are waiting (the printer
@@ -284,6 +293,11 @@ class Host {
   // The number of a termination signal (SIGTERM, SIGHUP) that has arrived,
   // or 0 when none has. The program then takes its exit path.
   virtual int TerminationSignal() const = 0;
+
+  // True once the user has asked to end where no key reaches the program
+  // (Esc or Ctrl-C in a terminal window too small for the screen). The
+  // program then takes its exit path as after Esc.
+  virtual bool EndAsked() const { return false; }
 };
 
 }  // namespace planx

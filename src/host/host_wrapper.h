@@ -69,6 +69,7 @@ class HostWrapper : public Host {
 
   bool ReserveWorkArea(size_t bytes) override { return target_->ReserveWorkArea(bytes); }
   int TerminationSignal() const override { return target_->TerminationSignal(); }
+  bool EndAsked() const override { return target_->EndAsked(); }
 
  private:
   Host* const target_;

@@ -3,8 +3,8 @@
 // 0 followed by its PC scan code.
 //
 // The decoder is fed one byte at a time and told when the input paused. It
-// keeps no clock of its own: the host calls TimeOut() when about
-// kEscapeTimeOutMs passed without a byte while Pending() is true. The same
+// keeps no clock of its own: the host calls TimeOut() when its escape delay
+// has passed without a byte while Pending() is true. The same
 // bytes give the same keys however they are split across reads, as long as
 // TimeOut() is only called for real pauses.
 //
@@ -39,8 +39,6 @@ struct MouseEvent {
 
 class KeyDecoder {
  public:
-  static constexpr int kEscapeTimeOutMs = 50;
-
   // Decodes one byte; any keys it completes are appended to `*out`. Returns
   // the mouse event that the byte completes, if any.
   std::optional<MouseEvent> Feed(uint8_t byte, std::vector<uint8_t>* out);

@@ -49,6 +49,17 @@ void AppendHtmlCharacter(std::string* out, uint8_t c) {
   }
 }
 
+void AppendHtmlText(std::string* out, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '&': *out += "&amp;"; break;
+      case '<': *out += "&lt;"; break;
+      case '>': *out += "&gt;"; break;
+      default: out->push_back(c);
+    }
+  }
+}
+
 }  // namespace
 
 std::string ScreenToText(const Cell* cells) {
@@ -78,10 +89,11 @@ std::string ScreenToAnsiText(const Cell* cells, bool mono) {
   return out;
 }
 
-std::string ScreenToHtml(const Cell* cells, bool mono) {
-  std::string out =
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>PLANX</title>\n"
-      "<style>body{background:#000;margin:1em}"
+std::string ScreenToHtml(const Cell* cells, bool mono, std::string_view title) {
+  std::string out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
+  AppendHtmlText(&out, title);
+  out +=
+      "</title>\n<style>body{background:#000;margin:1em}"
       "pre{font-family:'DejaVu Sans Mono','Liberation Mono',monospace;font-size:16px;"
       "line-height:1.2;margin:0;color:#AAAAAA;background:#000}"
       "span{white-space:pre}.b{animation:k 1s steps(1) infinite}"

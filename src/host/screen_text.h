@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "host/cell.h"
 
@@ -14,9 +15,9 @@ std::string ScreenToText(const Cell* cells);
 // adapter's underline, intense, reverse and hidden cells; each line ends
 // with SGR 0.
 std::string ScreenToAnsiText(const Cell* cells, bool mono);
-// A self-contained HTML page: a monospace grid of 80 by 25 in CGA colours,
-// or with `mono` in the grey, white, underline and reverse of the
-// monochrome adapter.
-std::string ScreenToHtml(const Cell* cells, bool mono);
+// A self-contained HTML page titled `title` (plain text, escaped here): a
+// monospace grid of 80 by 25 in CGA colours, or with `mono` in the grey,
+// white, underline and reverse of the monochrome adapter.
+std::string ScreenToHtml(const Cell* cells, bool mono, std::string_view title);
 
 }  // namespace planx

@@ -33,7 +33,7 @@ TEST(ScreenTextTest, MonochromeAttributes) {
     const std::string ansi = FirstLine(ScreenToAnsiText(cells, true));
     EXPECT_EQ(ansi.substr(0, std::string(c.sgr).size() + 2), std::string(c.sgr) + c.shown)
         << int{c.attr};
-    const std::string html = ScreenToHtml(cells, true);
+    const std::string html = ScreenToHtml(cells, true, "PLANX");
     const size_t span = html.find("<span", html.find("<pre"));
     EXPECT_EQ(html.substr(html.find('>', span) + 1, 2), c.shown) << int{c.attr};
     EXPECT_NE(html.substr(span, 120).find(c.html), std::string::npos)
@@ -45,7 +45,7 @@ TEST(ScreenTextTest, ColoursWithoutMono) {
   Cell cells[kVisibleCells];
   for (Cell& cell : cells) cell = Cell{' ', 0x1E};  // yellow on blue
   EXPECT_EQ(ScreenToAnsiText(cells, false).substr(0, 11), "\x1b[0;93;44m ");
-  EXPECT_NE(ScreenToHtml(cells, false).find("color:#FFFF55;background:#0000AA\""),
+  EXPECT_NE(ScreenToHtml(cells, false, "PLANX").find("color:#FFFF55;background:#0000AA\""),
             std::string::npos);
 }
 

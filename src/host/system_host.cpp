@@ -307,6 +307,25 @@ HostTime SystemHost::Now() {
   return t;
 }
 
+std::chrono::milliseconds SystemHost::UntilClockTicks() {
+  using std::chrono::nanoseconds;
+  constexpr nanoseconds kSecond = std::chrono::seconds(1);
+  constexpr auto kMargin = std::chrono::milliseconds(20);
+  nanoseconds into_second;
+  if (impl_->options.clock_start) {
+    into_second = (std::chrono::steady_clock::now() - impl_->clock_origin) % kSecond;
+  } else {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    into_second = nanoseconds(now.tv_nsec);
+  }
+  return std::chrono::ceil<std::chrono::milliseconds>(kSecond - into_second) + kMargin;
+}
+
+void SystemHost::WaitForInput(int max_ms) {
+  Pause(static_cast<int>(std::min<int64_t>(max_ms, UntilClockTicks().count())));
+}
+
 uint64_t SystemHost::Milliseconds() {
   const auto elapsed = std::chrono::steady_clock::now() - impl_->clock_origin;
   return static_cast<uint64_t>(

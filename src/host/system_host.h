@@ -9,6 +9,7 @@
 // makes its port fail, without SIGPIPE, whatever that signal is set to.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +54,10 @@ class SystemHost : public Host {
 
   HostTime Now() override;
   uint64_t Milliseconds() override;
+  // How long until the second of Now() changes, and a little more, so that
+  // a wait that ends then finds the new second: the coarse clock behind
+  // time() may run a tick behind.
+  std::chrono::milliseconds UntilClockTicks();
 
   uint8_t PrinterStatus(int port) override;
   uint8_t PrinterWrite(int port, uint8_t byte) override;
@@ -64,8 +69,9 @@ class SystemHost : public Host {
 
   int ReadKeyByte() override { return -1; }
   bool DiscardTypeAhead() override { return false; }
-  // Sleeps `max_ms`, closing idle printer jobs; no key can come.
-  void WaitForInput(int max_ms) override { Pause(max_ms); }
+  // Sleeps `max_ms` or until the clock's second changes, closing idle
+  // printer jobs; no key can come.
+  void WaitForInput(int max_ms) override;
   void Pause(int ms) override;
   bool InputExhausted() const override { return false; }
   bool KeysFollowReplay() const override { return false; }

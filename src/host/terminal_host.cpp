@@ -12,12 +12,12 @@
 namespace planx {
 namespace {
 
-constexpr auto kEscapeTimeOut = std::chrono::milliseconds(KeyDecoder::kEscapeTimeOutMs);
 // Longest single wait, so that idle printer jobs are closed in time.
 constexpr auto kPrinterIdleInterval = std::chrono::milliseconds(1000);
 constexpr int kReadSize = 256;
 constexpr int kUpScanCode = 0x48;
 constexpr int kDownScanCode = 0x50;
+constexpr uint8_t kCtrlC = 0x03;
 
 bool TrueColourTerminal() {
   const char* colorterm = std::getenv("COLORTERM");
@@ -32,6 +32,22 @@ bool Utf8Locale() {
 }
 
 }  // namespace
+
+int EscapeDelayMs(const char* text) {
+  if (text == nullptr || *text == '\0') return kDefaultEscapeDelayMs;
+  int value = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return kDefaultEscapeDelayMs;
+    value = value * 10 + (*c - '0');
+    if (value > kMaxEscapeDelayMs) return kDefaultEscapeDelayMs;
+  }
+  return value;
+}
+
+bool CanPlaceCursor(const char* term) {
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 &&
+         std::strcmp(term, "unknown") != 0;
+}
 
 TerminalHost::TerminalHost(SystemHostOptions system_options, TerminalOptions terminal_options)
     : SystemHost(std::move(system_options)), options_(terminal_options) {}
@@ -97,16 +113,17 @@ bool TerminalHost::DiscardTypeAhead() {
 }
 
 void TerminalHost::WaitForInput(int max_ms) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(max_ms);
+  const Clock::time_point deadline =
+      Clock::now() + std::min<Clock::duration>(std::chrono::milliseconds(max_ms), UntilClockTicks());
   for (;;) {
     PrintersIdle();
     CheckResize();
     const Clock::time_point now = Clock::now();
     ResolvePause(now);
-    if (HasKey() || TerminationSignal() != 0 || now >= deadline) return;
+    if (HasKey() || TerminationSignal() != 0 || end_asked_ || now >= deadline) return;
     Clock::duration wait = std::min<Clock::duration>(deadline - now, kPrinterIdleInterval);
     if (decoder_.Pending()) {
-      wait = std::min<Clock::duration>(wait, last_byte_time_ + kEscapeTimeOut - now);
+      wait = std::min<Clock::duration>(wait, last_byte_time_ + EscapeTimeOut() - now);
     }
     const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(wait);
     uint8_t buffer[kReadSize];
@@ -166,12 +183,14 @@ void TerminalHost::TakeMouse(const MouseEvent& event) {
 }
 
 void TerminalHost::ResolvePause(Clock::time_point now) {
-  if (decoder_.Pending() && now - last_byte_time_ >= kEscapeTimeOut) decoder_.TimeOut(&keys_);
+  if (decoder_.Pending() && now - last_byte_time_ >= EscapeTimeOut()) decoder_.TimeOut(&keys_);
   DropKeysWhileTooSmall();
 }
 
 void TerminalHost::DropKeysWhileTooSmall() {
   if (!too_small_) return;
+  const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(next_key_);
+  if (HoldsEsc(first, keys_.end()) || HoldsKey(first, keys_.end(), kCtrlC)) end_asked_ = true;
   keys_.clear();
   next_key_ = 0;
 }
@@ -209,13 +228,21 @@ void TerminalHost::Present() {
 }
 
 void TerminalHost::ShowTooSmallNotice() {
-  std::string text = "PLANX needs at least 80 x 25 (now " + std::to_string(columns_) + " x " +
-                     std::to_string(rows_) + "): keys are ignored";
-  if (static_cast<int>(text.size()) > columns_) text.resize(static_cast<size_t>(columns_));
-  const int row = (rows_ - 1) / 2;
-  const int column = (columns_ - static_cast<int>(text.size())) / 2;
-  output_ = "\x1b[0m\x1b[2J\x1b[?25l\x1b[" + std::to_string(row + 1) + ";" +
-            std::to_string(column + 1) + "H" + text;
+  const std::string need = "PLANX needs at least 80 x 25 (now " + std::to_string(columns_) +
+                           " x " + std::to_string(rows_) + ")";
+  const std::string keys = "keys are ignored; Esc quits";
+  // One line where it fits, else two.
+  std::vector<std::string> lines = {need + ": " + keys};
+  if (static_cast<int>(lines[0].size()) > columns_) lines = {need + ":", keys};
+  output_ = "\x1b[0m\x1b[2J\x1b[?25l";
+  const int first_row = (rows_ - static_cast<int>(lines.size())) / 2;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string& text = lines[i];
+    if (static_cast<int>(text.size()) > columns_) text.resize(static_cast<size_t>(columns_));
+    const int row = std::max(0, first_row) + static_cast<int>(i);
+    const int column = (columns_ - static_cast<int>(text.size())) / 2;
+    output_ += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H" + text;
+  }
   tty_.Write(output_);
   notice_shown_ = true;
   shown_valid_ = false;

@@ -96,6 +96,21 @@ class TerminalHostTest : public ::testing::Test {
     return keys;
   }
 
+  // Returns just after the clock's second has changed: a wait that starts
+  // now meets the next change only a second later.
+  void AfterATick() { host_->WaitForInput(1100); }
+
+  // Gives the terminal back and takes it over again with `options`.
+  void Restart(TerminalOptions options, SystemHostOptions system = SystemHostOptions()) {
+    host_.reset();
+    ReadUntil("\x1b[?1049l");
+    options.input_fd = slave_;
+    options.output_fd = slave_;
+    host_ = std::make_unique<TerminalHost>(system, options);
+    ASSERT_EQ(host_->Start(), TerminalStart::kStarted);
+    ReadUntil(kMouseOn);
+  }
+
   int master_ = -1;
   int slave_ = -1;
   std::unique_ptr<TerminalHost> host_;
@@ -108,6 +123,7 @@ TEST_F(TerminalHostTest, TypedBytesBecomePcKeys) {
 }
 
 TEST_F(TerminalHostTest, LoneEscapeArrivesAfterThePause) {
+  AfterATick();
   Type("\x1b");
   const auto start = steady_clock::now();
   host_->WaitForInput(2000);
@@ -116,7 +132,95 @@ TEST_F(TerminalHostTest, LoneEscapeArrivesAfterThePause) {
   EXPECT_EQ(host_->ReadKeyByte(), -1);
 }
 
+// Over a slow link the ESC of a function key can arrive well before the rest
+// of its sequence: within the escape delay it still makes the key, and only
+// a longer pause makes it the Esc key.
+TEST_F(TerminalHostTest, TheEscapeDelayTellsASplitKeyFromEsc) {
+  const struct {
+    const char* what;
+    int delay_ms;  // 0: the default
+    int gap_ms;    // between ESC and the rest of F1's sequence
+    std::vector<int> keys;
+  } kCases[] = {
+      {"default, a gap of a slow link", 0, 150, {0, 0x3B}},
+      {"default, a pause of the user", 0, 400, {0x1B, 'O', 'P'}},
+      {"ESCDELAY 600, a long gap", 600, 450, {0, 0x3B}},
+      {"ESCDELAY 20, a short gap", 20, 120, {0x1B, 'O', 'P'}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TerminalOptions options;
+    if (c.delay_ms != 0) options.escape_delay_ms = c.delay_ms;
+    Restart(options);
+    Type("\x1b");
+    const auto gap_end = steady_clock::now() + milliseconds(c.gap_ms);
+    while (steady_clock::now() < gap_end) {
+      const auto left = std::chrono::ceil<milliseconds>(gap_end - steady_clock::now());
+      host_->WaitForInput(static_cast<int>(left.count()));
+    }
+    Type("OP");
+    EXPECT_EQ(Keys(c.keys.size()), c.keys);
+    host_->WaitForInput(50);
+    EXPECT_EQ(host_->ReadKeyByte(), -1);
+  }
+}
+
+TEST(EscapeDelayTest, TheTextOfEscDelayIsMillisecondsOrTheDefault) {
+  const struct {
+    const char* text;
+    int ms;
+  } kCases[] = {
+      {nullptr, kDefaultEscapeDelayMs}, {"", kDefaultEscapeDelayMs},
+      {"25", 25},                       {"0", 0},
+      {"1000", 1000},                   {"10000", kMaxEscapeDelayMs},
+      {"10001", kDefaultEscapeDelayMs}, {"99999999999", kDefaultEscapeDelayMs},
+      {"-5", kDefaultEscapeDelayMs},    {"100ms", kDefaultEscapeDelayMs},
+      {" 100", kDefaultEscapeDelayMs},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(EscapeDelayMs(c.text), c.ms) << (c.text ? c.text : "(unset)");
+  }
+}
+
+TEST(CanPlaceCursorTest, TerminalsWithoutCursorAddressingAreKnownByTerm) {
+  const struct {
+    const char* term;
+    bool can;
+  } kCases[] = {
+      {nullptr, false},   {"", false},        {"dumb", false},  {"unknown", false},
+      {"xterm", true},    {"xterm-256color", true}, {"screen", true},
+      {"tmux-256color", true}, {"linux", true}, {"vt100", true},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(CanPlaceCursor(c.term), c.can) << (c.term ? c.term : "(unset)");
+  }
+}
+
+// A wait with nothing to read ends when the second of the clock changes
+// (for the clock of the screen), and not before.
+TEST_F(TerminalHostTest, AnIdleWaitEndsWhenTheClockSecondChanges) {
+  SystemHostOptions started;
+  started.clock_start = HostTime{1987, 3, 15, 9, 30, 0};
+  const struct {
+    const char* what;
+    SystemHostOptions system;
+  } kCases[] = {{"the system clock", SystemHostOptions()}, {"a clock started by --clock", started}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Restart(TerminalOptions(), c.system);
+    for (int wait = 0; wait < 3; ++wait) {
+      const int second = host_->Now().second;
+      const auto start = steady_clock::now();
+      host_->WaitForInput(5000);
+      const auto waited = steady_clock::now() - start;
+      EXPECT_NE(host_->Now().second, second) << "wait " << wait;
+      EXPECT_LT(waited, milliseconds(1100)) << "wait " << wait;
+    }
+  }
+}
+
 TEST_F(TerminalHostTest, WaitingUsesNoProcessorTime) {
+  AfterATick();
   const auto start = steady_clock::now();
   const std::clock_t processor_start = std::clock();
   host_->WaitForInput(300);
@@ -155,7 +259,7 @@ TEST_F(TerminalHostTest, DiscardTypeAheadTellsWhetherAnEscWasAmongTheKeys) {
     // A lone Esc is still pending at the first flush; it is not lost but
     // reported by the first flush after its pause.
     bool esc = host_->DiscardTypeAhead();
-    usleep(100000);
+    usleep((kDefaultEscapeDelayMs + 50) * 1000);
     esc = host_->DiscardTypeAhead() || esc;
     EXPECT_EQ(esc, c.esc) << c.name;
     EXPECT_EQ(host_->ReadKeyByte(), -1) << c.name;
@@ -192,47 +296,75 @@ TEST_F(TerminalHostTest, ShowWritesTheScreenAndThenOnlyChanges) {
 }
 
 TEST_F(TerminalHostTest, SmallWindowAsksForALargerOne) {
+  const struct {
+    int columns, rows;
+    std::vector<std::string> lines;  // of the notice, each placed on its own
+  } kCases[] = {
+      {79, 25, {"PLANX needs at least 80 x 25 (now 79 x 25): keys are ignored; Esc quits"}},
+      {60, 20, {"PLANX needs at least 80 x 25 (now 60 x 20):", "keys are ignored; Esc quits"}},
+  };
   std::vector<Cell> cells(kVisibleCells);
   cells[0].ch = 'Q';
-  SetWindowSize(60, 20);
-  raise(SIGWINCH);
-  host_->Show(cells.data(), CursorState{0, 0, false});
-  std::string out = ReadUntil("keys are ignored");
-  EXPECT_NE(out.find("PLANX needs at least 80 x 25 (now 60 x 20): keys are ignored"),
-            std::string::npos);
-  EXPECT_EQ(out.find('Q'), std::string::npos);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.columns);
+    SetWindowSize(c.columns, c.rows);
+    raise(SIGWINCH);
+    host_->Show(cells.data(), CursorState{0, 0, false});
+    std::string out = ReadUntil("Esc quits");
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(out.find("H" + line), std::string::npos) << out;
+    }
+    EXPECT_EQ(out.find('Q'), std::string::npos);
+  }
 
   SetWindowSize(100, 30);
   raise(SIGWINCH);
   host_->WaitForInput(10);
-  out = ReadUntil("\x1b[?25h");
+  std::string out = ReadUntil("\x1b[?25h");
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "redrawn whole";
   EXPECT_NE(out.find('Q'), std::string::npos);
+  EXPECT_FALSE(host_->EndAsked());
 }
 
-TEST_F(TerminalHostTest, KeysTypedInASmallWindowAreDropped) {
+// In a window too small for the screen the keys are dropped unread, but Esc
+// and Ctrl-C ask for the end: the only way out that needs no other shell.
+TEST_F(TerminalHostTest, KeysTypedInASmallWindowAreDroppedButEscAndCtrlCAskTheEnd) {
+  const struct {
+    const char* what;
+    std::string typed;
+    bool end;
+  } kCases[] = {
+      {"an F-key and a letter", "\x1b[15~q", false},
+      {"F1, whose sequence starts with ESC", "\x1bOP", false},
+      {"Ctrl-Left, whose sequence holds no ESC key", "\x1b[1;5D", false},
+      {"Esc alone, resolved by the pause", "\x1b", true},
+      {"Ctrl-C", "\x03", true},
+      {"Esc after a letter", "a\x1b", true},
+  };
   std::vector<Cell> cells(kVisibleCells);
-  SetWindowSize(80, 24);
-  raise(SIGWINCH);
-  host_->Show(cells.data(), CursorState{0, 0, false});
-  ReadUntil("keys are ignored");
-  // Esc alone (resolved by the pause), an F-key and a letter.
-  Type("\x1b");
-  host_->WaitForInput(300);
-  EXPECT_EQ(host_->ReadKeyByte(), -1);
-  Type("\x1b[15~q");
-  usleep(20000);
-  EXPECT_EQ(host_->ReadKeyByte(), -1);
-  host_->WaitForInput(100);
-  EXPECT_EQ(host_->ReadKeyByte(), -1);
-
-  SetWindowSize(80, 25);
-  raise(SIGWINCH);
-  host_->WaitForInput(10);
-  EXPECT_EQ(host_->ReadKeyByte(), -1);
-  Type("\x1bOPb");
-  EXPECT_EQ(Keys(3), (std::vector<int>{0, 0x3B, 'b'}));
-  EXPECT_EQ(host_->ReadKeyByte(), -1);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Restart(TerminalOptions());
+    SetWindowSize(80, 24);
+    raise(SIGWINCH);
+    host_->Show(cells.data(), CursorState{0, 0, false});
+    ReadUntil("Esc quits");
+    AfterATick();
+    Type(c.typed);
+    const auto start = steady_clock::now();
+    host_->WaitForInput(kDefaultEscapeDelayMs + 300);
+    EXPECT_EQ(host_->ReadKeyByte(), -1);
+    EXPECT_EQ(host_->EndAsked(), c.end);
+    // Asked, the wait ends as soon as the key is read.
+    if (c.end) EXPECT_LT(steady_clock::now() - start, milliseconds(kDefaultEscapeDelayMs + 250));
+    SetWindowSize(80, 25);
+    raise(SIGWINCH);
+    host_->WaitForInput(10);
+    EXPECT_EQ(host_->ReadKeyByte(), -1) << "nothing typed while small comes later";
+    Type("\x1bOPb");
+    EXPECT_EQ(Keys(3), (std::vector<int>{0, 0x3B, 'b'}));
+    EXPECT_EQ(host_->ReadKeyByte(), -1);
+  }
 }
 
 TEST_F(TerminalHostTest, BellRings) {
@@ -346,16 +478,22 @@ class WatchingHostTest : public TerminalHostTest {
     host_->WaitForInput(300);
     return std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
   }
+  // The same just after the clock's second changed, so that the next change
+  // cannot end it: only the watch can.
+  milliseconds TimedWaitAfterATick() {
+    host_->WaitForInput(1100);
+    return TimedWait();
+  }
   std::string directory_;
   FileHandle file_ = 0;
 };
 
 TEST_F(WatchingHostTest, ChangesInPlaceAndByRenameEndTheWaitAndAreTakenOnce) {
   StartWatching(true);
-  EXPECT_GE(TimedWait(), milliseconds(290)) << "nothing changed";
+  EXPECT_GE(TimedWaitAfterATick(), milliseconds(290)) << "nothing changed";
   EXPECT_FALSE(host_->TakeFileChange());
   Write("OTHER.TXT", "not the file");
-  EXPECT_GE(TimedWait(), milliseconds(290)) << "another file changed";
+  EXPECT_GE(TimedWaitAfterATick(), milliseconds(290)) << "another file changed";
   EXPECT_FALSE(host_->TakeFileChange());
 
   Write("WATCHED.PRT", "second");
@@ -372,14 +510,14 @@ TEST_F(WatchingHostTest, ChangesInPlaceAndByRenameEndTheWaitAndAreTakenOnce) {
   // A change noticed and not taken ends no further wait.
   Write("WATCHED.PRT", "fourth");
   TimedWait();
-  EXPECT_GE(TimedWait(), milliseconds(290));
+  EXPECT_GE(TimedWaitAfterATick(), milliseconds(290));
   EXPECT_TRUE(host_->TakeFileChange());
 }
 
 TEST_F(WatchingHostTest, WithoutTheOptionNothingIsWatched) {
   StartWatching(false);
   Write("WATCHED.PRT", "second");
-  EXPECT_GE(TimedWait(), milliseconds(290));
+  EXPECT_GE(TimedWaitAfterATick(), milliseconds(290));
   EXPECT_FALSE(host_->TakeFileChange());
 }
 

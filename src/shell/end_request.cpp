@@ -26,6 +26,10 @@ bool EndRequest::SignalArrived(const Screen& screen) {
     signal_ = host_.TerminationSignal();
     if (signal_ != 0) Request(screen);
   }
+  if (!end_asked_ && host_.EndAsked()) {
+    end_asked_ = true;
+    Request(screen);
+  }
   return pending_;
 }
 

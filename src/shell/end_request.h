@@ -33,8 +33,9 @@ class EndRequest {
   // standard error.
   void RequestUnanswered(const Screen& screen, std::string summary);
 
-  // Looks whether a termination signal has arrived; the first one seen is a
-  // request to end. True when an end is pending, for whatever reason.
+  // Looks whether a termination signal has arrived or the host was asked to
+  // end; the first of each seen is a request to end. True when an end is
+  // pending, for whatever reason.
   bool SignalArrived(const Screen& screen);
 
   bool pending() const { return pending_; }
@@ -56,6 +57,7 @@ class EndRequest {
   Screen screen_;
   ExitCode flags_;
   int signal_ = 0;
+  bool end_asked_ = false;
   std::string unanswered_error_;
 };
 
