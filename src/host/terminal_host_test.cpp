@@ -356,7 +356,9 @@ TEST_F(TerminalHostTest, KeysTypedInASmallWindowAreDroppedButEscAndCtrlCAskTheEn
     EXPECT_EQ(host_->ReadKeyByte(), -1);
     EXPECT_EQ(host_->EndAsked(), c.end);
     // Asked, the wait ends as soon as the key is read.
-    if (c.end) EXPECT_LT(steady_clock::now() - start, milliseconds(kDefaultEscapeDelayMs + 250));
+    if (c.end) {
+      EXPECT_LT(steady_clock::now() - start, milliseconds(kDefaultEscapeDelayMs + 250));
+    }
     SetWindowSize(80, 25);
     raise(SIGWINCH);
     host_->WaitForInput(10);
