@@ -374,6 +374,14 @@ void Down(Planx& planx, const ChartKind& kind) {
   kind.draw_next_row(planx, kind, kLastDataRow);
 }
 
+// ---- Kept places
+
+void UseKeptPlaces(Planx& planx, KeptPlaces* places, uint64_t key) {
+  FileVersion version;
+  const bool settled = planx.print_source.Version(&version);
+  places->Use(settled && planx.chart.KeepPlaces, version, key);
+}
+
 // ---- Helpers for the restart hooks
 
 void BeginScan(Planx& planx) {

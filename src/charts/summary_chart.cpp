@@ -80,17 +80,32 @@ void DrawPageRow(Planx& planx, const ChartKind& kind, int row) {
   DrawRow(planx, kind, row, heading, bars);
 }
 
+// The rows from the ScrollOffset on. The reader goes to the page of that
+// row from the nearest place kept before it (from the start without one),
+// keeping the places of the pages it passes.
 void DrawPageRows(Planx& planx, const ChartKind& kind, int first_row) {
   PrintFileReader& reader = planx.reader;
-  reader.Rewind();
-  for (int skipped = 0; skipped < planx.chart.ScrollOffset; ++skipped) {
+  ChartState& chart = planx.chart;
+  KeptPlaces& places = chart.SummaryPlaces;
+  UseKeptPlaces(planx, &places, 0);
+  int& at = chart.SummaryRow;
+  ReaderPlace place;
+  if (places.Nearest(chart.ScrollOffset, &at, &place)) {
+    reader.MoveTo(place);
+  } else {
+    reader.Rewind();
+    at = 0;
+  }
+  while (at < chart.ScrollOffset) {
     reader.ReadLine();
     if (!reader.SkipPage()) return;
+    places.Keep(++at, reader.Place());
   }
   for (int row = first_row;; ++row) {
     if (reader.ReadLine() == 0) return;
     DrawPageRow(planx, kind, row);
     if (row == kLastDataRow || !reader.SkipPage()) return;
+    places.Keep(++at, reader.Place());
   }
 }
 
@@ -111,10 +126,13 @@ bool NextPage(Planx& planx, const ChartKind& kind) {
                              MarksOf(planx), &chart.NextPageRow)) {
       reader.MoveTo(chart.NextPageRow.end);
       chart.PageRowAhead = true;
+      ++chart.SummaryRow;
       return true;
     }
   }
-  return reader.SkipPage() && reader.ReadLine() != 0;
+  if (!reader.SkipPage()) return false;
+  chart.SummaryPlaces.Keep(++chart.SummaryRow, reader.Place());
+  return reader.ReadLine() != 0;
 }
 
 void DrawNextPageRow(Planx& planx, const ChartKind& kind, int row) {
