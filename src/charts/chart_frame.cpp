@@ -376,10 +376,12 @@ void Down(Planx& planx, const ChartKind& kind) {
 
 // ---- Kept places
 
-void UseKeptPlaces(Planx& planx, KeptPlaces* places, uint64_t key) {
-  FileVersion version;
-  const bool settled = planx.print_source.Version(&version);
-  places->Use(settled && planx.chart.KeepPlaces, version, key);
+bool UseKeptPlaces(Planx& planx, KeptPlaces* places, uint64_t key, FileVersion* version) {
+  FileVersion now;
+  const bool in_use = planx.print_source.Version(&now) && planx.chart.KeepPlaces;
+  places->Use(in_use, now, key);
+  if (version != nullptr) *version = now;
+  return in_use;
 }
 
 // ---- Helpers for the restart hooks

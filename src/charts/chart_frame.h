@@ -119,8 +119,10 @@ void Down(Planx& planx, const ChartKind& kind);
 
 // Puts `places` to use for the print file as it is now and `key`
 // (KeptPlaces::Use); keeps nothing while the chart state's KeepPlaces is
-// off.
-void UseKeptPlaces(Planx& planx, KeptPlaces* places, uint64_t key);
+// off. Returns whether they are in use; `*version` (when given) receives
+// the file's version.
+bool UseKeptPlaces(Planx& planx, KeptPlaces* places, uint64_t key,
+                   FileVersion* version = nullptr);
 
 // ---- Helpers for the restart hooks
 

@@ -58,8 +58,10 @@ struct ChartState {
   KeptPlaces SummaryPlaces{4};
   KeptPlaces ResourcePlaces;
   KeptPlaces JobPlaces{4};
-  // The row (counted from 0) whose page the summary's reader is in.
+  // The row (counted from 0) whose page the summary's reader is in, and the
+  // summary's rows drawn lately.
   int SummaryRow = 0;
+  DrawnRows DrawnPageRows;
   // The row pages that the resource charts' page loop has read, from the
   // start of the file.
   int ResourceRowsRead = 0;
