@@ -732,6 +732,15 @@ void MeasureDeepRedraws(const Config& config, std::vector<TableRow>* table) {
                       Duration(up.seconds), Duration(wc), Ratio(up.seconds, wc),
                       Verdict(up.seconds >= 0 && up.seconds <= kDeepRedrawBound * wc) +
                           " (0.01 x)"});
+    // "+" then "-": two redraws, each under a scale of its own, so that no
+    // row drawn before serves.
+    const StepCost rescale = MeasureStep(subject, base, Step{"+-", 2000}, config.reps);
+    const double per_redraw = rescale.seconds >= 0 ? rescale.seconds / 2 : -1;
+    table->push_back(
+        {label + ": redraw near the end under another scale (+ and -, per redraw, K=" +
+             std::to_string(rescale.steps) + ")",
+         Duration(per_redraw), Duration(wc), Ratio(per_redraw, wc),
+         Verdict(per_redraw >= 0 && per_redraw <= kDeepRedrawBound * wc) + " (0.01 x)"});
   }
 }
 
