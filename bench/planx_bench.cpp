@@ -32,8 +32,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +71,7 @@ struct ChildRun {
   int exit_code = -1;  // -1 when it did not exit normally
   double seconds = 0;  // from the spawn to the end of the wait
   long max_rss_kb = 0;
+  double cpu_seconds = 0;  // user + system time of the child (its rusage)
   std::string output;  // its standard output, when captured
 };
 
@@ -114,6 +117,8 @@ ChildRun Spawn(const std::vector<std::string>& args, bool capture) {
   run.started = true;
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.max_rss_kb = usage.ru_maxrss;
+  run.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   return run;
 }
 
@@ -796,6 +801,126 @@ void MeasureWakeUps(const Config& config, std::vector<TableRow>* table) {
 }
 
 // ---------------------------------------------------------------------------
+// Redraws deep in a long summary; CPU time of whole runs
+// ---------------------------------------------------------------------------
+
+constexpr double kDeepRedrawBound = 0.01;  // a redraw near the end, x wc -l (wall)
+constexpr double kEntryCpuBound = 1.5;     // F4 entry, CPU x wc -l CPU
+constexpr double kPrintoutCpuBound = 3.0;  // the whole summary printed, CPU x wc -l CPU
+constexpr double kPrintoutWallBound = 1.5; // the same, wall x wc -l wall
+
+// The page rows of the summary: the pages of the file (a form feed,
+// backslash or 02h ends one).
+long PagesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  long pages = 1;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i)
+      pages += buffer[i] == '\f' || buffer[i] == '\\' || buffer[i] == '\x02';
+  }
+  return pages;
+}
+
+// The file must have settled (no change for the host's settle time, 2.5 s)
+// for the chart to keep what it read.
+void WaitUntilSettled(const std::string& path) {
+  namespace fs = std::filesystem;
+  const auto age = fs::file_time_type::clock::now() - fs::last_write_time(path);
+  const auto wanted = std::chrono::seconds(3);
+  if (age < wanted) std::this_thread::sleep_for(wanted - age);
+}
+
+// Up on the summary from 40 rows above its last: a redraw near the end of
+// the chart, against 0.01 x wc -l.
+void MeasureDeepRedraws(const Config& config, std::vector<TableRow>* table) {
+  const SizedFile kDeepSizes[] = {{"S16", "16 MB"}, {"S100", "100 MB"}};
+  const Chart& summary = ChartOf(planx::key::kF4);
+  for (const SizedFile& size : kDeepSizes) {
+    const Subject subject{config.files, size.project};
+    const std::string path = PathOf(config, size.project);
+    const std::string label = std::string("F4 summary, ") + size.label;
+    if (!ChartShown(subject, summary, "")) {
+      table->push_back(NotWired(label + ": redraw near the end"));
+      continue;
+    }
+    WaitUntilSettled(path);
+    const double wc = MedianSpawnTime({"wc", "-l", path}, config.reps);
+    const long rows = PagesOf(path);
+    std::string base = EntryKeys(summary, "");
+    for (long i = 0; i + 40 < rows; ++i) base += Ext(planx::key::kDown);
+    Progress(label + ": Up near the end (row " + std::to_string(rows - 40) + ")");
+    const int room = static_cast<int>(std::min<long>(2000, rows / 8));
+    const StepCost up = MeasureStep(subject, base, Step{Ext(planx::key::kUp), room}, config.reps);
+    table->push_back({label + ": redraw near the end (Up from row " + std::to_string(rows - 40) +
+                          " of " + std::to_string(rows) + ", K=" + std::to_string(up.steps) + ")",
+                      Duration(up.seconds), Duration(wc), Ratio(up.seconds, wc),
+                      Verdict(up.seconds >= 0 && up.seconds <= kDeepRedrawBound * wc) +
+                          " (0.01 x)"});
+    // "+" then "-": two redraws, each under a scale of its own, so that no
+    // row drawn before serves.
+    const StepCost rescale = MeasureStep(subject, base, Step{"+-", 2000}, config.reps);
+    const double per_redraw = rescale.seconds >= 0 ? rescale.seconds / 2 : -1;
+    table->push_back(
+        {label + ": redraw near the end under another scale (+ and -, per redraw, K=" +
+             std::to_string(rescale.steps) + ")",
+         Duration(per_redraw), Duration(wc), Ratio(per_redraw, wc),
+         Verdict(per_redraw >= 0 && per_redraw <= kDeepRedrawBound * wc) + " (0.01 x)"});
+  }
+}
+
+struct RunUsage {
+  double wall = -1, cpu = -1;  // medians; negative when a run failed
+};
+
+// Medians of the wall and CPU time of `reps` runs of `args`; `before` runs
+// before each.
+RunUsage MedianUsage(const std::vector<std::string>& args, int reps,
+                  const std::function<void()>& before = nullptr) {
+  std::vector<double> walls, cpus;
+  for (int i = 0; i < reps; ++i) {
+    if (before) before();
+    const ChildRun run = Spawn(args, false);
+    if (!run.started || run.exit_code != 0) return RunUsage{};
+    walls.push_back(run.seconds);
+    cpus.push_back(run.cpu_seconds);
+  }
+  return RunUsage{Median(walls), Median(cpus)};
+}
+
+// The CPU time (user + system, the rusage of the child) of entering F4 and
+// of printing the whole summary to a file on 100 MB, against wc -l's.
+void MeasureCpuTime(const Config& config, std::vector<TableRow>* table) {
+  Progress("CPU time: F4 entry, summary printout");
+  const std::string project = config.files + "/S100";
+  const std::string printed = config.files + "/PRINTED.TXT";
+  const auto fresh = [&] {
+    std::remove((project + ".GKB").c_str());
+    std::remove(printed.c_str());
+  };
+  const int reps = std::max(config.reps, 7);
+  const RunUsage wc = MedianUsage({"wc", "-l", project + ".PRT"}, reps);
+  const RunUsage entry =
+      MedianUsage({config.planx, "--batch", "--keys", "x\\0>", project}, reps, fresh);
+  const RunUsage printout = MedianUsage({config.planx, "--batch", "--printer", "0=" + printed,
+                                      "--keys", "x\\0>\\0<", project},
+                                     reps, fresh);
+  fresh();
+  table->push_back({"wc -l, 100 MB: CPU time (user + system)", Duration(wc.cpu), "-", "-", ""});
+  table->push_back({"F4 summary, 100 MB: enter, whole process, CPU time", Duration(entry.cpu),
+                    Duration(wc.cpu), Ratio(entry.cpu, wc.cpu),
+                    Verdict(entry.cpu >= 0 && entry.cpu <= kEntryCpuBound * wc.cpu) + " (1.5 x)"});
+  table->push_back({"F4 summary, 100 MB: whole summary printed to a file, CPU time",
+                    Duration(printout.cpu), Duration(wc.cpu), Ratio(printout.cpu, wc.cpu),
+                    Verdict(printout.cpu >= 0 && printout.cpu <= kPrintoutCpuBound * wc.cpu) +
+                        " (3 x)"});
+  table->push_back({"F4 summary, 100 MB: whole summary printed to a file, wall time (same runs)",
+                    Duration(printout.wall), Duration(wc.wall), Ratio(printout.wall, wc.wall),
+                    Verdict(printout.wall >= 0 && printout.wall <= kPrintoutWallBound * wc.wall) +
+                        " (1.5 x)"});
+}
+
+// ---------------------------------------------------------------------------
 // The machine
 // ---------------------------------------------------------------------------
 
@@ -847,6 +972,8 @@ int main(int argc, char** argv) {
   MeasureCharts(config, &table);
   MeasureWholeProcess(config, &table);
   MeasurePdfJobs(config, &table);
+  MeasureDeepRedraws(config, &table);
+  MeasureCpuTime(config, &table);
   MeasureLevel(config, &table);
   MeasureStartUp(config, &table);
   MeasureMemory(config, &table);

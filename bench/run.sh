@@ -30,6 +30,7 @@ trap 'rm -rf "$files"' EXIT INT TERM
 gen=$build/gen_print_file
 "$gen" 1 "$files/S1.PRT"
 "$gen" 10 "$files/S10.PRT"
+"$gen" 16 "$files/S16.PRT"
 "$gen" 100 "$files/S100.PRT"
 "$gen" 0 "$files/LVL10K.PRT" --resource-activities 10000
 "$gen" 0 "$files/LVL100K.PRT" --resource-activities 100000

@@ -374,6 +374,16 @@ void Down(Planx& planx, const ChartKind& kind) {
   kind.draw_next_row(planx, kind, kLastDataRow);
 }
 
+// ---- Kept places
+
+bool UseKeptPlaces(Planx& planx, KeptPlaces* places, uint64_t key, FileVersion* version) {
+  FileVersion now;
+  const bool in_use = planx.print_source.Version(&now) && planx.chart.KeepPlaces;
+  places->Use(in_use, now, key);
+  if (version != nullptr) *version = now;
+  return in_use;
+}
+
 // ---- Helpers for the restart hooks
 
 void BeginScan(Planx& planx) {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "charts/kept_places.h"
 #include "config/configuration.h"
 #include "report/schedule_time.h"
 
@@ -113,6 +114,15 @@ void ReturnToKeptRows(Planx& planx, const ChartKind& kind);
 // below the heading rows scroll up and kind.draw_next_row fills row 22.
 // Without a further row it ends a print continuation (PrintJobFinished).
 void Down(Planx& planx, const ChartKind& kind);
+
+// ---- Kept places
+
+// Puts `places` to use for the print file as it is now and `key`
+// (KeptPlaces::Use); keeps nothing while the chart state's KeepPlaces is
+// off. Returns whether they are in use; `*version` (when given) receives
+// the file's version.
+bool UseKeptPlaces(Planx& planx, KeptPlaces* places, uint64_t key,
+                   FileVersion* version = nullptr);
 
 // ---- Helpers for the restart hooks
 

@@ -6,6 +6,7 @@
 
 #include "charts/chart_frame.h"
 #include "charts/job_selection.h"
+#include "charts/kept_places.h"
 #include "charts/level_sweep.h"
 #include "charts/page_rows.h"
 #include "charts/span_scan.h"
@@ -45,6 +46,27 @@ struct ChartState {
   PageRowsAhead RowsAhead;
   PageRow NextPageRow{};
   bool PageRowAhead = false;
+
+  // Where the rows that the charts have passed begin, while the print file
+  // is the same settled version: the summary's page rows (every fourth),
+  // the resource charts' rows where the RunningTotals are 0 (the start, and
+  // after each clear and total page; F5 and F6 count the same rows), the
+  // job chart's activity rows (every fourth). A redraw goes on from the
+  // nearest one before its first row. Off, every redraw reads from the
+  // start, as the tests that compare the two ask.
+  bool KeepPlaces = true;
+  KeptPlaces SummaryPlaces{4};
+  KeptPlaces ResourcePlaces;
+  KeptPlaces JobPlaces{4};
+  // The row (counted from 0) whose page the summary's reader is in, and the
+  // summary's rows drawn lately.
+  int SummaryRow = 0;
+  DrawnRows DrawnPageRows;
+  // The row pages that the resource charts' page loop has read, from the
+  // start of the file.
+  int ResourceRowsRead = 0;
+  // The activity rows of the job's page that the job chart has taken.
+  int JobRowsTaken = 0;
 
   ChartState();
 };

@@ -69,15 +69,39 @@ void DrawActivityRow(Planx& planx, const ChartKind& kind, int row) {
           plot.colour[kSpecial]);
 }
 
+// An activity row has been taken: the place after it is kept while the
+// page goes on.
+void KeepJobRow(Planx& planx) {
+  ChartState& chart = planx.chart;
+  ++chart.JobRowsTaken;
+  if (!planx.job.JobPageEnded) chart.JobPlaces.Keep(chart.JobRowsTaken, planx.reader.Place());
+}
+
 // The activity lines of the job's page after the first ScrollOffset, from
-// `first_row` down to row 22 or the end of the page.
+// `first_row` down to row 22 or the end of the page. The reading goes on
+// from the nearest place kept before that row on the job's page (the page
+// that the reader's mark stands at), else from the page's start.
 void DrawActivityRows(Planx& planx, const ChartKind& kind, int first_row) {
-  OpenJobPage(planx);
-  for (int skipped = 0; skipped < planx.chart.ScrollOffset; ++skipped) {
-    if (!NextJobActivity(planx)) return;
+  PrintFileReader& reader = planx.reader;
+  ChartState& chart = planx.chart;
+  const ReadMark page = reader.Mark();
+  UseKeptPlaces(planx, &chart.JobPlaces, uint64_t{page.block} << 16 | page.position);
+  ReaderPlace place;
+  if (chart.JobPlaces.Nearest(chart.ScrollOffset, &chart.JobRowsTaken, &place)) {
+    reader.MoveTo(place);
+    planx.job.JobPageEnded = false;
+  } else {
+    OpenJobPage(planx);
+    chart.JobRowsTaken = 0;
   }
-  for (int row = first_row; row <= kLastDataRow && NextJobActivity(planx); ++row)
+  while (chart.JobRowsTaken < chart.ScrollOffset) {
+    if (!NextJobActivity(planx)) return;
+    KeepJobRow(planx);
+  }
+  for (int row = first_row; row <= kLastDataRow && NextJobActivity(planx); ++row) {
+    KeepJobRow(planx);
     DrawActivityRow(planx, kind, row);
+  }
 }
 
 // Down goes on while the last drawing has not reached the end of the page.
@@ -86,7 +110,9 @@ void DrawActivityRows(Planx& planx, const ChartKind& kind, int first_row) {
 bool RowsLeft(Planx& planx, const ChartKind&) { return !planx.job.JobPageEnded; }
 
 void DrawNextActivity(Planx& planx, const ChartKind& kind, int row) {
-  if (NextJobActivity(planx)) DrawActivityRow(planx, kind, row);
+  if (!NextJobActivity(planx)) return;
+  KeepJobRow(planx);
+  DrawActivityRow(planx, kind, row);
 }
 
 // N or J: a new name; the scale stays chosen for the next job.

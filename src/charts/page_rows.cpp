@@ -130,6 +130,32 @@ void ReadPageStates(PrintFileReader& reader, const MarkRule& marks, const Column
   }
 }
 
+void DrawnRows::Use(bool in_use, const FileVersion& version, const ColumnRule& rule,
+                    const MarkRule& marks) {
+  if (in_use_ && in_use && version == version_ && SameRule(rule, rule_) &&
+      SameMarks(marks, marks_))
+    return;
+  in_use_ = in_use;
+  version_ = version;
+  rule_ = rule;
+  marks_ = marks;
+  std::fill(std::begin(numbers_), std::end(numbers_), -1);
+}
+
+void DrawnRows::Keep(int row, const PageRow& cells, const ColumnRule& rule,
+                     const MarkRule& marks) {
+  // The first row is read after a rewind, which leaves the end of the line
+  // read before it as it was: its heading's tabs depend on that.
+  if (!in_use_ || row <= 0 || !SameRule(rule, rule_) || !SameMarks(marks, marks_)) return;
+  numbers_[row % kRows] = row;
+  rows_[row % kRows] = cells;
+}
+
+const PageRow* DrawnRows::Find(int row) const {
+  if (!in_use_ || row < 0 || numbers_[row % kRows] != row) return nullptr;
+  return &rows_[row % kRows];
+}
+
 void ReadPiecePages(PrintFileSource* source, const MarkRule& marks, const ColumnTimes& columns,
                     PiecePages* piece) {
   PrintFileReader reader(source);

@@ -21,6 +21,7 @@
 #include "charts/chart_frame.h"
 #include "config/configuration.h"
 #include "host/cell.h"
+#include "host/host.h"
 #include "report/piece_scan.h"
 #include "report/print_file_reader.h"
 #include "report/schedule_time.h"
@@ -76,6 +77,32 @@ struct PageRow {
   uint8_t heading[kPageNameLength];  // the first columns of the heading line
   Cell bars[kSummaryBarWidth];       // ColumnCells
   ReaderPlace end;  // where the reading of the page left the reader
+};
+
+// The summary's page rows drawn lately, by their row number (counted from
+// 0), for one settled version of the print file, one rule of the columns
+// and one set of marks: a redraw under the same ones (a scroll back, Home)
+// shows them without reading their pages again.
+class DrawnRows {
+ public:
+  // From now on for these; forgets the rows kept for any other, and keeps
+  // none while `in_use` is false.
+  void Use(bool in_use, const FileVersion& version, const ColumnRule& rule,
+           const MarkRule& marks);
+  // Keeps `cells` as row `row` when they were made under the rule and marks
+  // in use.
+  void Keep(int row, const PageRow& cells, const ColumnRule& rule, const MarkRule& marks);
+  // The row `row` when it is kept, else null.
+  const PageRow* Find(int row) const;
+
+ private:
+  static constexpr int kRows = 64;  // row r in slot r % kRows
+  bool in_use_ = false;
+  FileVersion version_;
+  ColumnRule rule_{};
+  MarkRule marks_;
+  int numbers_[kRows] = {};
+  PageRow rows_[kRows];
 };
 
 // The page rows of one piece, [start, end) of the file (`end` kToTheEnd for

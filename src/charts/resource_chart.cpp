@@ -76,10 +76,17 @@ void WriteTextRow(Planx& planx, int row, const uint8_t* heading) {
             CellNumber(row, kFirstCellColumn));
 }
 
+// The reader stands after a page that has put the RunningTotals to 0: the
+// place is kept with the rows read up to it.
+void KeepTotalsStart(Planx& planx) {
+  planx.chart.ResourcePlaces.Keep(planx.chart.ResourceRowsRead, planx.reader.Place());
+}
+
 // Reads pages from where the reader stands until a row page has been
 // written on row 22 or the file ends (ResourceFileEnded). Clear pages and
 // pages of other kinds give no row; row pages passed over still add to the
-// RunningTotals. The reader is left after the form feed of the last page.
+// RunningTotals. Counts the row pages read in ResourceRowsRead. The reader
+// is left after the form feed of the last page.
 void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues row_values) {
   PrintFileReader& reader = planx.reader;
   ChartState& chart = planx.chart;
@@ -91,8 +98,10 @@ void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues r
     if (page == ResourcePage::kClear) chart.RunningTotals.fill(0);
     if (page == ResourcePage::kNone || page == ResourcePage::kClear) {
       if (!reader.SkipPage()) break;
+      if (page == ResourcePage::kClear) KeepTotalsStart(planx);
       continue;
     }
+    ++chart.ResourceRowsRead;
 
     const bool shown = loop.to_pass_over == 0;
     if (shown) {
@@ -112,6 +121,7 @@ void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues r
     }
     if (shown && page != ResourcePage::kText) WriteCells(planx, loop.row, values);
     if (!reader.SkipPage()) break;
+    if (page == ResourcePage::kTotal) KeepTotalsStart(planx);
     if (shown && loop.row == kLastDataRow) return;
   }
   chart.ResourceFileEnded = true;
@@ -215,10 +225,21 @@ int DrawResourceSpanLine(Planx& planx, const ChartKind& kind, int row) {
   return 1;
 }
 
+// The page loop starts at the nearest place kept before the ScrollOffset's
+// row, where the RunningTotals are 0 as at the start of the file.
 void DrawResourceRows(Planx& planx, const ChartKind& kind, int first_row, RowValues row_values) {
-  planx.chart.RunningTotals.fill(0);
-  planx.reader.Rewind();
-  RunPageLoop(planx, kind, PageLoop{first_row - 1, planx.chart.ScrollOffset}, row_values);
+  ChartState& chart = planx.chart;
+  chart.RunningTotals.fill(0);
+  UseKeptPlaces(planx, &chart.ResourcePlaces, 0);
+  ReaderPlace place;
+  if (chart.ResourcePlaces.Nearest(chart.ScrollOffset, &chart.ResourceRowsRead, &place)) {
+    planx.reader.MoveTo(place);
+  } else {
+    planx.reader.Rewind();
+    chart.ResourceRowsRead = 0;
+  }
+  RunPageLoop(planx, kind, PageLoop{first_row - 1, chart.ScrollOffset - chart.ResourceRowsRead},
+              row_values);
 }
 
 bool NextResourceRow(Planx& planx, const ChartKind&) { return !planx.chart.ResourceFileEnded; }

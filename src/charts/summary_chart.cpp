@@ -64,33 +64,86 @@ void DrawRow(Planx& planx, const ChartKind& kind, int row, const uint8_t* headin
   WriteCells(planx.screen, bars, kBarWidth, CellNumber(row, kind.axis_column + 1));
 }
 
-// Draws the page whose heading the reader has just read. The reader stops
-// at the form feed that ends the page, or at the end of the file.
+// Draws the page whose heading the reader has just read, the row
+// SummaryRow, and keeps what it drew. The reader stops at the form feed
+// that ends the page, or at the end of the file.
 void DrawPageRow(Planx& planx, const ChartKind& kind, int row) {
   PrintFileReader& reader = planx.reader;
-  uint8_t heading[kPageNameLength];
-  std::memcpy(heading, reader.ReportLine(), kPageNameLength);
+  ChartState& chart = planx.chart;
+  PageRow cells;
+  std::memcpy(cells.heading, reader.ReportLine(), kPageNameLength);
   uint8_t states[kBarWidth] = {};
-  ColumnTimes& columns = planx.chart.PageRowColumns;
+  ColumnTimes& columns = chart.PageRowColumns;
   UpdateColumnTimes(RuleOf(planx, kind), &columns);
   const MarkRule marks = MarksOf(planx);
   ReadPageStates(reader, marks, columns, states);
-  Cell bars[kBarWidth];
-  ColumnCells(marks, states, bars);
-  DrawRow(planx, kind, row, heading, bars);
+  ColumnCells(marks, states, cells.bars);
+  cells.end = reader.Place();
+  chart.DrawnPageRows.Keep(chart.SummaryRow, cells, columns.rule, marks);
+  DrawRow(planx, kind, row, cells.heading, cells.bars);
 }
 
+// Puts the reader at the start of row ScrollOffset from the nearest place
+// kept before it (from the start without one), keeping the places of the
+// pages it passes. False when the file ends first.
+bool GoToFirstRow(Planx& planx) {
+  PrintFileReader& reader = planx.reader;
+  ChartState& chart = planx.chart;
+  int& at = chart.SummaryRow;
+  ReaderPlace place;
+  if (chart.SummaryPlaces.Nearest(chart.ScrollOffset, &at, &place)) {
+    reader.MoveTo(place);
+  } else {
+    reader.Rewind();
+    at = 0;
+  }
+  while (at < chart.ScrollOffset) {
+    reader.ReadLine();
+    if (!reader.SkipPage()) return false;
+    chart.SummaryPlaces.Keep(++at, reader.Place());
+  }
+  return true;
+}
+
+// The rows from the ScrollOffset on. A row drawn last under the same rule
+// and marks is drawn again as it was, without reading; the reader goes to
+// a row that is not kept from where the row before it ended, or for the
+// first row from the nearest place kept before it, and is left where
+// reading the last row would have left it.
 void DrawPageRows(Planx& planx, const ChartKind& kind, int first_row) {
   PrintFileReader& reader = planx.reader;
-  reader.Rewind();
-  for (int skipped = 0; skipped < planx.chart.ScrollOffset; ++skipped) {
-    reader.ReadLine();
-    if (!reader.SkipPage()) return;
+  ChartState& chart = planx.chart;
+  DrawnRows& drawn = chart.DrawnPageRows;
+  FileVersion version;
+  const bool in_use = UseKeptPlaces(planx, &chart.SummaryPlaces, 0, &version);
+  UpdateColumnTimes(RuleOf(planx, kind), &chart.PageRowColumns);
+  drawn.Use(in_use, version, chart.PageRowColumns.rule, MarksOf(planx));
+  // The row SummaryRow as drawn before; the reader has not gone to it.
+  const PageRow* kept = drawn.Find(chart.ScrollOffset);
+  if (kept == nullptr && !GoToFirstRow(planx)) return;
+  int& at = chart.SummaryRow;
+  at = chart.ScrollOffset;
+  for (int row = first_row; row < kLastDataRow; ++row) {
+    if (kept != nullptr) {
+      DrawRow(planx, kind, row, kept->heading, kept->bars);
+    } else {
+      if (reader.ReadLine() == 0) return;
+      DrawPageRow(planx, kind, row);
+    }
+    const PageRow* next = drawn.Find(at + 1);
+    if (next == nullptr) {
+      if (kept != nullptr) reader.MoveTo(kept->end);
+      if (!reader.SkipPage()) return;
+      chart.SummaryPlaces.Keep(at + 1, reader.Place());
+    }
+    ++at;
+    kept = next;
   }
-  for (int row = first_row;; ++row) {
-    if (reader.ReadLine() == 0) return;
-    DrawPageRow(planx, kind, row);
-    if (row == kLastDataRow || !reader.SkipPage()) return;
+  if (kept != nullptr) {
+    DrawRow(planx, kind, kLastDataRow, kept->heading, kept->bars);
+    reader.MoveTo(kept->end);
+  } else if (reader.ReadLine() != 0) {
+    DrawPageRow(planx, kind, kLastDataRow);
   }
 }
 
@@ -111,10 +164,13 @@ bool NextPage(Planx& planx, const ChartKind& kind) {
                              MarksOf(planx), &chart.NextPageRow)) {
       reader.MoveTo(chart.NextPageRow.end);
       chart.PageRowAhead = true;
+      ++chart.SummaryRow;
       return true;
     }
   }
-  return reader.SkipPage() && reader.ReadLine() != 0;
+  if (!reader.SkipPage()) return false;
+  chart.SummaryPlaces.Keep(++chart.SummaryRow, reader.Place());
+  return reader.ReadLine() != 0;
 }
 
 void DrawNextPageRow(Planx& planx, const ChartKind& kind, int row) {
