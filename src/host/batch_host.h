@@ -14,7 +14,7 @@
 
 namespace planx {
 
-// SIGTERM, SIGHUP and SIGINT (those not ignored from the start) set a flag
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT (those not ignored from the start) set a flag
 // that TerminationSignal() reports,
 // so that a batch run ends through the exit path (its print job's program
 // ended too) from any wait. Only one BatchHost may exist at a time.
@@ -40,7 +40,7 @@ class BatchHost : public SystemHost {
   std::deque<uint8_t> keys_;
   std::array<Cell, kVisibleCells> screen_{};
   bool frozen_ = false;
-  struct sigaction previous_[3] = {};
+  struct sigaction previous_[4] = {};
 };
 
 }  // namespace planx

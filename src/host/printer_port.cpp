@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "host/host.h"
+#include "host/process.h"
 
 namespace planx {
 namespace {
@@ -77,6 +78,24 @@ PrintJobEnd EndOf(int wait_status) {
   return end;
 }
 
+// The kind names of the targets "WORD:...".
+bool IsKnownKind(std::string_view word) {
+  return word == "lp" || word == "lp-letter" || word == "pdf" || word == "pdf-letter";
+}
+
+// The WORD of an option text "WORD:..." in small letters: a letter, then
+// letters, digits, '-' or '_'; empty when the text has no such form.
+std::string KindWord(std::string_view text) {
+  std::string word;
+  for (const char c : text) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (c == ':') return word;
+    if (!letter && (word.empty() || !((c >= '0' && c <= '9') || c == '-' || c == '_'))) break;
+    word.push_back(letter && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return {};
+}
+
 }  // namespace
 
 uint8_t ParallelStatusToPc(int raw) { return static_cast<uint8_t>((raw & 0xF8) ^ 0x48); }
@@ -92,19 +111,18 @@ PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found)
     text = "lp:";
   }
   if (text == "none") return target;
-  for (const char* prefix : {"pdf:", "pdf-letter:"}) {
-    if (!text.starts_with(prefix)) continue;
+  const std::string kind = KindWord(text);
+  if (kind == "pdf" || kind == "pdf-letter") {
     target.kind = PrinterTarget::Kind::kPdf;
-    target.paper = text.starts_with("pdf-letter:") ? Paper::kLetter : Paper::kA4;
-    target.path = text.substr(std::string_view(prefix).size());
+    target.paper = kind == "pdf-letter" ? Paper::kLetter : Paper::kA4;
+    target.path = text.substr(kind.size() + 1);
     return target;
   }
-  for (const char* prefix : {"lp:", "lp-letter:"}) {
-    if (!text.starts_with(prefix)) continue;
+  if (kind == "lp" || kind == "lp-letter") {
     target.kind = PrinterTarget::Kind::kSpooler;
-    target.paper = text.starts_with("lp-letter:") ? Paper::kLetter : Paper::kA4;
+    target.paper = kind == "lp-letter" ? Paper::kLetter : Paper::kA4;
     target.argv = {"lp", "-s"};
-    const std::string_view queue = text.substr(std::string_view(prefix).size());
+    const std::string_view queue = text.substr(kind.size() + 1);
     if (!queue.empty()) {
       target.argv.push_back("-d");
       target.argv.emplace_back(queue);
@@ -119,6 +137,16 @@ PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found)
   target.kind = PrinterTarget::Kind::kPath;
   target.path = text;
   return target;
+}
+
+bool CheckPrinterTarget(std::string_view text, int port, std::string* error) {
+  const std::string kind = KindWord(text);
+  if (kind.empty() || IsKnownKind(kind)) return true;
+  const std::string word(text.substr(0, kind.size() + 1));
+  *error = "planx: --printer " + std::to_string(port) + "=" + std::string(text) + ": \"" + word +
+           "\" is no kind of printer target (the kinds are lp:, lp-letter:, pdf: and "
+           "pdf-letter:; a file of that name is given as ./" + std::string(text) + ")";
+  return false;
 }
 
 bool ExecutableOnPath(std::string_view name, std::string_view path_list) {
@@ -276,6 +304,7 @@ void PrinterPort::Close() {
         kill(-child_, SIGKILL);
         while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
         }
+        ForgetJobGroup(child_);
         child_ = -1;
         break;
       }
@@ -516,6 +545,7 @@ bool PrinterPort::Spawn(int input) {
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return false;
   child_ = pid;
+  NoteJobGroup(pid);
   return true;
 }
 
@@ -534,6 +564,7 @@ bool PrinterPort::Reap() {
   } while (got < 0 && errno == EINTR);
   if (got == 0) return false;
   ended_ = got > 0 ? EndOf(wait_status) : PrintJobEnd{};
+  ForgetJobGroup(child_);
   child_ = -1;
   return true;
 }

@@ -43,7 +43,14 @@ struct PrinterTarget {
 // "lp:QUEUE", "pdf:FILE", "|COMMAND" or "none"; "lp-letter:" and
 // "pdf-letter:" make Letter pages instead of A4. An empty text takes the
 // default: the spooler for port 0 when `lp_found`, otherwise none.
+// The kind names are taken in either case: "PDF:x" is "pdf:x".
 PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found);
+
+// False, with `*error` set to one line, when the option text for `port`
+// has the form "WORD:..." (a letter, then letters, digits, '-' or '_') and
+// WORD names no kind of target: a mistyped kind would otherwise name a
+// file. A file whose name has such a form is given as "./WORD:...".
+bool CheckPrinterTarget(std::string_view text, int port, std::string* error);
 
 // True when one of the directories of `path_list` (a PATH value: directories
 // separated by ':', an empty one meaning the current directory) holds an

@@ -103,6 +103,10 @@ TEST(PrinterPortTargetTest, OptionTextsNameTargets) {
       {"/dev/usb/lp0", 0, true, Kind::kPath, "/dev/usb/lp0", {}},
       {"out.prn", 2, false, Kind::kPath, "out.prn", {}},
       {"None", 0, true, Kind::kPath, "None", {}},
+      {"PDF:Out.pdf", 0, true, Kind::kPdf, "Out.pdf", {}},
+      {"Lp-Letter:Office", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "Office"},
+       Paper::kLetter},
+      {"./pfd:x", 0, true, Kind::kPath, "./pfd:x", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\" on port " + std::to_string(c.port));
@@ -111,6 +115,31 @@ TEST(PrinterPortTargetTest, OptionTextsNameTargets) {
     EXPECT_EQ(target.path, c.path);
     EXPECT_EQ(target.argv, c.argv);
     EXPECT_EQ(target.paper, c.paper);
+  }
+}
+
+// A text "WORD:..." must name a kind; anything else is a path, a command
+// or none.
+TEST(PrinterPortTargetTest, MistypedKindsAreRefused) {
+  const struct {
+    const char* text;
+    bool accepted;
+  } cases[] = {
+      {"", true}, {"none", true}, {"lp:", true}, {"LP:office", true}, {"pdf-letter:a.pdf", true},
+      {"|lp-leter:", true}, {"./pfd:x", true}, {"/tmp/pfd:x", true}, {"out.prn", true},
+      {"pfd:out.pdf", false}, {"lp-leter:", false}, {"pdf_a4:x", false}, {"C:OUT.PRN", false},
+      {"lp2:", false},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(CheckPrinterTarget(c.text, 1, &error), c.accepted) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(error, "") << c.text;
+    } else {
+      EXPECT_EQ(error.rfind(std::string("planx: --printer 1=") + c.text + ": ", 0), 0u) << error;
+      EXPECT_NE(error.find("lp:, lp-letter:, pdf: and pdf-letter:"), std::string::npos) << error;
+      EXPECT_NE(error.find(std::string("./") + c.text), std::string::npos) << error;
+    }
   }
 }
 
