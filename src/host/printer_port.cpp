@@ -170,6 +170,7 @@ PrinterPort::PrinterPort(PrinterTarget target) : target_(std::move(target)) {}
 PrinterPort::~PrinterPort() {
   Close();
   if (messages_ >= 0) close(messages_);
+  if (messages_input_ >= 0) close(messages_input_);
 }
 
 uint8_t PrinterPort::Status() {
@@ -284,7 +285,10 @@ PrintJobEnd PrinterPort::JobEnd() {
 void PrinterPort::Idle(Clock::time_point now) {
   const bool program = target_.kind == PrinterTarget::Kind::kPipe ||
                        target_.kind == PrinterTarget::Kind::kSpooler;
-  if (!program || child_ < 0) return;
+  if (!program) return;
+  // A program that has much to say must not wait for this one to listen.
+  TakeMessages();
+  if (child_ < 0) return;
   if (fd_ >= 0 && !broken_ && DrainPending() == Drain::kFailed) broken_ = true;
   if (fd_ >= 0 && buffer_.empty() && now - last_byte_ >= kIdleJobEnd) EndInput();
   if (fd_ < 0 && child_ >= 0 && Reap()) broken_ = false;
@@ -311,24 +315,30 @@ void PrinterPort::Close() {
       poll(nullptr, 0, 10);
     }
     broken_ = false;
+    TakeMessages();
   }
   ClosePath();
 }
 
-void PrinterPort::CopyMessages(int fd) const {
+void PrinterPort::CopyMessages(int fd) {
+  TakeMessages();
+  const std::string text = said_.Text();
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+void PrinterPort::TakeMessages() {
   if (messages_ < 0) return;
   char buffer[4096];
-  for (off_t at = 0;;) {
-    const ssize_t got = pread(messages_, buffer, sizeof buffer, at);
+  for (;;) {
+    const ssize_t got = read(messages_, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
-    at += got;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t n = write(fd, buffer + done, static_cast<size_t>(got - done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      done += n;
-    }
+    said_.Take(buffer, static_cast<size_t>(got));
   }
 }
 
@@ -506,19 +516,26 @@ bool PrinterPort::StartJob() {
 
 bool PrinterPort::Spawn(int input) {
   ended_ = PrintJobEnd{};
-  if (messages_ < 0) messages_ = memfd_create("planx-printer-messages", MFD_CLOEXEC);
+  if (messages_ < 0) {
+    int message_fds[2];
+    if (pipe2(message_fds, O_CLOEXEC) == 0) {
+      fcntl(message_fds[0], F_SETFL, O_NONBLOCK);
+      messages_ = message_fds[0];
+      messages_input_ = message_fds[1];
+    }
+  }
 
   // The program reads the pipe; its output would disturb the screen, so it
-  // goes nowhere, and what it says on standard error is kept for the end
-  // of the run. It runs in a process group of its own, so that Close can
+  // goes nowhere, and the end of what it says on standard error is kept
+  // for the end of the run. It runs in a process group of its own, so that Close can
   // end whatever it started, with SIGPIPE at its default and no signal
   // blocked, whatever this process has set for itself.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  if (messages_ >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, messages_, STDERR_FILENO);
+  if (messages_input_ >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, messages_input_, STDERR_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
@@ -557,6 +574,7 @@ void PrinterPort::EndInput() {
 }
 
 bool PrinterPort::Reap() {
+  TakeMessages();
   int wait_status = 0;
   pid_t got;
   do {

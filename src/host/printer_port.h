@@ -13,6 +13,7 @@
 
 #include "host/host.h"
 #include "host/pdf_printer.h"
+#include "host/printer_messages.h"
 
 namespace planx {
 
@@ -116,8 +117,8 @@ class PrinterPort {
   void Close();
 
   // Writes to `fd` what the programs of all jobs so far wrote to their
-  // standard error.
-  void CopyMessages(int fd) const;
+  // standard error, as far as it is kept (PrinterMessages::Text).
+  void CopyMessages(int fd);
 
  private:
   enum class Drain { kDone, kWaiting, kFailed };
@@ -148,6 +149,8 @@ class PrinterPort {
   // Takes note of the job's program when it has ended: true then, and how
   // it ended is kept in ended_ until JobEnd hands it on.
   bool Reap();
+  // Takes what the programs have written on their standard error so far.
+  void TakeMessages();
 
   // Constant after construction.
   const PrinterTarget target_;
@@ -172,7 +175,11 @@ class PrinterPort {
   bool broken_ = false;   // the program stopped reading; cleared when the job ends
   PrintJobEnd ended_;     // how the last reaped program ended, until JobEnd tells it
   Clock::time_point last_byte_;
-  int messages_ = -1;     // the programs' standard error, kept in memory
+  // The programs' standard error: a pipe whose read end (never blocking)
+  // is emptied into said_ whenever the port looks at its program.
+  int messages_ = -1;
+  int messages_input_ = -1;
+  PrinterMessages said_;
 };
 
 }  // namespace planx

@@ -368,14 +368,14 @@ TEST_F(PrinterPortTest, ProgramThatCannotStartReadsPoweredOff) {
 
 TEST_F(PrinterPortTest, ProgramOutputIsKeptOffTheTerminal) {
   // The shell notes where its own standard output and error lead: output
-  // nowhere, error into a file in memory, not the terminal.
+  // nowhere, error into a pipe that the port reads, not the terminal.
   PrinterPort port(
       Command("cat; r=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$r\" > '" + Path("where") +
               "'"));
   Send(port, "x");
   FinishJob(port);
   const std::string where = Contents(Path("where"));
-  EXPECT_EQ(where.rfind("/dev/null\n/memfd:", 0), 0u) << where;
+  EXPECT_EQ(where.rfind("/dev/null\npipe:", 0), 0u) << where;
 }
 
 TEST_F(PrinterPortTest, ProgramsStandardErrorIsKeptForTheEnd) {

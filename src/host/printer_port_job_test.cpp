@@ -1,0 +1,126 @@
+// Printer ports under a program's job and on devices: what the programs
+// say, where a job breaks, how soon its end is seen, and block writes.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "host/host.h"
+#include "host/printer_messages.h"
+#include "host/printer_port.h"
+#include "temp_dir.h"
+
+namespace planx {
+namespace {
+
+constexpr uint8_t kReady = 0x90;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+class PrinterJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override { signal(SIGPIPE, SIG_IGN); }
+
+  std::string Path(const std::string& name) const { return temp_ / name; }
+
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+
+  static PrinterTarget Command(const std::string& command) {
+    return ParsePrinterTarget("|" + command, 0, false);
+  }
+
+  // Sends `bytes` as the output unit does, waiting while the port is busy
+  // (five seconds at most); the first answer that is neither ready nor
+  // busy, or ready.
+  static uint8_t SendAll(PrinterPort& port, const std::string& bytes) {
+    const auto deadline = steady_clock::now() + std::chrono::seconds(5);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    for (size_t at = 0; at < bytes.size();) {
+      at += port.WriteReady(data + at, bytes.size() - at);
+      if (at == bytes.size()) break;
+      uint8_t status = port.Status();
+      while (status == printer_status::kSelected && steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(1));
+        port.Idle(steady_clock::now());
+        status = port.Status();
+      }
+      if (status != kReady) return status;
+      status = port.Write(data[at++]);
+      if (status != kReady) return status;
+    }
+    return kReady;
+  }
+
+  // Ends the job and asks until its program has ended (five seconds at most).
+  static PrintJobEnd FinishJob(PrinterPort& port) {
+    const auto deadline = steady_clock::now() + std::chrono::seconds(5);
+    PrintJobEnd end = port.JobEnd();
+    while (end.running && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(1));
+      end = port.JobEnd();
+    }
+    return end;
+  }
+
+  static std::string Messages(PrinterPort& port) {
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    std::thread writer([&] {
+      port.CopyMessages(fds[1]);
+      close(fds[1]);
+    });
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    writer.join();
+    close(fds[0]);
+    return text;
+  }
+
+  TempDir temp_{"planx-job"};
+};
+
+// However much the programs say, the end of it is kept, safe for a
+// terminal; the jobs go on while they say it.
+TEST_F(PrinterJobTest, ProgramsMessagesAreBoundedAndMadeVisible) {
+  const struct {
+    const char* command;
+    const char* ends_with;
+  } cases[] = {
+      {"cat >/dev/null; printf 'queue \\033[2Jgone\\n' >&2; exit 1", "queue ^[[2Jgone\n"},
+      {"cat >/dev/null; head -c 3000000 /dev/zero | tr '\\0' 'y' | fold -w 79 >&2; "
+       "printf '\\nlast\\007\\n' >&2",
+       "y\nlast^G\n"},
+  };
+  for (const auto& c : cases) {
+    PrinterPort port(Command(c.command));
+    EXPECT_EQ(SendAll(port, "one job"), kReady) << c.command;
+    FinishJob(port);
+    EXPECT_EQ(SendAll(port, "and one more"), kReady) << c.command;
+    FinishJob(port);
+    port.Close();
+    const std::string text = Messages(port);
+    const std::string end = c.ends_with;
+    EXPECT_LE(text.size(), PrinterMessages::kKeptBytes + 200) << c.command;
+    ASSERT_GE(text.size(), end.size()) << c.command;
+    EXPECT_EQ(text.substr(text.size() - end.size()), end) << c.command;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << c.command;
+    EXPECT_EQ(text.find('\x07'), std::string::npos) << c.command;
+  }
+}
+
+}  // namespace
+}  // namespace planx
