@@ -122,5 +122,32 @@ TEST_F(PrinterJobTest, ProgramsMessagesAreBoundedAndMadeVisible) {
   }
 }
 
+// A reader that closes its input after the first blocks of a job: the last
+// block, written at the end of the job, fails it as a printer that is off,
+// however the program itself ends.
+TEST_F(PrinterJobTest, PipeThatBreaksAtTheLastBlockFailsTheJob) {
+  const size_t block = PrinterPort::kBufferBytes;
+  const struct {
+    const char* command;
+    size_t taken;  // bytes the reader takes before it closes its input
+    int exit_status;
+  } cases[] = {
+      {"exec <&-; sleep 0.3", 0, 0},
+      {"head -c 65536 >/dev/null; exec <&-; sleep 0.3", block, 0},
+      {"head -c 131072 >/dev/null; exec <&-; sleep 0.3; exit 4", 2 * block, 4},
+  };
+  for (const auto& c : cases) {
+    PrinterPort port(Command(c.command));
+    // What the reader takes, then most of a block more.
+    EXPECT_EQ(SendAll(port, std::string(c.taken + block - 100, 'x')), kReady) << c.command;
+    std::this_thread::sleep_for(milliseconds(150));  // the reader has closed its input
+    const PrintJobEnd end = FinishJob(port);
+    EXPECT_FALSE(end.running) << c.command;
+    EXPECT_EQ(end.exit_status, c.exit_status) << c.command;
+    EXPECT_EQ(end.lost_status, printer_status::kPoweredOff) << c.command;
+    EXPECT_EQ(port.Status(), kReady) << c.command << ": the next job starts afresh";
+  }
+}
+
 }  // namespace
 }  // namespace planx
