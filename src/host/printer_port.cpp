@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "host/host.h"
@@ -213,7 +215,9 @@ size_t PrinterPort::WriteReady(const uint8_t* bytes, size_t count) {
     case PrinterTarget::Kind::kNone:
       return 0;
     case PrinterTarget::Kind::kPath:
-      if (fd_ < 0 || device_) return 0;
+      // A device takes bytes so while its status, asked at the end of
+      // the block before, read ready.
+      if (fd_ < 0 || (device_ && (!device_ready_ || held_))) return 0;
       break;
     case PrinterTarget::Kind::kPipe:
       if (broken_ || child_ < 0 || fd_ < 0) return 0;
@@ -308,11 +312,11 @@ void PrinterPort::Close() {
         kill(-child_, SIGKILL);
         while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
         }
-        ForgetJobGroup(child_);
-        child_ = -1;
+        ForgetChild();
         break;
       }
-      poll(nullptr, 0, 10);
+      struct pollfd end = {child_end_, POLLIN, 0};
+      poll(&end, child_end_ >= 0 ? 1 : 0, 10);
     }
     broken_ = false;
     TakeMessages();
@@ -329,6 +333,23 @@ void PrinterPort::CopyMessages(int fd) {
     if (n <= 0) return;
     done += static_cast<size_t>(n);
   }
+}
+
+void PrinterPort::ForgetChild() {
+  ForgetJobGroup(child_);
+  if (child_end_ >= 0) close(child_end_);
+  child_end_ = -1;
+  child_ = -1;
+}
+
+int PrinterPort::WakeFds(struct pollfd* fds) const {
+  int count = 0;
+  if (child_ >= 0 && child_end_ >= 0) fds[count++] = {child_end_, POLLIN, 0};
+  if (fd_ >= 0 && !buffer_.empty() && (BufferFull() || held_ || child_ >= 0)) {
+    fds[count++] = {fd_, POLLOUT, 0};
+  }
+  if (messages_ >= 0 && child_ >= 0) fds[count++] = {messages_, POLLIN, 0};
+  return count;
 }
 
 void PrinterPort::TakeMessages() {
@@ -361,9 +382,10 @@ bool PrinterPort::OpenPath() {
   device_ = S_ISCHR(st.st_mode);
   usb_ = device_ && (target_.path.find("usb") != std::string::npos ||
                      major(st.st_rdev) == kUsbPrinterMajor);
-  // A device reports its status after every byte, so it gets each byte by
-  // itself.
-  capacity_ = device_ ? 1 : kBufferBytes;
+  // A device gets its bytes in blocks, its status asked at the end of each.
+  capacity_ = device_ ? kDeviceBlockBytes : kBufferBytes;
+  device_ready_ = false;
+  held_ = false;
   return true;
 }
 
@@ -372,17 +394,23 @@ void PrinterPort::ClosePath() {
     close(fd_);
     fd_ = -1;
     buffer_.clear();
+    held_ = false;
   }
 }
 
 uint8_t PrinterPort::DeviceStatus() {
   int raw = 0;
   if (ioctl(fd_, LPGETSTATUS, &raw) == 0) {
-    return usb_ ? UsbStatusToPc(raw) : ParallelStatusToPc(raw);
+    const uint8_t status = usb_ ? UsbStatusToPc(raw) : ParallelStatusToPc(raw);
+    // What the output unit would take before and after a byte.
+    device_ready_ = (status & printer_status::kNotBusy) != 0 && !ShowsFailure(status) &&
+                    (status & printer_status::kAcknowledge) == 0;
+    return status;
   }
   // A character device that is no printer (/dev/null, a terminal) takes
   // every byte.
-  if (errno == ENOTTY || errno == EINVAL) return kReady;
+  device_ready_ = errno == ENOTTY || errno == EINVAL;
+  if (device_ready_) return kReady;
   // The printer has gone; open it afresh next time.
   ClosePath();
   return printer_status::kPoweredOff;
@@ -390,7 +418,7 @@ uint8_t PrinterPort::DeviceStatus() {
 
 uint8_t PrinterPort::PathStatus() {
   if (!OpenPath()) return printer_status::kPoweredOff;
-  if (BufferFull()) {
+  if (BufferFull() || held_) {
     switch (DrainPending()) {
       case Drain::kWaiting: return printer_status::kSelected;  // busy
       case Drain::kFailed: ClosePath(); return printer_status::kPoweredOff;
@@ -416,10 +444,10 @@ uint8_t PrinterPort::PipeStatus() {
 
 uint8_t PrinterPort::WritePath(uint8_t byte) {
   if (!OpenPath()) return printer_status::kPoweredOff;
-  if (BufferFull()) return kNotTaken;
+  if (BufferFull() || held_) return kNotTaken;
   buffer_.push_back(byte);
-  // A byte that the device cannot take yet stays in the buffer, which
-  // makes the port read busy until it is out.
+  // Bytes of a block that the device cannot take yet stay in the buffer,
+  // which makes the port read busy until they are out.
   if (BufferFull() && DrainPending() == Drain::kFailed) return FailedWriteStatus();
   return device_ ? DeviceStatus() : kReady;
 }
@@ -444,7 +472,8 @@ uint8_t PrinterPort::WritePipe(uint8_t byte) {
 
 PrinterPort::Drain PrinterPort::DrainPending() {
   if (buffer_.empty()) return Drain::kDone;
-  const BrokenPipeGuard guard;
+  std::optional<BrokenPipeGuard> guard;
+  if (target_.kind != PrinterTarget::Kind::kPath) guard.emplace();
   size_t done = 0;
   Drain drain = Drain::kDone;
   while (done < buffer_.size()) {
@@ -464,6 +493,7 @@ PrinterPort::Drain PrinterPort::DrainPending() {
   } else {
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(done));
   }
+  held_ = device_ && !buffer_.empty();
   return drain;
 }
 
@@ -563,6 +593,8 @@ bool PrinterPort::Spawn(int input) {
   if (error != 0) return false;
   child_ = pid;
   NoteJobGroup(pid);
+  // Without it (an old kernel) the waits only look again after a while.
+  child_end_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   return true;
 }
 
@@ -582,8 +614,7 @@ bool PrinterPort::Reap() {
   } while (got < 0 && errno == EINTR);
   if (got == 0) return false;
   ended_ = got > 0 ? EndOf(wait_status) : PrintJobEnd{};
-  ForgetJobGroup(child_);
-  child_ = -1;
+  ForgetChild();
   return true;
 }
 

@@ -3,6 +3,7 @@
 // printer status byte (printer_status bits).
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -82,19 +83,25 @@ class PrinterPort {
   uint8_t Status();
 
   // Sends one byte and returns the status after it; never blocks. For a
-  // pipe target the first byte of a job starts the program. A device takes
-  // each byte at once: a byte that it cannot take yet is kept and goes out
-  // before the next one, the port reading busy until then. Files and pipes
-  // gather up to kBufferBytes bytes and write them together; a pipe that
-  // cannot take them makes the port read busy while the buffer is full. A
-  // write that fails shows at the byte that fills the buffer or at the end
-  // of the job. While the port reads busy, Write takes nothing and answers
-  // kNotTaken.
+  // pipe target the first byte of a job starts the program. A device
+  // gathers kDeviceBlockBytes bytes, files and pipes kBufferBytes, and
+  // writes them together at the byte that fills the buffer (a device's
+  // status is read there, after the write) or at the end of the job. What
+  // a device cannot take yet of its block is kept, the port reading busy
+  // until it is out; a pipe that cannot take the bytes makes the port read
+  // busy while the buffer is full. A write that fails shows at the byte
+  // that fills the buffer or at the end of the job. While the port reads
+  // busy, Write takes nothing and answers kNotTaken.
   uint8_t Write(uint8_t byte);
   // Takes the first bytes of `count` that Status and Write would take one
-  // by one with kReady before and after each, and returns how many.
+  // by one with kReady before and after each, and returns how many. A
+  // device takes bytes so only while the status read at the end of the
+  // block before (or by Status) was ready, as the printer driver may for a
+  // port that reports itself ready.
   size_t WriteReady(const uint8_t* bytes, size_t count);
   static constexpr size_t kBufferBytes = 64 * 1024;
+  // About a page of rows: a printer starts on a job without waiting long.
+  static constexpr size_t kDeviceBlockBytes = 4096;
   static constexpr uint8_t kNotTaken = 0x11;  // time-out, selected
 
   // The print job has ended: what is buffered goes out, and a running
@@ -115,6 +122,12 @@ class PrinterPort {
   // not ended kCloseGraceMs after the end of its input is killed, with all
   // the processes it started.
   void Close();
+
+  // Fills `fds` (room for kWakeFds) with what a wait for this port polls:
+  // the end of the job's program, room in its pipe or the device for bytes
+  // kept, what the programs say. Returns how many.
+  static constexpr int kWakeFds = 3;
+  int WakeFds(struct pollfd* fds) const;
 
   // Writes to `fd` what the programs of all jobs so far wrote to their
   // standard error, as far as it is kept (PrinterMessages::Text).
@@ -149,6 +162,8 @@ class PrinterPort {
   // Takes note of the job's program when it has ended: true then, and how
   // it ended is kept in ended_ until JobEnd hands it on.
   bool Reap();
+  // The job's program has been reaped or killed.
+  void ForgetChild();
   // Takes what the programs have written on their standard error so far.
   void TakeMessages();
 
@@ -160,8 +175,10 @@ class PrinterPort {
   int fd_ = -1;
   bool device_ = false;  // fd_ is a character device
   bool usb_ = false;     // ... of the USB printer class
-  // Bytes taken but not yet written to fd_: at most one for a device, up
-  // to kBufferBytes for a file or a pipe.
+  bool device_ready_ = false;  // the device's last status read ready
+  bool held_ = false;  // the device did not take all of its last block yet
+  // Bytes taken but not yet written to fd_: up to kDeviceBlockBytes for a
+  // device, kBufferBytes for a file or a pipe.
   std::vector<uint8_t> buffer_;
   size_t capacity_ = kBufferBytes;
 
@@ -172,6 +189,7 @@ class PrinterPort {
 
   // kPipe and kSpooler.
   pid_t child_ = -1;      // the job's program, until it has ended
+  int child_end_ = -1;    // a pidfd of child_, readable once it has ended, or -1
   bool broken_ = false;   // the program stopped reading; cleared when the job ends
   PrintJobEnd ended_;     // how the last reaped program ended, until JobEnd tells it
   Clock::time_point last_byte_;

@@ -1,8 +1,11 @@
-// Printer ports under a program's job and on devices: what the programs
-// say, where a job breaks, how soon its end is seen, and block writes.
+// Printer ports under a program's job and on devices, and the kinds of
+// target: what the programs say, where a job breaks, how soon its end is
+// seen, how devices take their blocks, which kinds a target may name.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include "host/host.h"
 #include "host/printer_messages.h"
 #include "host/printer_port.h"
+#include "host/system_host.h"
 #include "temp_dir.h"
 
 namespace planx {
@@ -146,6 +150,120 @@ TEST_F(PrinterJobTest, PipeThatBreaksAtTheLastBlockFailsTheJob) {
     EXPECT_EQ(end.exit_status, c.exit_status) << c.command;
     EXPECT_EQ(end.lost_status, printer_status::kPoweredOff) << c.command;
     EXPECT_EQ(port.Status(), kReady) << c.command << ": the next job starts afresh";
+  }
+}
+
+// A printer wait ends when the job's program ends, not a poll period
+// later; with nothing to wait for it lasts its time.
+TEST_F(PrinterJobTest, PrinterWaitEndsWithTheJobsProgram) {
+  SystemHostOptions options;
+  options.printers[1] = "|cat >/dev/null; sleep 0.2";
+  SystemHost host(options);
+  ASSERT_EQ(host.PrinterWrite(1, 'x'), kReady);
+  ASSERT_TRUE(host.PrinterJobEnd(1).running);
+  const auto start = steady_clock::now();
+  host.WaitForPrinter(1, 3000);
+  const auto waited = steady_clock::now() - start;
+  EXPECT_GE(waited, milliseconds(100));
+  EXPECT_LT(waited, milliseconds(1500)) << "the wait missed the end of the program";
+  const PrintJobEnd end = host.PrinterJobEnd(1);
+  EXPECT_FALSE(end.running);
+  EXPECT_FALSE(end.Failed());
+  const auto idle = steady_clock::now();
+  host.WaitForPrinter(1, 100);
+  EXPECT_GE(steady_clock::now() - idle, milliseconds(90)) << "nothing to wait for";
+}
+
+// ---- Devices
+
+TEST_F(PrinterJobTest, CharacterDevicesThatAreNoPrinters) {
+  if (access("/dev/null", W_OK) != 0 || access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "this machine lacks a writable /dev/null or /dev/full";
+  }
+  PrinterPort null_port(ParsePrinterTarget("/dev/null", 0, false));
+  EXPECT_EQ(null_port.Status(), kReady);
+  EXPECT_EQ(null_port.Write('x'), kReady);
+  // A device that fails does so at the byte that ends its block, or at the
+  // end of the job.
+  PrinterPort full_port(ParsePrinterTarget("/dev/full", 0, false));
+  EXPECT_EQ(full_port.Status(), kReady);
+  for (size_t i = 1; i < PrinterPort::kDeviceBlockBytes; ++i) {
+    ASSERT_EQ(full_port.Write('x'), kReady) << i;
+  }
+  EXPECT_EQ(full_port.Write('x'), printer_status::kPoweredOff);
+  EXPECT_EQ(full_port.Status(), kReady);
+  EXPECT_EQ(full_port.Write('x'), kReady);
+  EXPECT_EQ(full_port.JobEnd().lost_status, printer_status::kPoweredOff);
+}
+
+// A device that stops taking bytes (here a terminal whose other side reads
+// nothing) reads busy; the byte it could not take goes out once it reads
+// again.
+TEST_F(PrinterJobTest, DeviceThatStopsTakingBytesIsBusy) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  {
+    // Raw, so that the terminal passes the bytes through unchanged.
+    const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    struct termios raw;
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    close(fd);
+  }
+  alarm(20);
+  PrinterPort port(ParsePrinterTarget(slave, 0, false));
+  long taken = 0;
+  while (port.Status() == kReady && taken < (1 << 22)) {
+    ASSERT_EQ(port.Write('x'), kReady);
+    ++taken;
+  }
+  ASSERT_EQ(port.Status(), printer_status::kSelected) << "after " << taken << " bytes";
+  EXPECT_EQ(port.Write('y'), PrinterPort::kNotTaken);
+  // The other side reads: the kept byte and the rest go out.
+  long received = 0;
+  char buffer[4096];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (received < taken && std::chrono::steady_clock::now() < deadline) {
+    struct pollfd input = {master, POLLIN, 0};
+    if (poll(&input, 1, 50) > 0) {
+      const ssize_t got = read(master, buffer, sizeof buffer);
+      if (got > 0) received += got;
+    }
+    port.Status();
+  }
+  EXPECT_EQ(received, taken);
+  EXPECT_EQ(port.Status(), kReady);
+  alarm(0);
+  close(master);
+}
+
+// A text "WORD:..." must name a kind; anything else is a path, a command
+// or none.
+TEST(PrinterTargetKindTest, MistypedKindsAreRefused) {
+  const struct {
+    const char* text;
+    bool accepted;
+  } cases[] = {
+      {"", true}, {"none", true}, {"lp:", true}, {"LP:office", true}, {"pdf-letter:a.pdf", true},
+      {"|lp-leter:", true}, {"./pfd:x", true}, {"/tmp/pfd:x", true}, {"out.prn", true},
+      {"pfd:out.pdf", false}, {"lp-leter:", false}, {"pdf_a4:x", false}, {"C:OUT.PRN", false},
+      {"lp2:", false},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(CheckPrinterTarget(c.text, 1, &error), c.accepted) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(error, "") << c.text;
+    } else {
+      EXPECT_EQ(error.rfind(std::string("planx: --printer 1=") + c.text + ": ", 0), 0u) << error;
+      EXPECT_NE(error.find("lp:, lp-letter:, pdf: and pdf-letter:"), std::string::npos) << error;
+      EXPECT_NE(error.find(std::string("./") + c.text), std::string::npos) << error;
+    }
   }
 }
 

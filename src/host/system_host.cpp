@@ -365,4 +365,12 @@ void SystemHost::Pause(int ms) {
   poll(nullptr, 0, ms);
 }
 
+void SystemHost::WaitForPrinter(int port, int max_ms) {
+  PrintersIdle();
+  PrinterPort* printer = impl_->Printer(port);
+  struct pollfd fds[PrinterPort::kWakeFds];
+  const int count = printer ? printer->WakeFds(fds) : 0;
+  poll(fds, static_cast<nfds_t>(count), max_ms);
+}
+
 }  // namespace planx

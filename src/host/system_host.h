@@ -67,6 +67,7 @@ class SystemHost : public Host {
   // Sleeps `max_ms`, closing idle printer jobs; no key can come.
   void WaitForInput(int max_ms) override { Pause(max_ms); }
   void Pause(int ms) override;
+  void WaitForPrinter(int port, int max_ms) override;
   bool InputExhausted() const override { return false; }
   bool KeysFollowReplay() const override { return false; }
   void InputEnded() override {}

@@ -14,7 +14,8 @@ namespace bits = printer_status;
 
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kBell = 0x07;
-// How long a printer wait sleeps between two looks at the printer.
+// How long a printer wait sleeps at most between two looks at the printer
+// (it ends sooner when the printer changes).
 constexpr int kPrinterPollMs = 20;
 
 bool NotSelected(uint8_t status) { return (status & bits::kSelected) == 0; }
@@ -94,7 +95,7 @@ bool RefreshClock(OutputUnit& out) {
 bool PrinterWaitTurn(OutputUnit& out) {
   if (!RefreshClock(out)) return false;
   out.display.Present();
-  out.host.Pause(kPrinterPollMs);
+  out.host.WaitForPrinter(out.state.UnitNumber, kPrinterPollMs);
   return true;
 }
 
