@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     host.CopyPrinterMessages(STDERR_FILENO);
     std::fputs(note.c_str(), stderr);
+    if (host.PrinterTimedOut() && code < 128) code |= ReturnCodeOf(ExitFlag::kPrinterTimeOut);
     return code;
   }
 

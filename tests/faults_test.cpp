@@ -350,6 +350,55 @@ TEST_F(FaultsTest, SignalEndsABatchRunWaitingForABusyPrinter) {
   }
 }
 
+// A batch run's printer that takes no byte within --printer-timeout gives
+// up the print with its printer message; the run goes on, standard error
+// says why, the return code has 32 in it, and the command is gone.
+TEST_F(FaultsTest, BatchRunGivesUpAPrinterThatTakesNoByte) {
+  const struct {
+    const char* command;
+    const char* timeout;
+    int code;
+  } cases[] = {
+      {"sleep 1236", "1", 32},                   // never reads
+      {"cat >/dev/null; sleep 1236", "1", 32},   // never ends
+      {"cat >/dev/null; sleep 1.5", "0", 0},     // waited for, however long
+      {"cat >/dev/null; sleep 1.5", "3", 0},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.command) + " --printer-timeout " + c.timeout;
+    const auto start = std::chrono::steady_clock::now();
+    // F4, F2, then F5: the run goes on after the print.
+    BatchResult r = RunBatch(s.directory(), std::string("--printer-timeout ") + c.timeout +
+                                                " --printer '0=|" + c.command +
+                                                "' --keys 'x\\0>\\0<\\0?' DEMO 2>stderr.txt");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.code, c.code) << what;
+    EXPECT_NE(r.output.find("RESOURCE ALLOCATION FOR PROJECT"), std::string::npos)
+        << what << "\n" << r.output;
+    EXPECT_LT(took, std::chrono::seconds(6)) << what;
+    const std::string said = s.ReadFile("stderr.txt");
+    if (c.code == 0) {
+      EXPECT_EQ(said, "") << what;
+      continue;
+    }
+    EXPECT_EQ(said, "planx: printer 0 took no byte for 1 s, so its print was aborted\n") << what;
+    EXPECT_EQ(Capture("pgrep -f 'sleep 123[6]'"), "") << what << ": the command was left running";
+  }
+  // On the screen the print shows as failed before the next key.
+  BatchResult r = RunBatch(s.directory(),
+                           "--printer-timeout 1 --printer '0=|sleep 1236' --keys 'x\\0>\\0<' DEMO");
+  EXPECT_EQ(r.code, 32);
+  EXPECT_EQ(BatchRow(r, 24).rfind("PRINTER POWERED OFF", 0), 0u) << r.output;
+  // The time-out is for batch runs, in whole seconds.
+  for (const char* bad : {"--printer-timeout 1", "--batch --printer-timeout -1",
+                          "--batch --printer-timeout 1.5", "--batch --printer-timeout x"}) {
+    CommandResult refused = RunCommand("cd '" + s.directory() + "' && " PLANX_BINARY " " + bad +
+                                       " DEMO </dev/null 2>&1");
+    EXPECT_EQ(refused.code, 2) << bad;
+    EXPECT_NE(refused.output.find("--printer-timeout"), std::string::npos) << refused.output;
+  }
+}
+
 // What a failing print command said reaches the terminal once PLANX has
 // given it back.
 TEST_F(FaultsTest, FailingPrintCommandInTheTerminal) {

@@ -1,6 +1,7 @@
 #include "host/options.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace planx {
 
@@ -16,6 +17,8 @@ const char kUsage[] =
     "                      bytes), lp: or lp:QUEUE (the spooler, given a PDF),\n"
     "                      pdf:FILE, lp-letter:, pdf-letter:FILE (Letter, not\n"
     "                      A4), |COMMAND (raw bytes) or none\n"
+    "  --printer-timeout SECONDS  in a batch run, abort a print when the printer\n"
+    "                      takes no byte for this long (default 60; 0: wait)\n"
     "  --mono              monochrome display\n"
     "  --no-mouse          leave the mouse to the terminal (no wheel, no clicks)\n"
     "  --watch             redraw a chart when the print file changes on disk\n"
@@ -80,7 +83,8 @@ bool TakeProject(const std::string& argument, Options* options, std::string* err
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
                   std::string* error) {
   bool keys_given = false, ansi_given = false, html_given = false, options_ended = false;
-  bool terminal_given = false;
+  bool terminal_given = false, timeout_given = false;
+  options->system.printer_timeout_seconds = kBatchPrinterTimeoutSeconds;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (options_ended) {
@@ -147,6 +151,16 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
         return false;
       }
       options->system.printers[port] = target;
+    } else if (argument == "--printer-timeout") {
+      if (!value(&text)) return false;
+      char* end = nullptr;
+      const long seconds = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || text[0] == '-' || seconds > 86400) {
+        *error = "planx: --printer-timeout wants whole seconds, 0 to 86400, not \"" + text + "\"";
+        return false;
+      }
+      options->system.printer_timeout_seconds = static_cast<int>(seconds);
+      timeout_given = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       *error = "planx: unknown option " + argument + " (planx --help lists the options)";
       return false;
@@ -162,10 +176,11 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
     *error = "planx: --no-mouse and --watch are for a terminal, not --batch";
     return false;
   }
-  if ((keys_given || ansi_given || html_given) && !options->batch) {
-    *error = "planx: --keys, --ansi and --html go with --batch";
+  if ((keys_given || ansi_given || html_given || timeout_given) && !options->batch) {
+    *error = "planx: --keys, --ansi, --html and --printer-timeout go with --batch";
     return false;
   }
+  if (!options->batch) options->system.printer_timeout_seconds = 0;
   return true;
 }
 

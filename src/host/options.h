@@ -23,6 +23,10 @@ struct Options {
   std::string project;  // the PROJECT argument as given
 };
 
+// A batch run's printer that takes no byte for this long gives up its print
+// (--printer-timeout changes it, 0 never gives up); a terminal has Esc.
+constexpr int kBatchPrinterTimeoutSeconds = 60;
+
 // Parses argv[1..]. After "--" every argument is the PROJECT, even one that
 // begins with "-". False with `*error` set to one line for an unknown
 // option, a malformed value, or options that exclude each other.

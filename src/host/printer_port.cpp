@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -176,6 +177,12 @@ PrinterPort::~PrinterPort() {
 }
 
 uint8_t PrinterPort::Status() {
+  const uint8_t status = ReadStatus();
+  const bool busy = (status & printer_status::kNotBusy) == 0 && !ShowsFailure(status);
+  return TimeOutWhenBusy(busy) ? kTimedOut : status;
+}
+
+uint8_t PrinterPort::ReadStatus() {
   switch (target_.kind) {
     case PrinterTarget::Kind::kNone:
       return printer_status::kPoweredOff;
@@ -238,6 +245,45 @@ size_t PrinterPort::WriteReady(const uint8_t* bytes, size_t count) {
 }
 
 PrintJobEnd PrinterPort::JobEnd() {
+  const PrintJobEnd end = EndJob();
+  if (!TimeOutWhenBusy(end.running)) return end;
+  PrintJobEnd given_up;
+  given_up.lost_status = kTimedOut;
+  return given_up;
+}
+
+bool PrinterPort::TimeOutWhenBusy(bool busy) {
+  if (!busy) {
+    busy_since_.reset();
+    return false;
+  }
+  // A byte taken since the port became busy starts the time anew.
+  const Clock::time_point now = Clock::now();
+  busy_since_ = std::max(busy_since_.value_or(now), last_byte_);
+  if (timeout_ == Clock::duration::zero() || now - *busy_since_ < timeout_) return false;
+  ++timeouts_;
+  busy_since_.reset();
+  buffer_.clear();
+  held_ = false;
+  if (target_.kind == PrinterTarget::Kind::kPipe || target_.kind == PrinterTarget::Kind::kSpooler) {
+    EndInput();
+    KillChild();
+    ended_ = PrintJobEnd{};
+    broken_ = false;
+  }
+  return true;
+}
+
+void PrinterPort::KillChild() {
+  if (child_ < 0) return;
+  kill(-child_, SIGKILL);
+  while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  TakeMessages();
+  ForgetChild();
+}
+
+PrintJobEnd PrinterPort::EndJob() {
   PrintJobEnd end;
   if (target_.kind == PrinterTarget::Kind::kPdf) {
     if (!WriteDocument()) end.lost_status = printer_status::kPoweredOff;
@@ -309,10 +355,7 @@ void PrinterPort::Close() {
     EndInput();
     for (int waited = 0; child_ >= 0 && !Reap(); waited += 10) {
       if (waited >= kCloseGraceMs) {
-        kill(-child_, SIGKILL);
-        while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        ForgetChild();
+        KillChild();
         break;
       }
       struct pollfd end = {child_end_, POLLIN, 0};

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,16 @@ class PrinterPort {
   static constexpr size_t kDeviceBlockBytes = 4096;
   static constexpr uint8_t kNotTaken = 0x11;  // time-out, selected
 
+  // A port that reads busy (Status) or keeps a job running (JobEnd) for
+  // `timeout` without taking a byte gives the job up: what it holds is
+  // dropped, a job's program is killed with its process group, and the
+  // answer is kTimedOut (the job's end then loses kTimedOut). Zero, as
+  // built: a busy port is waited for as long as it takes.
+  void SetTimeout(Clock::duration timeout) { timeout_ = timeout; }
+  static constexpr uint8_t kTimedOut = printer_status::kTimeOut | printer_status::kSelected;
+  // How many jobs were given up so.
+  int timeouts() const { return timeouts_; }
+
   // The print job has ended: what is buffered goes out, and a running
   // program gets the end of its input. A PDF file is written anew with the
   // pages of every job so far; the spooler is started with the PDF of the
@@ -136,6 +147,13 @@ class PrinterPort {
  private:
   enum class Drain { kDone, kWaiting, kFailed };
 
+  uint8_t ReadStatus();
+  PrintJobEnd EndJob();
+  // Notes how long the port has been busy without taking a byte and gives
+  // the job up once that is the time-out: true then.
+  bool TimeOutWhenBusy(bool busy);
+  // Kills the job's program and its process group, and reaps it.
+  void KillChild();
   bool OpenPath();
   void ClosePath();
   uint8_t DeviceStatus();
@@ -181,6 +199,10 @@ class PrinterPort {
   // device, kBufferBytes for a file or a pipe.
   std::vector<uint8_t> buffer_;
   size_t capacity_ = kBufferBytes;
+
+  Clock::duration timeout_ = Clock::duration::zero();
+  std::optional<Clock::time_point> busy_since_;  // while busy: since when
+  int timeouts_ = 0;
 
   // kPdf and kSpooler: the paper of the printer; kPdf: the pages of every
   // job of the run.

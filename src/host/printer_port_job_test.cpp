@@ -174,6 +174,48 @@ TEST_F(PrinterJobTest, PrinterWaitEndsWithTheJobsProgram) {
   EXPECT_GE(steady_clock::now() - idle, milliseconds(90)) << "nothing to wait for";
 }
 
+// With a time-out, a port that stays busy without taking a byte gives its
+// job up: the program is killed and the next job starts afresh. One that
+// takes bytes, however slowly, is waited for.
+TEST_F(PrinterJobTest, BusyPortGivesUpItsJobAfterTheTimeOut) {
+  const struct {
+    const char* command;
+    size_t bytes;
+    bool at_job_end;  // the time-out comes while the job ends
+    bool times_out;
+  } cases[] = {
+      {"sleep 1234", 3 * PrinterPort::kBufferBytes, false, true},
+      {"cat >/dev/null; sleep 1234", 100, true, true},
+      {"while head -c 16384 >/dev/null; do sleep 0.05; done", 8 * PrinterPort::kBufferBytes,
+       false, false},
+  };
+  for (const auto& c : cases) {
+    PrinterPort port(Command(c.command));
+    port.SetTimeout(milliseconds(300));
+    const auto start = steady_clock::now();
+    const uint8_t sent = SendAll(port, std::string(c.bytes, 'x'));
+    const PrintJobEnd end = c.at_job_end ? FinishJob(port) : PrintJobEnd{};
+    const auto took = steady_clock::now() - start;
+    if (!c.times_out) {
+      EXPECT_EQ(sent, kReady) << c.command;
+      EXPECT_GE(took, milliseconds(500)) << c.command << ": the reader is slow";
+      EXPECT_EQ(port.timeouts(), 0) << c.command;
+      port.Close();
+      continue;
+    }
+    EXPECT_EQ(c.at_job_end ? end.lost_status : sent, PrinterPort::kTimedOut) << c.command;
+    EXPECT_FALSE(end.running) << c.command;
+    EXPECT_EQ(end.exit_status | end.signal, 0) << c.command;
+    EXPECT_GE(took, milliseconds(300)) << c.command;
+    EXPECT_LT(took, milliseconds(3000)) << c.command;
+    EXPECT_EQ(port.timeouts(), 1) << c.command;
+    EXPECT_TRUE(waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD) << c.command;
+    EXPECT_EQ(port.Status(), kReady) << c.command;
+    EXPECT_EQ(port.Write('x'), kReady) << c.command << ": a new job";
+    port.Close();
+  }
+}
+
 // ---- Devices
 
 TEST_F(PrinterJobTest, CharacterDevicesThatAreNoPrinters) {

@@ -40,6 +40,7 @@ struct SystemHost::Impl {
     for (int port = 0; port < 3; ++port) {
       printers[port] =
           std::make_unique<PrinterPort>(ParsePrinterTarget(options.printers[port], port, lp_found));
+      printers[port]->SetTimeout(std::chrono::seconds(options.printer_timeout_seconds));
     }
   }
 
@@ -353,6 +354,23 @@ void SystemHost::CloseAll() {
 
 void SystemHost::CopyPrinterMessages(int fd) const {
   for (const auto& printer : impl_->printers) printer->CopyMessages(fd);
+  for (int port = 0; port < 3; ++port) {
+    const int given_up = impl_->printers[port]->timeouts();
+    if (given_up == 0) continue;
+    const std::string line = "planx: printer " + std::to_string(port) + " took no byte for " +
+                             std::to_string(impl_->options.printer_timeout_seconds) +
+                             " s, so its print was aborted" +
+                             (given_up > 1 ? " (" + std::to_string(given_up) + " times)" : "") +
+                             "\n";
+    if (write(fd, line.data(), line.size()) < 0) return;
+  }
+}
+
+bool SystemHost::PrinterTimedOut() const {
+  for (const auto& printer : impl_->printers) {
+    if (printer->timeouts() > 0) return true;
+  }
+  return false;
 }
 
 void SystemHost::PrintersIdle() {
