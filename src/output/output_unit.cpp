@@ -140,6 +140,22 @@ void WaitUntilPrinterUsable(OutputUnit& out) {
     if (!PrinterWaitTurn(out)) return;
 }
 
+// The 80 bytes of a row and the line end. The print file takes them in one
+// write: the bytes that reach the file where the disk fills, and the
+// message, are those of sending them one by one.
+void SendRow(OutputUnit& out, const uint8_t* row) {
+  if (out.state.UnitLetter != 'D') {
+    SendBytes(out, row, 80);
+    SendLineEnd(out);
+    return;
+  }
+  uint8_t line[82];
+  std::memcpy(line, row, 80);
+  line[80] = '\r';
+  line[81] = '\n';
+  SendBytes(out, line, 82);
+}
+
 void EjectPage(OutputUnit& out) {
   OutputState& output = out.state;
   if (SendByte(out, kFormFeed).out_of_paper) SendByte(out, kBell);
@@ -148,8 +164,7 @@ void EjectPage(OutputUnit& out) {
   output.PageLineCount = 5;
   int row = 0;
   do {
-    SendBytes(out, out.headings[row], 80);
-    SendLineEnd(out);
+    SendRow(out, out.headings[row]);
     ++output.PageLineCount;
   } while (++row < output.HeadingRowCount);
 }
@@ -206,8 +221,7 @@ void PrintRow(OutputUnit& out, const uint8_t* row) {
     return;
   }
   ClearMessageArea(out);
-  SendBytes(out, row, 80);
-  SendLineEnd(out);
+  SendRow(out, row);
   if (output.LinesPerPage() != 0) {
     ++output.PageLineCount;
     if (output.LinesPerPage() <= output.PageLineCount) {
