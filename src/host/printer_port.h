@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "host/pdf_printer.h"
 #include "host/printer_messages.h"
+#include "host/printer_target.h"
 
 namespace planx {
 
@@ -27,38 +28,6 @@ uint8_t ParallelStatusToPc(int raw);
 // through LPGETSTATUS: only paper empty (bit 5), select (bit 4) and
 // not-error (bit 3) mean something there; such a printer never reads busy.
 uint8_t UsbStatusToPc(int raw);
-
-struct PrinterTarget {
-  enum class Kind {
-    kNone,  // not connected
-    kPath,  // a file appended to, or a printer device
-    kPipe,  // a program fed on its standard input, one run per print job
-    kPdf,   // a PDF file of the pages of every print job of the run
-    kSpooler,  // the spooler, given the PDF of each print job's pages
-  };
-  Kind kind = Kind::kNone;
-  std::string path;               // kPath, kPdf
-  std::vector<std::string> argv;  // kPipe, kSpooler: the program and its arguments
-  Paper paper = Paper::kA4;       // kPdf, kSpooler
-};
-
-// The target that the option text for `port` (0 to 2) names: a path, "lp:",
-// "lp:QUEUE", "pdf:FILE", "|COMMAND" or "none"; "lp-letter:" and
-// "pdf-letter:" make Letter pages instead of A4. An empty text takes the
-// default: the spooler for port 0 when `lp_found`, otherwise none.
-// The kind names are taken in either case: "PDF:x" is "pdf:x".
-PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found);
-
-// False, with `*error` set to one line, when the option text for `port`
-// has the form "WORD:..." (a letter, then letters, digits, '-' or '_') and
-// WORD names no kind of target: a mistyped kind would otherwise name a
-// file. A file whose name has such a form is given as "./WORD:...".
-bool CheckPrinterTarget(std::string_view text, int port, std::string* error);
-
-// True when one of the directories of `path_list` (a PATH value: directories
-// separated by ':', an empty one meaning the current directory) holds an
-// executable regular file called `name`.
-bool ExecutableOnPath(std::string_view name, std::string_view path_list);
 
 class PrinterPort {
  public:
