@@ -576,7 +576,7 @@ void MeasurePrinters(const Config& config, std::vector<TableRow>* table) {
   }
   const double per_job = failed(pipe_costs) ? -1 : Median(pipe_costs);
   const double start = failed(starts) ? -1 : Median(starts);
-  table->push_back({"pipe printer |" + command + ": a job of the DEMO chart less the same to a file (" +
+  table->push_back({"pipe printer (" + command + "): a job of the DEMO chart less the same to a file (" +
                         std::to_string(kJobs) + " jobs a run), per job",
                     Duration(per_job), Duration(start) + " (sh -c '" + command + "' alone)",
                     Ratio(per_job, start),
