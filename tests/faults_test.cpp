@@ -328,10 +328,13 @@ TEST_F(FaultsTest, OtherSignalsRestoreTheTerminalAndEndThePrintCommand) {
 }
 
 // In a batch run too a signal ends the wait for a busy printer through the
-// exit path, with 128 + the signal, and ends the command as well.
+// exit path, with 128 + the signal, and ends the command as well; another
+// signal that ends the run ends the command too.
 TEST_F(FaultsTest, SignalEndsABatchRunWaitingForABusyPrinter) {
   for (const auto& [signal, code] :
-       {std::pair{"TERM", 143}, {"HUP", 129}, {"INT", 130}, {"QUIT", 131}}) {
+       {std::pair{"TERM", 143}, {"HUP", 129}, {"INT", 130}, {"QUIT", 131},
+        // Signals that end the process as they would have, the command first.
+        {"USR1", 138}, {"ALRM", 142}}) {
     const auto start = std::chrono::steady_clock::now();
     // The command's shell: gone, or a zombie left to an init that does not
     // reap, once PLANX has ended. The run in the background gets SIGINT

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/options.h"
+#include "host/process.h"
 #include "host/system_host.h"
 
 namespace planx {
@@ -17,7 +18,8 @@ namespace planx {
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT (those not ignored from the start) set a flag
 // that TerminationSignal() reports,
 // so that a batch run ends through the exit path (its print job's program
-// ended too) from any wait. Only one BatchHost may exist at a time.
+// ended too) from any wait; the other signals that end the process end the
+// print job's program first. Only one BatchHost may exist at a time.
 class BatchHost : public SystemHost {
  public:
   // `keys`: the key bytes, an extended key as 0 and its scan code.
@@ -41,6 +43,7 @@ class BatchHost : public SystemHost {
   std::array<Cell, kVisibleCells> screen_{};
   bool frozen_ = false;
   struct sigaction previous_[4] = {};
+  JobEndingSignals job_ending_signals_;
 };
 
 }  // namespace planx

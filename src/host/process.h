@@ -4,7 +4,11 @@
 // them alone.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
+
+#include <utility>
+#include <vector>
 
 namespace planx {
 
@@ -27,5 +31,28 @@ void NoteJobGroup(pid_t group);
 void ForgetJobGroup(pid_t group);
 // Async-signal-safe: kills every group noted.
 void EndJobGroupsFromSignal();
+
+// The signals whose default action ends the process but for those that the
+// hosts take as a request to end (SIGTERM, SIGHUP, SIGINT, SIGQUIT), SIGPIPE
+// and SIGXFSZ: the faults, SIGUSR1, SIGALRM and the like, and the real-time
+// signals.
+std::vector<int> FatalSignals();
+
+// A fault raised by the program itself: it cannot be ignored.
+bool IsFault(int signal_number);
+
+// While it lives, every fatal signal (FatalSignals) that was not ignored
+// ends the print jobs' process groups and then the process, as it would
+// have: for a run without a terminal, where nothing else needs restoring.
+class JobEndingSignals {
+ public:
+  JobEndingSignals();
+  ~JobEndingSignals();
+  JobEndingSignals(const JobEndingSignals&) = delete;
+  JobEndingSignals& operator=(const JobEndingSignals&) = delete;
+
+ private:
+  std::vector<std::pair<int, struct sigaction>> previous_;
+};
 
 }  // namespace planx

@@ -32,12 +32,6 @@ SignalRecord g_signals;
 
 // The signals that ask the program to end through its exit path.
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-// The signals whose default action ends the process, but for the
-// termination signals, SIGPIPE and SIGXFSZ; the real-time signals follow.
-constexpr int kFatalSignals[] = {SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
-                                 SIGSEGV,   SIGUSR2, SIGALRM,   SIGSTKFLT, SIGXCPU,
-                                 SIGVTALRM, SIGPROF, SIGIO,     SIGPWR,  SIGSYS};
-
 bool IsTerminationSignal(int signal_number) {
   for (int s : kTerminationSignals) {
     if (s == signal_number) return true;
@@ -100,20 +94,12 @@ bool Tty::Open(int input_fd, int output_fd, bool mouse) {
     }
     struct sigaction& previous = previous_actions_[signal_number];
     if (sigaction(signal_number, nullptr, &previous) != 0) return;
-    // A fault raised by the program itself cannot be ignored, so those
-    // are always handled.
-    const bool fault = signal_number == SIGSEGV || signal_number == SIGBUS ||
-                       signal_number == SIGFPE || signal_number == SIGILL ||
-                       signal_number == SIGABRT;
-    if (previous.sa_handler == SIG_IGN && !fault) return;
+    if (previous.sa_handler == SIG_IGN && !IsFault(signal_number)) return;
     handled_[signal_number] = sigaction(signal_number, &action, nullptr) == 0;
   };
   for (int signal_number : kTerminationSignals) handle(signal_number);
   handle(SIGWINCH);
-  for (int signal_number : kFatalSignals) handle(signal_number);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    handle(signal_number);
-  }
+  for (int signal_number : FatalSignals()) handle(signal_number);
   g_signals.raw = 1;
   if (tcsetattr(input_fd, TCSANOW, &raw) != 0) {
     g_signals.raw = 0;
