@@ -585,6 +585,73 @@ void MeasurePdfJobs(const Config& config, std::vector<TableRow>* table) {
   std::remove((project + ".GKB").c_str());
 }
 
+// One batch run of `keys` on `project` with `options`, after `remove` (the
+// printout of the run before) and the command file are deleted: its wall
+// time, or -1 when it failed.
+double TimedBatchRun(const Config& config, const std::string& project,
+                     const std::vector<std::string>& options, const std::string& keys,
+                     const std::string& remove) {
+  std::remove(remove.c_str());
+  std::remove((project + ".GKB").c_str());
+  std::vector<std::string> args{config.planx, "--batch"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {"--keys", keys, project});
+  const ChildRun run = Spawn(args, false);
+  std::remove(remove.c_str());
+  return run.started && run.exit_code == 0 ? run.seconds : -1;
+}
+
+// 7: the printer ports against a file port, whole process, runs of each
+// taken alternately: the whole 100 MB summary to a device and into the
+// disk unit's NAME.GPT; and the cost of a pipe printer's job (its program
+// started, fed and waited for) over the same jobs to a file, against
+// starting that program alone.
+void MeasurePrinters(const Config& config, std::vector<TableRow>* table) {
+  const std::string big = config.files + "/S100";
+  const std::string file = config.files + "/PRINTED.TXT";
+  const std::vector<std::string> to_file{"--printer", "0=" + file};
+  std::vector<double> file_times, device_times, disk_times;
+  Progress("summary printout to a device and to the disk unit");
+  for (int i = 0; i < config.reps; ++i) {
+    file_times.push_back(TimedBatchRun(config, big, to_file, "x\\0>\\0<", file));
+    device_times.push_back(
+        TimedBatchRun(config, big, {"--printer", "0=/dev/null"}, "x\\0>\\0<", ""));
+    disk_times.push_back(TimedBatchRun(config, big, {}, "x\\0DODC\\0>\\0<", big + ".GPT"));
+  }
+  const auto failed = [](const std::vector<double>& times) {
+    return std::any_of(times.begin(), times.end(), [](double t) { return t < 0; });
+  };
+  const double to_a_file = failed(file_times) ? -1 : Median(file_times);
+  const double device = failed(device_times) ? -1 : Median(device_times);
+  const double disk = failed(disk_times) ? -1 : Median(disk_times);
+  table->push_back({"F4 summary, 100 MB: whole summary printed to a device (/dev/null), whole process",
+                    Duration(device), Duration(to_a_file) + " (to a file)", Ratio(device, to_a_file),
+                    Verdict(device >= 0 && to_a_file > 0 && device <= 3.0 * to_a_file) + " (3 x)"});
+  table->push_back({"F4 summary, 100 MB: whole summary into NAME.GPT (F10 O DC), whole process",
+                    Duration(disk), Duration(to_a_file) + " (to a file)", Ratio(disk, to_a_file),
+                    Verdict(disk >= 0 && to_a_file > 0 && disk <= 1.5 * to_a_file) + " (1.5 x)"});
+
+  Progress("pipe printer jobs");
+  constexpr int kJobs = 40;
+  std::string keys = "x\\0>";
+  for (int i = 0; i < kJobs; ++i) keys += "\\0<";
+  const std::string command = "cat >/dev/null";
+  std::vector<double> pipe_costs, starts;
+  for (int i = 0; i < config.reps; ++i) {
+    const double files = TimedBatchRun(config, config.demo, to_file, keys, file);
+    const double pipes = TimedBatchRun(config, config.demo, {"--printer", "0=|" + command}, keys, "");
+    pipe_costs.push_back(files < 0 || pipes < 0 ? -1 : std::max(pipes - files, 0.0) / kJobs);
+    starts.push_back(MedianSpawnTime({"/bin/sh", "-c", command}, 5));
+  }
+  const double per_job = failed(pipe_costs) ? -1 : Median(pipe_costs);
+  const double start = failed(starts) ? -1 : Median(starts);
+  table->push_back({"pipe printer (" + command + "): a job of the DEMO chart less the same to a file (" +
+                        std::to_string(kJobs) + " jobs a run), per job",
+                    Duration(per_job), Duration(start) + " (sh -c '" + command + "' alone)",
+                    Ratio(per_job, start),
+                    Verdict(per_job >= 0 && start > 0 && per_job <= 3.0 * start) + " (3 x)"});
+}
+
 // 3: the level sweep on one large resource page.
 void MeasureLevel(const Config& config, std::vector<TableRow>* table) {
   const Chart& level = ChartOf(planx::key::kF6);
@@ -975,6 +1042,7 @@ int main(int argc, char** argv) {
   MeasureDeepRedraws(config, &table);
   MeasureCpuTime(config, &table);
   MeasureLevel(config, &table);
+  MeasurePrinters(config, &table);
   MeasureStartUp(config, &table);
   MeasureMemory(config, &table);
   MeasureIdle(config, &table);

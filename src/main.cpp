@@ -14,6 +14,7 @@
 #include "host/keys.h"
 #include "host/options.h"
 #include "host/posix_files.h"
+#include "host/printer_port.h"
 #include "host/process.h"
 #include "host/terminal_host.h"
 #include "shell/exit_code.h"
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
+  for (int port = 0; port < 3; ++port) {
+    if (!CheckPrinterTarget(options.system.printers[port], port, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+  }
   if (options.help) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -87,7 +94,7 @@ int main(int argc, char** argv) {
     return ReturnCodeOf(ExitFlag::kPrintFile);
   }
 
-  IgnoreBrokenPipes();
+  IgnoreBrokenPipesAndSizeLimits();
   // What ended a run that did not end normally goes to standard error: in a
   // terminal the screen is gone once the terminal is given back, and a
   // script reads it there.
@@ -108,6 +115,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     host.CopyPrinterMessages(STDERR_FILENO);
     std::fputs(note.c_str(), stderr);
+    if (host.PrinterTimedOut() && code < 128) code |= ReturnCodeOf(ExitFlag::kPrinterTimeOut);
     return code;
   }
 

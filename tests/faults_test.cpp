@@ -45,6 +45,9 @@ using BatchResult = CommandResult;
 // Shell commands before a run that leave no room on the disk: no regular
 // file may grow, and a write finds the disk full (EFBIG).
 const char kNoRoom[] = "trap '' XFSZ; ulimit -f 0; ";
+// The same with the signal of the size limit at its default action, which
+// ends a process that does not ignore it.
+const char kSizeLimit[] = "ulimit -f 0; ";
 
 // One batch run of the binary in `directory`, after the shell commands
 // `setup`; a run that does not end within 20 seconds is killed, and the
@@ -116,8 +119,10 @@ class FaultsTest : public ::testing::Test {
 // row 24, column 0, and the program goes on.
 TEST_F(FaultsTest, FullDiskUnderThePrinterFileInTheTerminal) {
   std::string a = s.MakeDirectory("a");
+  for (const char* setup : {kNoRoom, kSizeLimit}) {
+  SCOPED_TRACE(setup);
   Tmux tmux(s.directory());
-  Start(tmux, std::string(kClock) + " --drive A=" + a, kNoRoom);
+  Start(tmux, std::string(kClock) + " --drive A=" + a, setup);
   ASSERT_TRUE(Step(tmux, "x", "H E L P"));
   ASSERT_TRUE(Step(tmux, "F10", "ENTER SELECTION"));
   ASSERT_TRUE(Step(tmux, "O", "=>O=OUTPUT UNIT"));
@@ -136,6 +141,7 @@ TEST_F(FaultsTest, FullDiskUnderThePrinterFileInTheTerminal) {
   EXPECT_TRUE(Step(tmux, "F5", "RESOURCE ALLOCATION FOR PROJECT")) << tmux.Screen();
   tmux.Keys("Escape");
   ExpectEnded(tmux, 0);
+  }
 }
 
 // The same in batch runs, on drive A and on the default drive (C): the
@@ -156,16 +162,18 @@ TEST_F(FaultsTest, FullDiskUnderThePrinterFileInBatchRuns) {
     const char* after;  // keys after F4 and F2
     bool message;
   } prints[] = {{"", true}, {"\\0>", false}, {"\\0>\\0<", true}};
+  for (const char* setup : {kNoRoom, kSizeLimit}) {
   for (const auto& unit : units) {
     for (const auto& print : prints) {
       std::string keys = std::string("x\\0DO") + unit.unit + "\\0>\\0<" + print.after;
-      BatchResult r = RunBatch(s.directory(), "--keys '" + keys + "' " + unit.arguments, kNoRoom);
-      std::string what = std::string(unit.name) + " " + keys;
+      BatchResult r = RunBatch(s.directory(), "--keys '" + keys + "' " + unit.arguments, setup);
+      std::string what = std::string(setup) + std::string(unit.name) + " " + keys;
       EXPECT_EQ(r.code, 0) << what;
       EXPECT_EQ(BatchRow(r, 24).rfind("PRINT FILE FULL", 0) == 0, print.message)
           << what << "\n" << r.output;
       EXPECT_NE(BatchRow(r, 1).find("PROJECT    : DEMO"), std::string::npos) << what;
     }
+  }
   }
 }
 
@@ -184,6 +192,23 @@ TEST_F(FaultsTest, PrintAfterTheUnitFieldWasLeftWithAFunctionKey) {
 }
 
 // ---- Printer commands and the spooler
+
+// A mistyped kind of target is a bad command line, not a file of that
+// name; such a file is named with its folder.
+TEST_F(FaultsTest, MistypedPrinterKindIsABadCommandLine) {
+  for (const char* target : {"pfd:out.pdf", "lp-leter:", "Pdf-lettr:out.pdf"}) {
+    BatchResult r = RunBatch(s.directory(), std::string("--printer '1=") + target +
+                                                "' --keys 'x\\0>\\0<' DEMO 2>stderr.txt");
+    EXPECT_EQ(r.code, 2) << target;
+    const std::string said = s.ReadFile("stderr.txt");
+    EXPECT_NE(said.find(target), std::string::npos) << said;
+    EXPECT_NE(said.find("lp:, lp-letter:, pdf: and pdf-letter:"), std::string::npos) << said;
+    EXPECT_FALSE(s.Exists(target)) << target;
+  }
+  BatchResult r = RunBatch(s.directory(), "--printer 0=./pfd:out --keys 'x\\0>\\0<' DEMO");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(s.ReadFile("pfd:out").find("PROJECT    : DEMO"), std::string::npos);
+}
 
 // A print command or spooler job that fails is a printer failure: row 24
 // says so after F2, and what the command said on its standard error comes
@@ -236,6 +261,8 @@ TEST_F(FaultsTest, PrintCommandThatNeverReadsOrNeverEndsIsABusyPrinter) {
       {"sleep 1234", "TERM", 143},
       {"cat >/dev/null; sleep 1234", "TERM", 143},
       {"sleep 1234", "HUP", 129},
+      {"sleep 1234", "INT", 130},
+      {"cat >/dev/null; sleep 1234", "QUIT", 131},
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.command) + " SIG" + c.signal;
@@ -267,15 +294,54 @@ TEST_F(FaultsTest, PrintCommandThatNeverReadsOrNeverEndsIsABusyPrinter) {
   }
 }
 
+// A signal that the program does not take on purpose still gives the
+// terminal back and ends the print command, then ends the program as it
+// would have.
+TEST_F(FaultsTest, OtherSignalsRestoreTheTerminalAndEndThePrintCommand) {
+  const struct {
+    const char* signal;
+    int code;
+  } cases[] = {{"USR1", 138}, {"ALRM", 142}, {"SEGV", 139}, {"37", 165}};  // 37: SIGRTMIN+3
+  for (const auto& c : cases) {
+    const std::string what = std::string("SIG") + c.signal;
+    Tmux tmux(s.directory());
+    pid_t pid = Launch(s, tmux, std::string(kClock) + " --printer '0=|sleep 1234' DEMO",
+                       "ulimit -c 0; ");
+    ASSERT_NE(pid, 0) << what;
+    ASSERT_TRUE(tmux.WaitFor(kSignOn)) << what << tmux.Screen();
+    ASSERT_TRUE(Step(tmux, "x", "H E L P")) << what;
+    ASSERT_TRUE(Step(tmux, "F4", "PROJECT    : DEMO")) << what;
+    tmux.Keys("F2");
+    pid_t command = 0;
+    for (int i = 0; i < 100 && command == 0; ++i) {
+      Tmux::Sleep(20);
+      command = ToPid(Capture("pgrep -P " + std::to_string(pid) + " | head -1"));
+    }
+    ASSERT_NE(command, 0) << what;
+    EXPECT_EQ(tmux.Signal(c.signal), 0) << what;
+    ExpectEnded(tmux, c.code, what);
+    EXPECT_EQ(tmux.Screen().find("PROJECT    : DEMO"), std::string::npos) << what << tmux.Screen();
+    for (int i = 0; i < 50 && ProcessAlive(command); ++i) Tmux::Sleep(20);
+    EXPECT_FALSE(ProcessAlive(command)) << what << ": the command was left running";
+    if (ProcessAlive(command)) kill(command, SIGKILL);
+  }
+}
+
 // In a batch run too a signal ends the wait for a busy printer through the
-// exit path, with 128 + the signal, and ends the command as well.
+// exit path, with 128 + the signal, and ends the command as well; another
+// signal that ends the run ends the command too.
 TEST_F(FaultsTest, SignalEndsABatchRunWaitingForABusyPrinter) {
-  for (const auto& [signal, code] : {std::pair{"TERM", 143}, {"HUP", 129}}) {
+  for (const auto& [signal, code] :
+       {std::pair{"TERM", 143}, {"HUP", 129}, {"INT", 130}, {"QUIT", 131},
+        // Signals that end the process as they would have, the command first.
+        {"USR1", 138}, {"ALRM", 142}}) {
     const auto start = std::chrono::steady_clock::now();
     // The command's shell: gone, or a zombie left to an init that does not
-    // reap, once PLANX has ended.
+    // reap, once PLANX has ended. The run in the background gets SIGINT
+    // and SIGQUIT back at their defaults, as a run in the foreground has
+    // them.
     CommandResult r = RunCommand(
-        "cd '" + s.directory() + "' && { " PLANX_BINARY
+        "cd '" + s.directory() + "' && { env --default-signal=INT,QUIT " PLANX_BINARY
         " --batch --printer '0=|sleep 1235; exit 0' --keys 'x\\0>\\0<' DEMO >/dev/null 2>&1 "
         "</dev/null & p=$!; sleep 0.5; c=$(pgrep -P $p); kill -" + std::string(signal) +
         " $p; wait $p; echo $?; ps -o stat= -p \"$c\" | grep -q '^[^Z]' && echo LEFT; }");
@@ -284,6 +350,55 @@ TEST_F(FaultsTest, SignalEndsABatchRunWaitingForABusyPrinter) {
     // it, and room for a loaded machine; a command left running would take
     // twenty minutes.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << signal;
+  }
+}
+
+// A batch run's printer that takes no byte within --timeout gives
+// up the print with its printer message; the run goes on, standard error
+// says why, the return code has 32 in it, and the command is gone.
+TEST_F(FaultsTest, BatchRunGivesUpAPrinterThatTakesNoByte) {
+  const struct {
+    const char* command;
+    const char* timeout;
+    int code;
+  } cases[] = {
+      {"sleep 1236", "1", 32},                   // never reads
+      {"cat >/dev/null; sleep 1236", "1", 32},   // never ends
+      {"cat >/dev/null; sleep 1.5", "0", 0},     // waited for, however long
+      {"cat >/dev/null; sleep 1.5", "3", 0},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.command) + " --timeout " + c.timeout;
+    const auto start = std::chrono::steady_clock::now();
+    // F4, F2, then F5: the run goes on after the print.
+    BatchResult r = RunBatch(s.directory(), std::string("--timeout ") + c.timeout +
+                                                " --printer '0=|" + c.command +
+                                                "' --keys 'x\\0>\\0<\\0?' DEMO 2>stderr.txt");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.code, c.code) << what;
+    EXPECT_NE(r.output.find("RESOURCE ALLOCATION FOR PROJECT"), std::string::npos)
+        << what << "\n" << r.output;
+    EXPECT_LT(took, std::chrono::seconds(6)) << what;
+    const std::string said = s.ReadFile("stderr.txt");
+    if (c.code == 0) {
+      EXPECT_EQ(said, "") << what;
+      continue;
+    }
+    EXPECT_EQ(said, "planx: printer 0 took no byte for 1 s, so its print was aborted\n") << what;
+    EXPECT_EQ(Capture("pgrep -f 'sleep 123[6]'"), "") << what << ": the command was left running";
+  }
+  // On the screen the print shows as failed before the next key.
+  BatchResult r = RunBatch(s.directory(),
+                           "--timeout 1 --printer '0=|sleep 1236' --keys 'x\\0>\\0<' DEMO");
+  EXPECT_EQ(r.code, 32);
+  EXPECT_EQ(BatchRow(r, 24).rfind("PRINTER POWERED OFF", 0), 0u) << r.output;
+  // The time-out is for batch runs, in whole seconds.
+  for (const char* bad : {"--timeout 1", "--batch --timeout -1",
+                          "--batch --timeout 1.5", "--batch --timeout x"}) {
+    CommandResult refused = RunCommand("cd '" + s.directory() + "' && " PLANX_BINARY " " + bad +
+                                       " DEMO </dev/null 2>&1");
+    EXPECT_EQ(refused.code, 2) << bad;
+    EXPECT_NE(refused.output.find("--timeout"), std::string::npos) << refused.output;
   }
 }
 

@@ -6,7 +6,7 @@ namespace planx {
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 volatile sig_atomic_t g_termination = 0;
 
 void OnTermination(int signal_number) { g_termination = signal_number; }
@@ -21,14 +21,14 @@ BatchHost::BatchHost(SystemHostOptions options, const std::string& keys, bool mo
   sigemptyset(&action.sa_mask);
   // A signal ignored from the start (SIGINT of a job in the background)
   // stays ignored.
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     sigaction(kSignals[i], nullptr, &previous_[i]);
     if (previous_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
   }
 }
 
 BatchHost::~BatchHost() {
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+  for (int i = 0; i < 4; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
 }
 
 int BatchHost::TerminationSignal() const { return g_termination; }

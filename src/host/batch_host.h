@@ -11,14 +11,16 @@
 #include <string_view>
 
 #include "host/options.h"
+#include "host/process.h"
 #include "host/system_host.h"
 
 namespace planx {
 
-// SIGTERM, SIGHUP and SIGINT (those not ignored from the start) set a flag
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT (those not ignored from the start) set a flag
 // that TerminationSignal() reports,
 // so that a batch run ends through the exit path (its print job's program
-// ended too) from any wait. Only one BatchHost may exist at a time.
+// ended too) from any wait; the other signals that end the process end the
+// print job's program first. Only one BatchHost may exist at a time.
 class BatchHost : public SystemHost {
  public:
   // `keys`: the key bytes, an extended key as 0 and its scan code.
@@ -42,7 +44,8 @@ class BatchHost : public SystemHost {
   std::deque<uint8_t> keys_;
   std::array<Cell, kVisibleCells> screen_{};
   bool frozen_ = false;
-  struct sigaction previous_[3] = {};
+  struct sigaction previous_[4] = {};
+  JobEndingSignals job_ending_signals_;
 };
 
 }  // namespace planx

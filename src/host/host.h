@@ -220,6 +220,11 @@ class Host {
   // waits, which read no key).
   virtual void Pause(int ms) = 0;
 
+  // A printer wait: as Pause(max_ms), but it ends as soon as the printer on
+  // `port` may have changed (its job's program has ended, its pipe or
+  // device can take bytes again) or a signal arrives.
+  virtual void WaitForPrinter(int port, int max_ms) { Pause(max_ms); }
+
   // True when no key will ever come again (a batch run has used up its
   // keys); false while keys may still come.
   virtual bool InputExhausted() const = 0;
@@ -272,7 +277,8 @@ class Host {
   // Sends the first of `count` bytes as PrinterStatus and PrinterWrite
   // would one by one, for as long as both would answer kReady for each, and
   // returns how many were sent; the caller sends the rest one by one. Never
-  // blocks. Sends none where every status must be read (a device), where
+  // blocks. Sends none where a status must be read first (a device whose
+  // last status did not read ready), where
   // the next byte does more than taking a place (it starts a job's program
   // or fills the buffer), or where the answers are not kReady.
   virtual size_t PrinterWriteReady(int port, const uint8_t* bytes, size_t count) = 0;

@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/printer_port.h"
 
@@ -22,6 +23,8 @@ const char kUsage[] =
     "                      bytes), lp: or lp:QUEUE (the spooler, given a PDF),\n"
     "                      pdf:FILE, lp-letter:, pdf-letter:FILE (Letter, not\n"
     "                      A4), |COMMAND (raw bytes) or none; each port once\n"
+    "  --timeout SECONDS   in a batch run, abort a print when the printer takes\n"
+    "                      no byte for this long (default 60; 0: wait for ever)\n"
     "  --mono              monochrome display\n"
     "  --no-mouse          leave the mouse to the terminal (no wheel, no clicks)\n"
     "  --watch             redraw a chart when the print file changes on disk\n"
@@ -96,6 +99,7 @@ enum OptionId : int {
   kVersion = 'V',
   kDrive = 256,
   kPrinter,
+  kPrinterTimeout,
   kMono,
   kNoMouse,
   kWatch,
@@ -111,6 +115,7 @@ enum OptionId : int {
 constexpr option kLongOptions[] = {
     {"drive", required_argument, nullptr, kDrive},
     {"printer", required_argument, nullptr, kPrinter},
+    {"timeout", required_argument, nullptr, kPrinterTimeout},
     {"mono", no_argument, nullptr, kMono},
     {"no-mouse", no_argument, nullptr, kNoMouse},
     {"watch", no_argument, nullptr, kWatch},
@@ -167,7 +172,7 @@ std::string RefusalOf(int code, int refused_id, const std::string& argument) {
 // What the options given together say: false with `*error` set for
 // options that exclude each other.
 struct Given {
-  bool keys = false, ansi = false, html = false, terminal = false;
+  bool keys = false, ansi = false, html = false, terminal = false, timeout = false;
   bool printer[3] = {false, false, false};
 };
 
@@ -218,6 +223,17 @@ bool TakeValue(int id, const std::string& text, Options* options, Given* given, 
       options->system.printers[port] = target;
       return true;
     }
+    case kPrinterTimeout: {
+      char* end = nullptr;
+      const long seconds = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || text[0] == '-' || seconds > 86400) {
+        *error = "planx: --timeout wants whole seconds, 0 to 86400, not \"" + text + "\"";
+        return false;
+      }
+      options->system.printer_timeout_seconds = static_cast<int>(seconds);
+      given->timeout = true;
+      return true;
+    }
   }
   return false;
 }
@@ -256,8 +272,8 @@ bool CheckTogether(const Options& options, const Given& given, std::string* erro
     *error = "planx: --no-mouse and --watch are for a terminal, not --batch";
     return false;
   }
-  if ((given.keys || given.ansi || given.html) && !options.batch) {
-    *error = "planx: --keys, --ansi and --html go with --batch";
+  if ((given.keys || given.ansi || given.html || given.timeout) && !options.batch) {
+    *error = "planx: --keys, --ansi, --html and --timeout go with --batch";
     return false;
   }
   return true;
@@ -281,6 +297,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
   // optind 0 starts the scan afresh; opterr 0 leaves the messages to us.
   optind = 0;
   opterr = 0;
+  options->system.printer_timeout_seconds = kBatchPrinterTimeoutSeconds;
   Given given;
   for (;;) {
     const int id = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
@@ -299,7 +316,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
   for (int i = optind; i < argc; ++i) {
     if (!TakeProject(argv[i], options, error)) return false;
   }
-  return CheckTogether(*options, given, error);
+  if (!CheckTogether(*options, given, error)) return false;
+  if (!options->batch) options->system.printer_timeout_seconds = 0;
+  return true;
 }
 
 void SplitProjectPath(const std::string& project, std::string* directory, std::string* name) {

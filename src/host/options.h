@@ -23,6 +23,10 @@ struct Options {
   std::string project;  // the PROJECT argument as given
 };
 
+// A batch run's printer that takes no byte for this long gives up its print
+// (--timeout changes it, 0 never gives up); a terminal has Esc.
+constexpr int kBatchPrinterTimeoutSeconds = 60;
+
 // Parses argv[1..] with getopt_long: options and PROJECT in any order, a
 // value as the next argument or after '=', long names shortened to any
 // unambiguous beginning. After "--" every argument is the PROJECT, even one

@@ -9,17 +9,22 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <utility>
 
 #include "host/host.h"
 #include "host/pdf_printer.h"
 #include "host/posix_files.h"
+#include "host/process.h"
 
 namespace planx {
 namespace {
@@ -96,64 +101,6 @@ uint8_t UsbStatusToPc(int raw) {
   return static_cast<uint8_t>(((raw & 0x38) ^ printer_status::kIoError) | printer_status::kNotBusy);
 }
 
-PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found) {
-  PrinterTarget target;
-  if (text.empty()) {
-    if (port != 0 || !lp_found) return target;
-    text = "lp:";
-  }
-  if (text == "none") return target;
-  for (const char* prefix : {"pdf:", "pdf-letter:"}) {
-    if (!text.starts_with(prefix)) continue;
-    target.kind = PrinterTarget::Kind::kPdf;
-    target.paper = text.starts_with("pdf-letter:") ? Paper::kLetter : Paper::kA4;
-    target.path = text.substr(std::string_view(prefix).size());
-    return target;
-  }
-  for (const char* prefix : {"lp:", "lp-letter:"}) {
-    if (!text.starts_with(prefix)) continue;
-    target.kind = PrinterTarget::Kind::kSpooler;
-    target.paper = text.starts_with("lp-letter:") ? Paper::kLetter : Paper::kA4;
-    target.argv = {"lp", "-s"};
-    const std::string_view queue = text.substr(std::string_view(prefix).size());
-    if (!queue.empty()) {
-      target.argv.push_back("-d");
-      target.argv.emplace_back(queue);
-    }
-    return target;
-  }
-  if (text.starts_with("|")) {
-    target.kind = PrinterTarget::Kind::kPipe;
-    target.argv = {"/bin/sh", "-c", std::string(text.substr(1))};
-    return target;
-  }
-  target.kind = PrinterTarget::Kind::kPath;
-  target.path = text;
-  return target;
-}
-
-std::string PrinterTargetProblem(std::string_view text) {
-  const PrinterTarget target = ParsePrinterTarget(text, 0, false);
-  if (target.kind != PrinterTarget::Kind::kPdf) return {};
-  return DocumentPathProblem(target.path);
-}
-
-bool ExecutableOnPath(std::string_view name, std::string_view path_list) {
-  if (path_list.empty()) return false;
-  for (;;) {
-    const size_t colon = path_list.find(':');
-    const std::string_view dir = path_list.substr(0, colon);
-    const std::string file = (dir.empty() ? std::string(".") : std::string(dir)) + "/" +
-                             std::string(name);
-    struct stat st;
-    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) {
-      return true;
-    }
-    if (colon == std::string_view::npos) return false;
-    path_list.remove_prefix(colon + 1);
-  }
-}
-
 PrinterPort::PrinterPort(PrinterTarget target, CairoLibrary* cairo) : target_(std::move(target)) {
   auto pdf = [cairo](Paper paper, int fd) {
     return cairo != nullptr ? MakePdfWriter(*cairo, paper, fd) : nullptr;
@@ -170,9 +117,16 @@ PrinterPort::PrinterPort(PrinterTarget target, CairoLibrary* cairo) : target_(st
 PrinterPort::~PrinterPort() {
   Close();
   if (messages_ >= 0) close(messages_);
+  if (messages_input_ >= 0) close(messages_input_);
 }
 
 uint8_t PrinterPort::Status() {
+  const uint8_t status = ReadStatus();
+  const bool busy = (status & printer_status::kNotBusy) == 0 && !ShowsFailure(status);
+  return TimeOutWhenBusy(busy) ? kTimedOut : status;
+}
+
+uint8_t PrinterPort::ReadStatus() {
   switch (target_.kind) {
     case PrinterTarget::Kind::kNone:
       return printer_status::kPoweredOff;
@@ -212,7 +166,9 @@ size_t PrinterPort::WriteReady(const uint8_t* bytes, size_t count) {
     case PrinterTarget::Kind::kNone:
       return 0;
     case PrinterTarget::Kind::kPath:
-      if (fd_ < 0 || device_) return 0;
+      // A device takes bytes so while its status, asked at the end of
+      // the block before, read ready.
+      if (fd_ < 0 || (device_ && (!device_ready_ || held_))) return 0;
       break;
     case PrinterTarget::Kind::kPipe:
       if (broken_ || child_ < 0 || fd_ < 0) return 0;
@@ -233,6 +189,45 @@ size_t PrinterPort::WriteReady(const uint8_t* bytes, size_t count) {
 }
 
 PrintJobEnd PrinterPort::JobEnd() {
+  const PrintJobEnd end = EndJob();
+  if (!TimeOutWhenBusy(end.running)) return end;
+  PrintJobEnd given_up;
+  given_up.lost_status = kTimedOut;
+  return given_up;
+}
+
+bool PrinterPort::TimeOutWhenBusy(bool busy) {
+  if (!busy) {
+    busy_since_.reset();
+    return false;
+  }
+  // A byte taken since the port became busy starts the time anew.
+  const Clock::time_point now = Clock::now();
+  busy_since_ = std::max(busy_since_.value_or(now), last_byte_);
+  if (timeout_ == Clock::duration::zero() || now - *busy_since_ < timeout_) return false;
+  ++timeouts_;
+  busy_since_.reset();
+  buffer_.clear();
+  held_ = false;
+  if (target_.kind == PrinterTarget::Kind::kPipe || target_.kind == PrinterTarget::Kind::kSpooler) {
+    EndInput();
+    KillChild();
+    ended_ = PrintJobEnd{};
+    broken_ = false;
+  }
+  return true;
+}
+
+void PrinterPort::KillChild() {
+  if (child_ < 0) return;
+  kill(-child_, SIGKILL);
+  while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  TakeMessages();
+  ForgetChild();
+}
+
+PrintJobEnd PrinterPort::EndJob() {
   PrintJobEnd end;
   if (target_.kind == PrinterTarget::Kind::kPdf) {
     end.document_status = WriteDocument();
@@ -284,7 +279,10 @@ PrintJobEnd PrinterPort::JobEnd() {
 void PrinterPort::Idle(Clock::time_point now) {
   const bool program = target_.kind == PrinterTarget::Kind::kPipe ||
                        target_.kind == PrinterTarget::Kind::kSpooler;
-  if (!program || child_ < 0) return;
+  if (!program) return;
+  // A program that has much to say must not wait for this one to listen.
+  TakeMessages();
+  if (child_ < 0) return;
   if (fd_ >= 0 && !broken_ && DrainPending() == Drain::kFailed) broken_ = true;
   if (fd_ >= 0 && buffer_.empty() && now - last_byte_ >= kIdleJobEnd) EndInput();
   if (fd_ < 0 && child_ >= 0 && Reap()) broken_ = false;
@@ -302,34 +300,49 @@ void PrinterPort::Close() {
     EndInput();
     for (int waited = 0; child_ >= 0 && !Reap(); waited += 10) {
       if (waited >= kCloseGraceMs) {
-        kill(-child_, SIGKILL);
-        while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        child_ = -1;
+        KillChild();
         break;
       }
-      poll(nullptr, 0, 10);
+      struct pollfd end = {child_end_, POLLIN, 0};
+      poll(&end, child_end_ >= 0 ? 1 : 0, 10);
     }
     broken_ = false;
+    TakeMessages();
   }
   ClosePath();
 }
 
-void PrinterPort::CopyMessages(int fd) const {
+void PrinterPort::CopyMessages(int fd) {
   if (document_ != nullptr) WriteAll(fd, document_->FailureNotes());
+  TakeMessages();
+  WriteAll(fd, said_.Text());
+}
+
+void PrinterPort::ForgetChild() {
+  ForgetJobGroup(child_);
+  if (child_end_ >= 0) close(child_end_);
+  child_end_ = -1;
+  child_ = -1;
+}
+
+int PrinterPort::WakeFds(struct pollfd* fds) const {
+  int count = 0;
+  if (child_ >= 0 && child_end_ >= 0) fds[count++] = {child_end_, POLLIN, 0};
+  if (fd_ >= 0 && !buffer_.empty() && (BufferFull() || held_ || child_ >= 0)) {
+    fds[count++] = {fd_, POLLOUT, 0};
+  }
+  if (messages_ >= 0 && child_ >= 0) fds[count++] = {messages_, POLLIN, 0};
+  return count;
+}
+
+void PrinterPort::TakeMessages() {
   if (messages_ < 0) return;
   char buffer[4096];
-  for (off_t at = 0;;) {
-    const ssize_t got = pread(messages_, buffer, sizeof buffer, at);
+  for (;;) {
+    const ssize_t got = read(messages_, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
-    at += got;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t n = write(fd, buffer + done, static_cast<size_t>(got - done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      done += n;
-    }
+    said_.Take(buffer, static_cast<size_t>(got));
   }
 }
 
@@ -352,9 +365,10 @@ bool PrinterPort::OpenPath() {
   device_ = S_ISCHR(st.st_mode);
   usb_ = device_ && (target_.path.find("usb") != std::string::npos ||
                      major(st.st_rdev) == kUsbPrinterMajor);
-  // A device reports its status after every byte, so it gets each byte by
-  // itself.
-  capacity_ = device_ ? 1 : kBufferBytes;
+  // A device gets its bytes in blocks, its status asked at the end of each.
+  capacity_ = device_ ? kDeviceBlockBytes : kBufferBytes;
+  device_ready_ = false;
+  held_ = false;
   return true;
 }
 
@@ -363,17 +377,23 @@ void PrinterPort::ClosePath() {
     close(fd_);
     fd_ = -1;
     buffer_.clear();
+    held_ = false;
   }
 }
 
 uint8_t PrinterPort::DeviceStatus() {
   int raw = 0;
   if (ioctl(fd_, LPGETSTATUS, &raw) == 0) {
-    return usb_ ? UsbStatusToPc(raw) : ParallelStatusToPc(raw);
+    const uint8_t status = usb_ ? UsbStatusToPc(raw) : ParallelStatusToPc(raw);
+    // What the output unit would take before and after a byte.
+    device_ready_ = (status & printer_status::kNotBusy) != 0 && !ShowsFailure(status) &&
+                    (status & printer_status::kAcknowledge) == 0;
+    return status;
   }
   // A character device that is no printer (/dev/null, a terminal) takes
   // every byte.
-  if (errno == ENOTTY || errno == EINVAL) return kReady;
+  device_ready_ = errno == ENOTTY || errno == EINVAL;
+  if (device_ready_) return kReady;
   // The printer has gone; open it afresh next time.
   ClosePath();
   return printer_status::kPoweredOff;
@@ -381,7 +401,7 @@ uint8_t PrinterPort::DeviceStatus() {
 
 uint8_t PrinterPort::PathStatus() {
   if (!OpenPath()) return printer_status::kPoweredOff;
-  if (BufferFull()) {
+  if (BufferFull() || held_) {
     switch (DrainPending()) {
       case Drain::kWaiting: return printer_status::kSelected;  // busy
       case Drain::kFailed: ClosePath(); return printer_status::kPoweredOff;
@@ -407,10 +427,10 @@ uint8_t PrinterPort::PipeStatus() {
 
 uint8_t PrinterPort::WritePath(uint8_t byte) {
   if (!OpenPath()) return printer_status::kPoweredOff;
-  if (BufferFull()) return kNotTaken;
+  if (BufferFull() || held_) return kNotTaken;
   buffer_.push_back(byte);
-  // A byte that the device cannot take yet stays in the buffer, which
-  // makes the port read busy until it is out.
+  // Bytes of a block that the device cannot take yet stay in the buffer,
+  // which makes the port read busy until they are out.
   if (BufferFull() && DrainPending() == Drain::kFailed) return FailedWriteStatus();
   return device_ ? DeviceStatus() : kReady;
 }
@@ -435,7 +455,8 @@ uint8_t PrinterPort::WritePipe(uint8_t byte) {
 
 PrinterPort::Drain PrinterPort::DrainPending() {
   if (buffer_.empty()) return Drain::kDone;
-  const BrokenPipeGuard guard;
+  std::optional<BrokenPipeGuard> guard;
+  if (target_.kind != PrinterTarget::Kind::kPath) guard.emplace();
   size_t done = 0;
   Drain drain = Drain::kDone;
   while (done < buffer_.size()) {
@@ -455,6 +476,7 @@ PrinterPort::Drain PrinterPort::DrainPending() {
   } else {
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(done));
   }
+  held_ = device_ && !buffer_.empty();
   return drain;
 }
 
@@ -493,19 +515,26 @@ bool PrinterPort::StartJob() {
 
 bool PrinterPort::Spawn(int input) {
   ended_ = PrintJobEnd{};
-  if (messages_ < 0) messages_ = memfd_create("planx-printer-messages", MFD_CLOEXEC);
+  if (messages_ < 0) {
+    int message_fds[2];
+    if (pipe2(message_fds, O_CLOEXEC) == 0) {
+      fcntl(message_fds[0], F_SETFL, O_NONBLOCK);
+      messages_ = message_fds[0];
+      messages_input_ = message_fds[1];
+    }
+  }
 
   // The program reads the pipe; its output would disturb the screen, so it
-  // goes nowhere, and what it says on standard error is kept for the end
-  // of the run. It runs in a process group of its own, so that Close can
+  // goes nowhere, and the end of what it says on standard error is kept
+  // for the end of the run. It runs in a process group of its own, so that Close can
   // end whatever it started, with SIGPIPE at its default and no signal
   // blocked, whatever this process has set for itself.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  if (messages_ >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, messages_, STDERR_FILENO);
+  if (messages_input_ >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, messages_input_, STDERR_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
@@ -532,6 +561,9 @@ bool PrinterPort::Spawn(int input) {
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return false;
   child_ = pid;
+  NoteJobGroup(pid);
+  // Without it (an old kernel) the waits only look again after a while.
+  child_end_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   return true;
 }
 
@@ -543,6 +575,7 @@ void PrinterPort::EndInput() {
 }
 
 bool PrinterPort::Reap() {
+  TakeMessages();
   int wait_status = 0;
   pid_t got;
   do {
@@ -550,7 +583,7 @@ bool PrinterPort::Reap() {
   } while (got < 0 && errno == EINTR);
   if (got == 0) return false;
   ended_ = got > 0 ? EndOf(wait_status) : PrintJobEnd{};
-  child_ = -1;
+  ForgetChild();
   return true;
 }
 

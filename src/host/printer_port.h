@@ -3,17 +3,21 @@
 // printer status byte (printer_status bits).
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/host.h"
 #include "host/document_printer.h"
+#include "host/printer_messages.h"
+#include "host/printer_target.h"
 
 namespace planx {
 
@@ -27,37 +31,6 @@ uint8_t ParallelStatusToPc(int raw);
 // through LPGETSTATUS: only paper empty (bit 5), select (bit 4) and
 // not-error (bit 3) mean something there; such a printer never reads busy.
 uint8_t UsbStatusToPc(int raw);
-
-struct PrinterTarget {
-  enum class Kind {
-    kNone,  // not connected
-    kPath,  // a file appended to, or a printer device
-    kPipe,  // a program fed on its standard input, one run per print job
-    kPdf,   // a PDF file of each print job's pages (JobDocumentPath)
-    kSpooler,  // the spooler, given the PDF of each print job's pages
-  };
-  Kind kind = Kind::kNone;
-  std::string path;               // kPath, kPdf
-  std::vector<std::string> argv;  // kPipe, kSpooler: the program and its arguments
-  Paper paper = Paper::kA4;       // kPdf, kSpooler
-};
-
-// The target that the option text for `port` (0 to 2) names: a path, "lp:",
-// "lp:QUEUE", "pdf:FILE", "|COMMAND" or "none"; "lp-letter:" and
-// "pdf-letter:" make Letter pages instead of A4. An empty text takes the
-// default: the spooler for port 0 when `lp_found`, otherwise none.
-PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found);
-
-// Why the target that `text` names cannot be printed to, as far as can be
-// known before printing (a PDF file without a name, in a folder that does
-// not exist or cannot be written, or where a folder stands), or empty when
-// nothing speaks against it.
-std::string PrinterTargetProblem(std::string_view text);
-
-// True when one of the directories of `path_list` (a PATH value: directories
-// separated by ':', an empty one meaning the current directory) holds an
-// executable regular file called `name`.
-bool ExecutableOnPath(std::string_view name, std::string_view path_list);
 
 class PrinterPort {
  public:
@@ -87,20 +60,36 @@ class PrinterPort {
   uint8_t Status();
 
   // Sends one byte and returns the status after it; never blocks. For a
-  // pipe target the first byte of a job starts the program. A device takes
-  // each byte at once: a byte that it cannot take yet is kept and goes out
-  // before the next one, the port reading busy until then. Files and pipes
-  // gather up to kBufferBytes bytes and write them together; a pipe that
-  // cannot take them makes the port read busy while the buffer is full. A
-  // write that fails shows at the byte that fills the buffer or at the end
-  // of the job. While the port reads busy, Write takes nothing and answers
-  // kNotTaken.
+  // pipe target the first byte of a job starts the program. A device
+  // gathers kDeviceBlockBytes bytes, files and pipes kBufferBytes, and
+  // writes them together at the byte that fills the buffer (a device's
+  // status is read there, after the write) or at the end of the job. What
+  // a device cannot take yet of its block is kept, the port reading busy
+  // until it is out; a pipe that cannot take the bytes makes the port read
+  // busy while the buffer is full. A write that fails shows at the byte
+  // that fills the buffer or at the end of the job. While the port reads
+  // busy, Write takes nothing and answers kNotTaken.
   uint8_t Write(uint8_t byte);
   // Takes the first bytes of `count` that Status and Write would take one
-  // by one with kReady before and after each, and returns how many.
+  // by one with kReady before and after each, and returns how many. A
+  // device takes bytes so only while the status read at the end of the
+  // block before (or by Status) was ready, as the printer driver may for a
+  // port that reports itself ready.
   size_t WriteReady(const uint8_t* bytes, size_t count);
   static constexpr size_t kBufferBytes = 64 * 1024;
+  // About a page of rows: a printer starts on a job without waiting long.
+  static constexpr size_t kDeviceBlockBytes = 4096;
   static constexpr uint8_t kNotTaken = 0x11;  // time-out, selected
+
+  // A port that reads busy (Status) or keeps a job running (JobEnd) for
+  // `timeout` without taking a byte gives the job up: what it holds is
+  // dropped, a job's program is killed with its process group, and the
+  // answer is kTimedOut (the job's end then loses kTimedOut). Zero, as
+  // built: a busy port is waited for as long as it takes.
+  void SetTimeout(Clock::duration timeout) { timeout_ = timeout; }
+  static constexpr uint8_t kTimedOut = printer_status::kTimeOut | printer_status::kSelected;
+  // How many jobs were given up so.
+  int timeouts() const { return timeouts_; }
 
   // The print job has ended: what is buffered goes out, and a running
   // program gets the end of its input. The job's PDF is completed and put
@@ -123,13 +112,27 @@ class PrinterPort {
   // the processes it started.
   void Close();
 
+  // Fills `fds` (room for kWakeFds) with what a wait for this port polls:
+  // the end of the job's program, room in its pipe or the device for bytes
+  // kept, what the programs say. Returns how many.
+  static constexpr int kWakeFds = 3;
+  int WakeFds(struct pollfd* fds) const;
+
   // Writes to `fd` a line for each PDF file that could not be written, and
-  // what the programs of all jobs so far wrote to their standard error.
-  void CopyMessages(int fd) const;
+  // what the programs of all jobs so far wrote to their standard error, as
+  // far as it is kept (PrinterMessages::Text).
+  void CopyMessages(int fd);
 
  private:
   enum class Drain { kDone, kWaiting, kFailed };
 
+  uint8_t ReadStatus();
+  PrintJobEnd EndJob();
+  // Notes how long the port has been busy without taking a byte and gives
+  // the job up once that is the time-out: true then.
+  bool TimeOutWhenBusy(bool busy);
+  // Kills the job's program and its process group, and reaps it.
+  void KillChild();
   bool OpenPath();
   void ClosePath();
   uint8_t DeviceStatus();
@@ -155,6 +158,10 @@ class PrinterPort {
   // Takes note of the job's program when it has ended: true then, and how
   // it ended is kept in ended_ until JobEnd hands it on.
   bool Reap();
+  // The job's program has been reaped or killed.
+  void ForgetChild();
+  // Takes what the programs have written on their standard error so far.
+  void TakeMessages();
 
   // Constant after construction.
   const PrinterTarget target_;
@@ -164,20 +171,31 @@ class PrinterPort {
   int fd_ = -1;
   bool device_ = false;  // fd_ is a character device
   bool usb_ = false;     // ... of the USB printer class
-  // Bytes taken but not yet written to fd_: at most one for a device, up
-  // to kBufferBytes for a file or a pipe.
+  bool device_ready_ = false;  // the device's last status read ready
+  bool held_ = false;  // the device did not take all of its last block yet
+  // Bytes taken but not yet written to fd_: up to kDeviceBlockBytes for a
+  // device, kBufferBytes for a file or a pipe.
   std::vector<uint8_t> buffer_;
   size_t capacity_ = kBufferBytes;
+
+  Clock::duration timeout_ = Clock::duration::zero();
+  std::optional<Clock::time_point> busy_since_;  // while busy: since when
+  int timeouts_ = 0;
 
   // kPdf and kSpooler: the printer that makes each job's document.
   std::unique_ptr<DocumentPrinter> document_;
 
   // kPipe and kSpooler.
   pid_t child_ = -1;      // the job's program, until it has ended
+  int child_end_ = -1;    // a pidfd of child_, readable once it has ended, or -1
   bool broken_ = false;   // the program stopped reading; cleared when the job ends
   PrintJobEnd ended_;     // how the last reaped program ended, until JobEnd tells it
   Clock::time_point last_byte_;
-  int messages_ = -1;     // the programs' standard error, kept in memory
+  // The programs' standard error: a pipe whose read end (never blocking)
+  // is emptied into said_ whenever the port looks at its program.
+  int messages_ = -1;
+  int messages_input_ = -1;
+  PrinterMessages said_;
 };
 
 }  // namespace planx

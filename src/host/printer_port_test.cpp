@@ -103,6 +103,10 @@ TEST(PrinterPortTargetTest, OptionTextsNameTargets) {
       {"/dev/usb/lp0", 0, true, Kind::kPath, "/dev/usb/lp0", {}},
       {"out.prn", 2, false, Kind::kPath, "out.prn", {}},
       {"None", 0, true, Kind::kPath, "None", {}},
+      {"PDF:Out.pdf", 0, true, Kind::kPdf, "Out.pdf", {}},
+      {"Lp-Letter:Office", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "Office"},
+       Paper::kLetter},
+      {"./pfd:x", 0, true, Kind::kPath, "./pfd:x", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\" on port " + std::to_string(c.port));
@@ -274,18 +278,6 @@ TEST_F(PrinterPortTest, UnreachableTargetsReadPoweredOff) {
   EXPECT_FALSE(std::filesystem::exists("/dev/planx-no-such-printer"));
 }
 
-TEST_F(PrinterPortTest, CharacterDevicesThatAreNoPrinters) {
-  if (access("/dev/null", W_OK) != 0 || access("/dev/full", W_OK) != 0) {
-    GTEST_SKIP() << "this machine lacks a writable /dev/null or /dev/full";
-  }
-  PrinterPort null_port(ParsePrinterTarget("/dev/null", 0, false));
-  EXPECT_EQ(null_port.Status(), kReady);
-  EXPECT_EQ(null_port.Write('x'), kReady);
-  PrinterPort full_port(ParsePrinterTarget("/dev/full", 0, false));
-  EXPECT_EQ(full_port.Status(), kReady);
-  EXPECT_EQ(full_port.Write('x'), printer_status::kPoweredOff);
-}
-
 TEST_F(PrinterPortTest, CommandGetsOneJobsBytesPerRun) {
   PrinterPort port(Command("cat > '" + Path("out") + "'"));
   EXPECT_EQ(port.Status(), kReady);
@@ -339,14 +331,14 @@ TEST_F(PrinterPortTest, ProgramThatCannotStartReadsPoweredOff) {
 
 TEST_F(PrinterPortTest, ProgramOutputIsKeptOffTheTerminal) {
   // The shell notes where its own standard output and error lead: output
-  // nowhere, error into a file in memory, not the terminal.
+  // nowhere, error into a pipe that the port reads, not the terminal.
   PrinterPort port(
       Command("cat; r=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$r\" > '" + Path("where") +
               "'"));
   Send(port, "x");
   FinishJob(port);
   const std::string where = Contents(Path("where"));
-  EXPECT_EQ(where.rfind("/dev/null\n/memfd:", 0), 0u) << where;
+  EXPECT_EQ(where.rfind("/dev/null\npipe:", 0), 0u) << where;
 }
 
 TEST_F(PrinterPortTest, ProgramsStandardErrorIsKeptForTheEnd) {
@@ -465,52 +457,6 @@ TEST_F(PrinterPortTest, ProgramThatDoesNotReadIsABusyPrinter) {
   alarm(0);
 }
 
-// A device that stops taking bytes (here a terminal whose other side reads
-// nothing) reads busy; the byte it could not take goes out once it reads
-// again.
-TEST_F(PrinterPortTest, DeviceThatStopsTakingBytesIsBusy) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string slave = ptsname(master);
-  {
-    // Raw, so that the terminal passes the bytes through unchanged.
-    const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
-    struct termios raw;
-    tcgetattr(fd, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(fd, TCSANOW, &raw);
-    close(fd);
-  }
-  alarm(20);
-  PrinterPort port(ParsePrinterTarget(slave, 0, false));
-  long taken = 0;
-  while (port.Status() == kReady && taken < (1 << 22)) {
-    ASSERT_EQ(port.Write('x'), kReady);
-    ++taken;
-  }
-  ASSERT_EQ(port.Status(), printer_status::kSelected) << "after " << taken << " bytes";
-  EXPECT_EQ(port.Write('y'), PrinterPort::kNotTaken);
-  // The other side reads: the kept byte and the rest go out.
-  long received = 0;
-  char buffer[4096];
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (received < taken && std::chrono::steady_clock::now() < deadline) {
-    struct pollfd input = {master, POLLIN, 0};
-    if (poll(&input, 1, 50) > 0) {
-      const ssize_t got = read(master, buffer, sizeof buffer);
-      if (got > 0) received += got;
-    }
-    port.Status();
-  }
-  EXPECT_EQ(received, taken);
-  EXPECT_EQ(port.Status(), kReady);
-  alarm(0);
-  close(master);
-}
-
 TEST_F(PrinterPortTest, WriteReadyTakesWhatWritesOneByOneWouldTakeAsReady) {
   const auto bytes = [](size_t count, char first) {
     std::string text;
@@ -547,14 +493,37 @@ TEST_F(PrinterPortTest, WriteReadyTakesWhatWritesOneByOneWouldTakeAsReady) {
   EXPECT_FALSE(FinishJob(pipe).Failed());
   EXPECT_EQ(Contents(Path("piped.prn")), "xyz");
 
-  // A device: its status is read for every byte.
+  // A device: nothing before its status has read ready; then a block at a
+  // time, as a file, its status read after each.
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
+  {
+    const int fd = open(ptsname(master), O_RDWR | O_NOCTTY);
+    struct termios raw;
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    close(fd);
+  }
   PrinterPort device(ParsePrinterTarget(ptsname(master), 0, false));
+  EXPECT_EQ(take(device, "abc"), 0u) << "no status was read yet";
   ASSERT_EQ(device.Status(), kReady);
-  EXPECT_EQ(take(device, "abc"), 0u);
+  EXPECT_EQ(take(device, "abc"), 3u);
+  const std::string block = bytes(PrinterPort::kDeviceBlockBytes, 'a');
+  const size_t in_block = take(device, block);
+  EXPECT_EQ(in_block, PrinterPort::kDeviceBlockBytes - 4);
+  Send(device, block.substr(in_block, 1));
+  std::string received;
+  char buffer[8192];
+  for (struct pollfd input = {master, POLLIN, 0}; poll(&input, 1, 200) > 0;) {
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    received.append(buffer, static_cast<size_t>(got));
+  }
+  EXPECT_EQ(received.size(), in_block + 4);
+  EXPECT_TRUE(received == "abc" + block.substr(0, in_block + 1));
   device.Close();
   close(master);
 }

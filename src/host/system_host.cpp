@@ -41,6 +41,7 @@ struct SystemHost::Impl {
     for (int port = 0; port < 3; ++port) {
       printers[port] = std::make_unique<PrinterPort>(
           ParsePrinterTarget(options.printers[port], port, lp_found), &cairo);
+      printers[port]->SetTimeout(std::chrono::seconds(options.printer_timeout_seconds));
     }
   }
 
@@ -376,6 +377,23 @@ void SystemHost::CloseAll() {
 
 void SystemHost::CopyPrinterMessages(int fd) const {
   for (const auto& printer : impl_->printers) printer->CopyMessages(fd);
+  for (int port = 0; port < 3; ++port) {
+    const int given_up = impl_->printers[port]->timeouts();
+    if (given_up == 0) continue;
+    const std::string line = "planx: printer " + std::to_string(port) + " took no byte for " +
+                             std::to_string(impl_->options.printer_timeout_seconds) +
+                             " s, so its print was aborted" +
+                             (given_up > 1 ? " (" + std::to_string(given_up) + " times)" : "") +
+                             "\n";
+    if (write(fd, line.data(), line.size()) < 0) return;
+  }
+}
+
+bool SystemHost::PrinterTimedOut() const {
+  for (const auto& printer : impl_->printers) {
+    if (printer->timeouts() > 0) return true;
+  }
+  return false;
 }
 
 void SystemHost::PrintersIdle() {
@@ -386,6 +404,14 @@ void SystemHost::PrintersIdle() {
 void SystemHost::Pause(int ms) {
   PrintersIdle();
   poll(nullptr, 0, ms);
+}
+
+void SystemHost::WaitForPrinter(int port, int max_ms) {
+  PrintersIdle();
+  PrinterPort* printer = impl_->Printer(port);
+  struct pollfd fds[PrinterPort::kWakeFds];
+  const int count = printer ? printer->WakeFds(fds) : 0;
+  poll(fds, static_cast<nfds_t>(count), max_ms);
 }
 
 }  // namespace planx

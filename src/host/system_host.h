@@ -30,6 +30,9 @@ struct SystemHostOptions {
   // Printer port targets, index 0 to 2: a path, "lp:", "lp:QUEUE",
   // "|COMMAND" or "none". An empty string takes the default.
   std::string printers[3];
+  // A busy printer that takes no byte for this many seconds gives up its
+  // print (PrinterPort::SetTimeout); 0: never.
+  int printer_timeout_seconds = 0;
 };
 
 class SystemHost : public Host {
@@ -73,6 +76,7 @@ class SystemHost : public Host {
   // printer jobs; no key can come.
   void WaitForInput(int max_ms) override;
   void Pause(int ms) override;
+  void WaitForPrinter(int port, int max_ms) override;
   bool InputExhausted() const override { return false; }
   bool KeysFollowReplay() const override { return false; }
   void InputEnded() override {}
@@ -86,7 +90,10 @@ class SystemHost : public Host {
   // Writes to `fd` what the programs of the print jobs (the spooler, a
   // printer command) said on their standard error, which the screen cannot
   // show: for after the terminal has been given back.
+  // Also writes a line for each print that a printer gave up.
   void CopyPrinterMessages(int fd) const;
+  // True when a printer gave up a print because it took no byte in time.
+  bool PrinterTimedOut() const;
 
   // How long after its last change a file counts as settled
   // (SettledVersion); tests shorten it.

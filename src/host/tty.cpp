@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "host/process.h"
+
 namespace planx {
 namespace {
 
@@ -28,11 +30,16 @@ struct SignalRecord {
 };
 SignalRecord g_signals;
 
-// The signals handled, in the order of Tty::previous_actions_.
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP,  SIGWINCH, SIGINT, SIGQUIT,
-                                   SIGSEGV, SIGABRT, SIGBUS,   SIGFPE, SIGILL};
+// The signals that ask the program to end through its exit path.
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+bool IsTerminationSignal(int signal_number) {
+  for (int s : kTerminationSignals) {
+    if (s == signal_number) return true;
+  }
+  return false;
+}
 
-// Async-signal-safe: write() and tcsetattr() only.
+// Async-signal-safe: write(), tcsetattr() and kill() only.
 void RestoreFromSignal() {
   if (!g_signals.raw) return;
   g_signals.raw = 0;
@@ -49,12 +56,11 @@ void OnResize(int) { g_signals.resized = 1; }
 // delivered when the handler returns and ends the process as it would have.
 void OnFatal(int signal_number) {
   RestoreFromSignal();
+  EndJobGroupsFromSignal();
   raise(signal_number);
 }
 
 }  // namespace
-
-static_assert(sizeof(kHandledSignals) / sizeof(kHandledSignals[0]) == Tty::kHandledSignalCount);
 
 Tty::~Tty() { Restore(); }
 
@@ -75,11 +81,10 @@ bool Tty::Open(int input_fd, int output_fd, bool mouse) {
   g_signals.saved = saved;
   g_signals.termination = 0;
   g_signals.resized = 0;
-  for (int i = 0; i < kHandledSignalCount; ++i) {
-    const int signal_number = kHandledSignals[i];
+  auto handle = [this](int signal_number) {
     struct sigaction action = {};
     sigemptyset(&action.sa_mask);
-    if (signal_number == SIGTERM || signal_number == SIGHUP) {
+    if (IsTerminationSignal(signal_number)) {
       action.sa_handler = OnTermination;
     } else if (signal_number == SIGWINCH) {
       action.sa_handler = OnResize;
@@ -87,8 +92,14 @@ bool Tty::Open(int input_fd, int output_fd, bool mouse) {
       action.sa_handler = OnFatal;
       action.sa_flags = SA_RESETHAND;
     }
-    sigaction(signal_number, &action, &previous_actions_[i]);
-  }
+    struct sigaction& previous = previous_actions_[signal_number];
+    if (sigaction(signal_number, nullptr, &previous) != 0) return;
+    if (previous.sa_handler == SIG_IGN && !IsFault(signal_number)) return;
+    handled_[signal_number] = sigaction(signal_number, &action, nullptr) == 0;
+  };
+  for (int signal_number : kTerminationSignals) handle(signal_number);
+  handle(SIGWINCH);
+  for (int signal_number : FatalSignals()) handle(signal_number);
   g_signals.raw = 1;
   if (tcsetattr(input_fd, TCSANOW, &raw) != 0) {
     g_signals.raw = 0;
@@ -167,8 +178,10 @@ int Tty::TerminationSignal() const {
 }
 
 void Tty::PutBackSignalActions() {
-  for (int i = 0; i < kHandledSignalCount; ++i) {
-    sigaction(kHandledSignals[i], &previous_actions_[i], nullptr);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (!handled_[signal_number]) continue;
+    sigaction(signal_number, &previous_actions_[signal_number], nullptr);
+    handled_[signal_number] = false;
   }
 }
 

@@ -16,11 +16,14 @@ namespace planx {
 
 class Tty {
  public:
-  // SIGTERM, SIGHUP and SIGWINCH set flags; SIGINT, SIGQUIT, SIGSEGV,
-  // SIGABRT, SIGBUS, SIGFPE and SIGILL restore the terminal and go on to
-  // end the process as they would have.
-  static constexpr int kHandledSignalCount = 10;
-
+  // SIGTERM, SIGHUP, SIGINT and SIGQUIT ask the program to end through its
+  // exit path, SIGWINCH reports a new window size. Every other signal whose
+  // default action ends the process (faults such as SIGSEGV and SIGABRT,
+  // and SIGUSR1, SIGALRM, the real-time signals and the like) restores the
+  // terminal, ends the print jobs' process groups and goes on to end the
+  // process as it would have. A signal ignored when the terminal is taken
+  // over stays ignored; SIGPIPE and SIGXFSZ are left to the process
+  // settings (host/process.h).
   Tty() = default;
   ~Tty();
   Tty(const Tty&) = delete;
@@ -53,7 +56,8 @@ class Tty {
   // True once after each change of the window size (SIGWINCH).
   bool TakeResize();
 
-  // SIGTERM or SIGHUP when one has arrived since Open(), SIGHUP when the
+  // SIGTERM, SIGHUP, SIGINT or SIGQUIT when one has arrived since Open()
+  // (the last one), SIGHUP when the
   // terminal was closed, otherwise 0.
   int TerminationSignal() const;
 
@@ -70,7 +74,9 @@ class Tty {
   bool gone_ = false;
   int input_fd_ = -1;
   int output_fd_ = -1;
-  struct sigaction previous_actions_[kHandledSignalCount] = {};
+  // By signal number: the action before Open(), for the signals it handled.
+  struct sigaction previous_actions_[NSIG] = {};
+  bool handled_[NSIG] = {};
 };
 
 }  // namespace planx

@@ -14,7 +14,8 @@ namespace bits = printer_status;
 
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kBell = 0x07;
-// How long a printer wait sleeps between two looks at the printer.
+// How long a printer wait sleeps at most between two looks at the printer
+// (it ends sooner when the printer changes).
 constexpr int kPrinterPollMs = 20;
 
 bool NotSelected(uint8_t status) { return (status & bits::kSelected) == 0; }
@@ -112,7 +113,7 @@ bool RefreshClock(OutputUnit& out) {
 bool PrinterWaitTurn(OutputUnit& out) {
   if (!RefreshClock(out)) return false;
   out.display.Present();
-  out.host.Pause(kPrinterPollMs);
+  out.host.WaitForPrinter(out.state.UnitNumber, kPrinterPollMs);
   return true;
 }
 
@@ -157,6 +158,22 @@ void WaitUntilPrinterUsable(OutputUnit& out) {
     if (!PrinterWaitTurn(out)) return;
 }
 
+// The 80 bytes of a row and the line end. The print file takes them in one
+// write: the bytes that reach the file where the disk fills, and the
+// message, are those of sending them one by one.
+void SendRow(OutputUnit& out, const uint8_t* row) {
+  if (out.state.UnitLetter != 'D') {
+    SendBytes(out, row, 80);
+    SendLineEnd(out);
+    return;
+  }
+  uint8_t line[82];
+  std::memcpy(line, row, 80);
+  line[80] = '\r';
+  line[81] = '\n';
+  SendBytes(out, line, 82);
+}
+
 void EjectPage(OutputUnit& out) {
   OutputState& output = out.state;
   if (SendByte(out, kFormFeed).out_of_paper) SendByte(out, kBell);
@@ -165,8 +182,7 @@ void EjectPage(OutputUnit& out) {
   output.PageLineCount = 5;
   int row = 0;
   do {
-    SendBytes(out, out.headings[row], 80);
-    SendLineEnd(out);
+    SendRow(out, out.headings[row]);
     ++output.PageLineCount;
   } while (++row < output.HeadingRowCount);
 }
@@ -223,8 +239,7 @@ void PrintRow(OutputUnit& out, const uint8_t* row) {
     return;
   }
   ClearMessageArea(out);
-  SendBytes(out, row, 80);
-  SendLineEnd(out);
+  SendRow(out, row);
   if (output.LinesPerPage() != 0) {
     ++output.PageLineCount;
     if (output.LinesPerPage() <= output.PageLineCount) {

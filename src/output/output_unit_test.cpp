@@ -360,6 +360,30 @@ TEST_F(OutputUnitTest, FullDiskInsideARowKeepsTheBytesThatFit) {
   EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), "0123XY");
 }
 
+// A row goes to the print file with its line end; where the disk fills
+// inside them, the file keeps exactly the bytes that fit and the print
+// stops there with its message.
+TEST_F(OutputUnitTest, FullDiskInsideARowOrItsLineEnd) {
+  const std::string rows = Row80("D1") + "\r\n" + Row80("D2") + "\r\n";
+  for (const size_t room : {size_t{0}, size_t{40}, size_t{80}, size_t{81}, size_t{82},
+                            size_t{122}, size_t{163}, size_t{164}}) {
+    SCOPED_TRACE(room);
+    planx.output.PrintAborted = false;
+    ClearMessageArea(planx.output_unit);
+    UseDisk();
+    {
+      FileSizeLimit limit(room);
+      PrintText("D1");
+      PrintText("D2");
+    }
+    const bool full = room < rows.size();
+    EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), rows.substr(0, room));
+    EXPECT_EQ(planx.output.PrintAborted, full);
+    EXPECT_EQ(MessageRow().substr(0, 15) == "PRINT FILE FULL", full);
+    planx.dos.Close(&planx.files.printer);
+  }
+}
+
 // A write fault inside a row brings up the critical-error prompt once; the
 // retry writes the row on from where it failed.
 TEST_F(OutputUnitTest, WriteFaultInARowIsAskedOnceAndRetried) {

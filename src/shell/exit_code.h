@@ -14,6 +14,7 @@ enum class ExitFlag : uint8_t {
                           // the directory of the default drive does not exist
   kNoMemory = 0x08,       // too little main storage to run
   kEndlessReplay = 0x10,  // a command file replay that would never end was stopped
+  kPrinterTimeOut = 0x20, // a batch run's printer took no byte in time: a print was aborted
 };
 
 class ExitCode {

@@ -312,11 +312,25 @@ void LeaveIfEndRequested(Planx& planx) {
   if (planx.ends.SignalArrived(planx.screen)) Leave(planx);
 }
 
+namespace {
+
+// The name of a signal that ends the program through its exit path.
+const char* SignalName(int signal_number) {
+  switch (signal_number) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    default: return "SIGTERM";
+  }
+}
+
+}  // namespace
+
 std::string EndNote(const Planx& planx, std::string_view directory) {
   const ShellState& shell = planx.shell;
   if (planx.ends.signal() != 0) {
-    return std::string("planx: ended by ") +
-           (planx.ends.signal() == SIGHUP ? "SIGHUP" : "SIGTERM") + "; the files were closed\n";
+    return std::string("planx: ended by ") + SignalName(planx.ends.signal()) +
+           "; the files were closed\n";
   }
   if (!planx.ends.unanswered_error().empty()) {
     return "planx: " + planx.ends.unanswered_error() +
