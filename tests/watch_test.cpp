@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "report_builder.h"
 #include "scenario.h"
+#include "temp_dir.h"
+#include "host/file_watch.h"
 #include "host/keys.h"
 
 namespace planx {
@@ -186,6 +193,50 @@ TEST(WatchTest, OtherFramesAreNotRestarted) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RunWithChange(before, c.keys, after), RunOn(before, c.keys)) << c.name;
+  }
+}
+
+// Writes and closes files of `dir` `times` times: `name`, or in turn two
+// neighbours of its name, so that the system queues one event for each
+// (it merges an event into the same one just before it).
+void WriteAndClose(const TempDir& dir, const std::string& name, long times) {
+  for (long i = 0; i < times; ++i) {
+    const std::string file = name.empty() ? (i % 2 ? "OTHER.A" : "OTHER.B") : name;
+    close(open((dir / file).c_str(), O_WRONLY | O_CREAT, 0644));
+  }
+}
+
+long QueuedEventsLimit() {
+  long limit = 0;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+  return limit;
+}
+
+// The watch tells the file's changes from those of its neighbours; when the
+// system's queue of events overflowed, the file's own event may be among
+// those it lost, and the watch counts that as a change.
+TEST(FileWatchTest, AQueueOverflowCountsAsAChange) {
+  const long limit = QueuedEventsLimit();
+  if (limit <= 0 || limit > 1 << 20) GTEST_SKIP() << "no usable limit of queued events";
+  const struct {
+    const char* name;
+    long neighbour_writes;
+    long file_writes;
+    bool changed;
+  } cases[] = {
+      {"a neighbour's writes", 3, 0, false},
+      {"the file's own write", 3, 1, true},
+      {"a neighbour's writes past the queue", limit + 10, 0, true},
+      {"the file's write lost behind them", limit + 10, 1, true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir("planx-watch");
+    FileWatch watch;
+    ASSERT_TRUE(watch.Start(dir.path(), "P.PRT")) << c.name;
+    WriteAndClose(dir, "", c.neighbour_writes);
+    WriteAndClose(dir, "P.PRT", c.file_writes);
+    EXPECT_EQ(watch.TakeEvents(), c.changed) << c.name;
+    EXPECT_FALSE(watch.TakeEvents()) << c.name << ": the events are taken";
   }
 }
 
