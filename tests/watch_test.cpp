@@ -196,6 +196,45 @@ TEST(WatchTest, OtherFramesAreNotRestarted) {
   }
 }
 
+// A key typed while a chart starts again for a changed file is kept: only
+// the user's own commands discard the keys typed ahead. The keys come one
+// step at a time, each when the program has used up those before it; the
+// key after the change comes as the restarted chart first looks at the
+// keyboard.
+TEST(WatchTest, AKeyTypedDuringTheRestartIsKept) {
+  const std::string change = "<change>";
+  const struct {
+    const char* name;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {"summary", {"x", Ext(key::kF4), change}},
+      {"allocation", {"x", Ext(key::kF5), change}},
+      {"level", {"x", Ext(key::kF6), Down(), change}},
+      {"job chart", {"x", Ext(key::kF7), "ROOF\r", change}},
+      {"notes", {"x", Ext(key::kF7), "ROOF\r", Ext(key::kF9), change}},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    s.WriteFile("DEMO.PRT", OneJob("OLD", 25));
+    s.host().flush_discards_script = true;
+    std::vector<std::string> steps = c.steps;
+    steps.push_back(Ext(key::kF10));
+    size_t next = 0;
+    s.host().before_keyboard_use = [&](int) {
+      if (s.host().KeysLeft() != 0 || next == steps.size()) return;
+      if (steps[next] == change) {
+        s.host().ChangeFile("DEMO.PRT", OneJob("NEW", 30));
+      } else {
+        s.host().Type(steps[next]);
+      }
+      ++next;
+    };
+    s.Run();
+    EXPECT_EQ(next, steps.size()) << c.name;
+    EXPECT_EQ(s.Row(2).substr(2, 6), "P=PLOT") << c.name << ": the configuration is shown";
+  }
+}
+
 // Writes and closes files of `dir` `times` times: `name`, or in turn two
 // neighbours of its name, so that the system queues one event for each
 // (it merges an event into the same one just before it).
