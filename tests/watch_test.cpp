@@ -196,6 +196,31 @@ TEST(WatchTest, OtherFramesAreNotRestarted) {
   }
 }
 
+// A file changed to one without activity lines (emptied, or only a page
+// of text) shows what a fresh run on it shows, whatever the charts found
+// in the old file.
+TEST(WatchTest, AFileWithoutActivitiesChartsAsAFreshRun) {
+  const std::string before = OneJob("OLD", 25);
+  const struct {
+    const char* name;
+    std::string keys, after;  // before and after the change
+  } cases[] = {
+      {"summary", Ext(key::kF4)},
+      {"summary after a changed job chart", Ext(key::kF7) + "ROOF\r", Ext(key::kF4)},
+      {"allocation", Ext(key::kF5)},
+      {"level", Ext(key::kF6)},
+      {"summary after a job chart", Ext(key::kF7) + "ROOF\r" + Ext(key::kF4)},
+      {"allocation after a job chart", Ext(key::kF7) + "ROOF\r" + Ext(key::kF5)},
+  };
+  for (const std::string& changed : {std::string(), std::string("JUST A NOTE\r\n")}) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(RunWithChange(before, "x" + c.keys, changed, c.after),
+                RunOn(changed, "x" + c.keys + c.after))
+          << c.name << " on " << (changed.empty() ? "an empty file" : "a page of text");
+    }
+  }
+}
+
 // A key typed while a chart starts again for a changed file is kept: only
 // the user's own commands discard the keys typed ahead. The keys come one
 // step at a time, each when the program has used up those before it; the

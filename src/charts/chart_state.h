@@ -47,6 +47,9 @@ struct ChartState {
   bool PageRowAhead = false;
 
   ChartState();
+  // Forgets the span that the charts found in the print file, as at the
+  // start of the run: the file has changed on disk.
+  void ForgetSpan();
 };
 
 struct JobState {
