@@ -13,10 +13,14 @@
 namespace planx {
 
 // The rule for Unix line ends, written out: an LF and no CR in the first
-// 4096 bytes.
+// block of 4096 bytes that holds either.
 inline bool PlainUnixLineEnds(const std::string& data) {
-  const std::string first = data.substr(0, kBlockSize);
-  return first.find('\n') != std::string::npos && first.find('\r') == std::string::npos;
+  for (size_t at = 0; at < data.size(); at += kBlockSize) {
+    const std::string block = data.substr(at, kBlockSize);
+    if (block.find('\r') != std::string::npos) return false;
+    if (block.find('\n') != std::string::npos) return true;
+  }
+  return false;
 }
 
 // The file padded with NUL to whole blocks, one position, the mapping table

@@ -68,11 +68,22 @@ TEST(UnixLineEndsTest, EveryChartOfTheTwinsIsTheSameScreenForScreen) {
       {"all notes", {Keys(key::kF10), "N", Keys(key::kF9), "FRAMING\r", Keys(key::kPgDn)}},
       {"name list", {Keys(key::kF7), "NO SUCH JOB\r", "\r"}},
   };
-  for (const auto& c : cases) {
-    std::string keys;
-    for (size_t step = 0; step < c.steps.size(); ++step) {
-      keys += c.steps[step];
-      EXPECT_TRUE(ScreenAfter(twin, keys) == ScreenAfter(report, keys)) << c.name << ", step " << step;
+  // The demo, and the demo after a first line longer than a block, so that
+  // the line ends are told by a later block.
+  const std::string long_line = std::string(kBlockSize + 700, '=') + "\r\n";
+  const struct {
+    const char* name;
+    std::string report;
+  } reports[] = {{"", report}, {"after a long first line: ", long_line + report}};
+  for (const auto& r : reports) {
+    const std::string lf = WithUnixLineEnds(r.report);
+    for (const auto& c : cases) {
+      std::string keys;
+      for (size_t step = 0; step < c.steps.size(); ++step) {
+        keys += c.steps[step];
+        EXPECT_TRUE(ScreenAfter(lf, keys) == ScreenAfter(r.report, keys))
+            << r.name << c.name << ", step " << step;
+      }
     }
   }
   // Not a check that cannot fail: the steps show different screens.

@@ -84,8 +84,13 @@ int PieceThreadCount() {
 
 bool UnixLineEndsOf(SharedPrintFile& file) {
   uint8_t block[kBlockSize];
-  size_t got = 0;
-  return file.ReadAt(0, block, sizeof block, &got) && HasUnixLineEnds(block, got);
+  for (uint64_t at = 0;; at += kBlockSize) {
+    size_t got = 0;
+    if (!file.ReadAt(at, block, sizeof block, &got)) return false;
+    const LineEndKind ends = LineEndsOf(block, got);
+    if (ends != LineEndKind::kUndecided) return ends == LineEndKind::kUnix;
+    if (got < sizeof block) return false;
+  }
 }
 
 std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces,

@@ -76,8 +76,8 @@ uint64_t PieceStartAt(SharedPrintFile& file, uint64_t size, uint64_t at, bool un
 // read that far.
 bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start);
 
-// Whether the file has Unix line ends (HasUnixLineEnds of its first block);
-// false when it cannot be read.
+// Whether the file has Unix line ends (LineEndsOf its first block that
+// holds a line end); false when it cannot be read.
 bool UnixLineEndsOf(SharedPrintFile& file);
 
 // Blocks for a reader on another thread: from a SharedPrintFile, 64 KB at a

@@ -184,9 +184,11 @@ constexpr int kActivityTextsEnd = activity_line::kFinish + date_time::kLength;
 
 }  // namespace
 
-bool HasUnixLineEnds(const uint8_t* block, size_t size) {
-  return std::memchr(block, kLineFeed, size) != nullptr &&
-         std::memchr(block, PrintFileReader::kCarriageReturn, size) == nullptr;
+LineEndKind LineEndsOf(const uint8_t* block, size_t size) {
+  if (std::memchr(block, PrintFileReader::kCarriageReturn, size) != nullptr)
+    return LineEndKind::kCarriageReturn;
+  if (std::memchr(block, kLineFeed, size) != nullptr) return LineEndKind::kUnix;
+  return LineEndKind::kUndecided;
 }
 
 PrintFileReader::PrintFileReader(PrintFileSource* source) : source_(source) {
@@ -215,9 +217,19 @@ bool PrintFileReader::ReadNextBlock() {
     return false;
   }
   std::memset(buffer_ + got, 0, kBlockSize - got);
-  if (block_in_buffer_ == 0) SetUnixLineEnds(HasUnixLineEnds(buffer_, got));
+  if (block_in_buffer_ == 0) SetUnixLineEnds(FirstBlockTellsUnixLineEnds(got));
   position_ = resume;
   return true;
+}
+
+bool PrintFileReader::FirstBlockTellsUnixLineEnds(size_t got) {
+  LineEndKind ends = LineEndsOf(buffer_, got);
+  uint8_t later[kBlockSize];
+  for (uint32_t number = 1; ends == LineEndKind::kUndecided && got == kBlockSize; ++number) {
+    got = std::min<size_t>(source_->ReadBlock(number, later), kBlockSize);
+    ends = LineEndsOf(later, got);
+  }
+  return ends == LineEndKind::kUnix;
 }
 
 void PrintFileReader::SetUnixLineEnds(bool unix_line_ends) {

@@ -7,8 +7,9 @@
 // Pages end with a form feed; a backslash and the byte 02h count as form
 // feeds. Lines end with CR (the LF after it is dropped) or with the form
 // feed that ends their page. A file with Unix line ends, whose first block
-// holds an LF and no CR (a report that went through a Unix tool), is read
-// as if each LF were CR LF: there the LF ends a line as the CR would. A short last block is completed with NUL bytes,
+// with a line end holds an LF and no CR (a report that went through a Unix
+// tool), is read as if each LF were CR LF: there the LF ends a line as the
+// CR would. A short last block is completed with NUL bytes,
 // which read as blanks: every file that is not a multiple of 4096 bytes long
 // delivers blanks up to the end of its last block before end of file.
 //
@@ -61,12 +62,15 @@ struct ReaderPlace {
   bool operator==(const ReaderPlace&) const = default;
 };
 
-// Whether a file whose first block is `size` bytes at `block` has Unix line
-// ends: the block holds an LF and no CR. Decided on the first block alone,
-// which every reading from the start reads anyway, so that it costs no read
-// of its own; a report with CR LF line ends has its first CR there unless
-// its first 4096 bytes hold no line end at all.
-bool HasUnixLineEnds(const uint8_t* block, size_t size);
+// How the lines of a file end, as the first block that holds a line end at
+// all (a CR or an LF) tells: Unix line ends when that block holds an LF and
+// no CR. That is normally the first block, which every reading from the
+// start reads anyway; only a file whose first line is longer than a block
+// costs reads of its own.
+enum class LineEndKind { kUndecided, kCarriageReturn, kUnix };
+// What the `size` bytes at `block` tell: kUndecided when they hold neither
+// CR nor LF.
+LineEndKind LineEndsOf(const uint8_t* block, size_t size);
 
 // The mark that SkipPage takes when the form feed it takes is the byte just
 // before `offset` (offset 0: the start of the file, as after Rewind).
@@ -119,7 +123,8 @@ class PrintFileReader {
   void ReturnToMark();
 
   // How the lines of the file end, as decided when its first block was read
-  // last (HasUnixLineEnds), or as MoveTo set it.
+  // last (LineEndsOf that block, or of the first later one with a line end),
+  // or as MoveTo set it.
   bool UnixLineEnds() const { return unix_line_ends_; }
 
   // True when ReportLine holds "/" in columns 2, 5, 17 and 20 and ":" in
@@ -173,6 +178,10 @@ class PrintFileReader {
   // start; the first block decides how lines end. False at the end of the
   // file.
   bool ReadNextBlock();
+  // Whether the file has Unix line ends, with its first block in the buffer
+  // (`got` bytes): told by the first block with a line end, looked for on
+  // in the blocks that follow when the first holds none.
+  bool FirstBlockTellsUnixLineEnds(size_t got);
   void SetUnixLineEnds(bool unix_line_ends);
 
   // The whole of ReadLine for a line that lies in the buffer, begins at the

@@ -66,10 +66,7 @@ std::string Repeat(int count, char c) { return std::string(count, c); }
 
 // The rule for Unix line ends, written out: an LF and no CR in the first
 // 4096 bytes.
-bool UnixFile(const std::string& data) {
-  const std::string first = data.substr(0, kBlockSize);
-  return first.find('\n') != std::string::npos && first.find('\r') == std::string::npos;
-}
+bool UnixFile(const std::string& data) { return PlainUnixLineEnds(data); }
 
 // The file with every CR made an LF: Unix line ends.
 std::string WithoutCr(std::string data) {
@@ -158,8 +155,9 @@ TEST(PrintFileReaderMapping, RunOfDroppedBytesAtTheEndGivesTheBlockPadding) {
   EXPECT_EQ(RestOfFile(h.reader), "\r" + Repeat(kBlockSize - 4, 'a'));
 }
 
-// Unix line ends are decided on the first block alone, each time it is read.
-TEST(PrintFileReaderMapping, TheFirstBlockDecidesHowLinesEnd) {
+// Unix line ends are decided on the first block that holds a line end, each
+// time the first block is read.
+TEST(PrintFileReaderMapping, TheFirstBlockWithALineEndDecidesHowLinesEnd) {
   const struct {
     const char* name;
     std::string data;
@@ -174,6 +172,14 @@ TEST(PrintFileReaderMapping, TheFirstBlockDecidesHowLinesEnd) {
       {"LF, a CR in the second block", "a\n" + Repeat(kBlockSize, 'b') + "\r\n", true},
       {"a CR in the second block only", Repeat(kBlockSize, 'b') + "\r\n", false},
       {"LF at the last byte of the first block", Repeat(kBlockSize - 1, 'b') + "\n\r", true},
+      {"an LF in the second block only", Repeat(kBlockSize, 'b') + "a\nb\n", true},
+      {"a first line of two blocks, then LF", Repeat(2 * kBlockSize + 5, 'b') + "\na\n", true},
+      {"LF and CR in the second block", Repeat(kBlockSize, 'b') + "a\nb\r\n", false},
+      {"LF in the second block, CR in the third",
+       Repeat(kBlockSize + 10, 'b') + "\n" + Repeat(kBlockSize, 'c') + "\r", true},
+      {"CR LF after a long first line", Repeat(kBlockSize + 900, 'b') + "\r\na\r\n", false},
+      {"a page end is no line end", Repeat(kBlockSize - 1, 'b') + "\f" + "a\nb\n", true},
+      {"two blocks without a line end", Repeat(2 * kBlockSize, 'b'), false},
   };
   for (const auto& c : cases) {
     Harness h(c.data);
@@ -480,8 +486,11 @@ TEST(PrintFileReaderPages, ReturnToMarkRereadsTheMarksBlockAndGoesOn) {
     const size_t padded = (c.data.size() + kBlockSize - 1) / kBlockSize * kBlockSize;
     const std::string expected = c.data.substr(after) + Repeat(padded - c.data.size(), ' ');
     EXPECT_EQ(RestOfFile(h.reader), expected);
+    const size_t reads_before = h.source.blocks_read.size();
     h.reader.ReturnToMark();
-    EXPECT_EQ(h.source.blocks_read.back(), mark.block) << "the mark's block is read again";
+    // The first block, read again, may look on for its line ends.
+    ASSERT_GT(h.source.blocks_read.size(), reads_before);
+    EXPECT_EQ(h.source.blocks_read[reads_before], mark.block) << "the mark's block is read again";
     EXPECT_EQ(h.reader.Mark(), mark);
     EXPECT_EQ(RestOfFile(h.reader), expected);
   }
