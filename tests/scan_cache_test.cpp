@@ -13,7 +13,9 @@
 
 #include "report_builder.h"
 #include "scenario.h"
+#include "temp_dir.h"
 #include "host/keys.h"
+#include "host/system_host.h"
 
 namespace planx {
 namespace {
@@ -148,6 +150,50 @@ TEST(ScanCache, KeepsTheScanOfASettledFileAndNotOfAFreshOne) {
       EXPECT_TRUE(kept.rest.found);
     }
   }
+}
+
+// A program writing through a shared memory map changes the file's times
+// only when the kernel has written the page back (after the expiry of dirty
+// pages, at the next wake of the flusher): a file counts as settled only
+// after that, or never while the periodic write-back is off.
+TEST(ScanCache, TheSettleTimeCoversTheKernelsWriteBack) {
+  const struct {
+    const char* name;
+    const char* expire;     // dirty_expire_centisecs, or null for none
+    const char* writeback;  // dirty_writeback_centisecs
+    int64_t settle_ms;
+  } cases[] = {
+      {"the kernel's defaults", "3000\n", "500\n", 37500},
+      {"longer ones", "6000\n", "1500\n", 77500},
+      {"write-back every second", "100", "100", 4500},
+      {"periodic write-back off", "3000\n", "0\n", kNeverSettled},
+      {"no settings to read", nullptr, nullptr, kUnknownWriteBackSettleMs},
+      {"a setting that is no number", "soon\n", "500\n", kUnknownWriteBackSettleMs},
+  };
+  for (const auto& c : cases) {
+    TempDir vm("planx-vm");
+    if (c.expire != nullptr) std::ofstream(vm / "dirty_expire_centisecs") << c.expire;
+    if (c.writeback != nullptr) std::ofstream(vm / "dirty_writeback_centisecs") << c.writeback;
+    EXPECT_EQ(FileSettleMs(vm.path()), c.settle_ms) << c.name;
+  }
+}
+
+// The host's own settle time is the kernel's: a file changed a few seconds
+// ago is not trusted yet.
+TEST(ScanCache, AFileChangedSecondsAgoIsNotSettledYet) {
+  if (FileSettleMs("/proc/sys/vm") < 4000) GTEST_SKIP() << "the kernel writes back that soon";
+  TempDir dir("planx-settle");
+  std::ofstream(dir / "DEMO.PRT") << "JOB ONE\r\n";
+  SystemHostOptions options;
+  options.default_directory = dir.path();
+  SystemHost host(options);
+  FileHandle file;
+  ASSERT_EQ(host.OpenFile(0, "DEMO.PRT", OpenMode::kRead, &file), HostStatus::kOk);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2700));
+  FileVersion version;
+  EXPECT_FALSE(host.SettledVersion(file, &version));
+  EXPECT_EQ(version.size, 9u);
+  host.CloseFile(file);
 }
 
 }  // namespace
