@@ -205,12 +205,12 @@ TEST(WatchTest, AFileWithoutActivitiesChartsAsAFreshRun) {
     const char* name;
     std::string keys, after;  // before and after the change
   } cases[] = {
-      {"summary", Ext(key::kF4)},
+      {"summary", Ext(key::kF4), ""},
       {"summary after a changed job chart", Ext(key::kF7) + "ROOF\r", Ext(key::kF4)},
-      {"allocation", Ext(key::kF5)},
-      {"level", Ext(key::kF6)},
-      {"summary after a job chart", Ext(key::kF7) + "ROOF\r" + Ext(key::kF4)},
-      {"allocation after a job chart", Ext(key::kF7) + "ROOF\r" + Ext(key::kF5)},
+      {"allocation", Ext(key::kF5), ""},
+      {"level", Ext(key::kF6), ""},
+      {"summary after a job chart", Ext(key::kF7) + "ROOF\r" + Ext(key::kF4), ""},
+      {"allocation after a job chart", Ext(key::kF7) + "ROOF\r" + Ext(key::kF5), ""},
   };
   for (const std::string& changed : {std::string(), std::string("JUST A NOTE\r\n")}) {
     for (const auto& c : cases) {
