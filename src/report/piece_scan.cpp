@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 namespace planx {
 
@@ -78,8 +79,7 @@ unsigned ProcessorCount() {
 }
 
 int PieceThreadCount() {
-  constexpr unsigned kMostThreads = 8;
-  return static_cast<int>(std::clamp(ProcessorCount(), 1u, kMostThreads));
+  return static_cast<int>(std::clamp(ProcessorCount(), 1u, unsigned{kMostPieceThreads}));
 }
 
 bool UnixLineEndsOf(SharedPrintFile& file) {
