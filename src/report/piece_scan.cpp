@@ -129,6 +129,29 @@ bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start) {
   return true;
 }
 
+bool CountLineFeeds(SharedPrintFile& file, uint64_t* size, uint64_t* line_feeds) {
+  uint8_t bytes[kBlockSize];
+  uint64_t count = 0;
+  for (uint64_t at = 0;;) {
+    size_t got = 0;
+    if (!file.ReadAt(at, bytes, sizeof bytes, &got)) return false;
+    count += static_cast<uint64_t>(std::count(bytes, bytes + got, uint8_t{0x0A}));
+    at += got;
+    if (got < sizeof bytes) {
+      *size = at;
+      *line_feeds = count;
+      return true;
+    }
+  }
+}
+
+bool PieceSource::SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) {
+  if (!counted_) counted_ = CountLineFeeds(*file_, &size_, &line_feeds_);
+  *size = size_;
+  *line_feeds = line_feeds_;
+  return counted_;
+}
+
 size_t PieceSource::ReadBlock(uint32_t number, uint8_t* buffer) {
   if (failed_) return 0;
   if (!window_valid_ || number < window_first_ || number >= window_first_ + kWindowBlocks) {

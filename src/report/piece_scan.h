@@ -77,6 +77,10 @@ uint64_t PieceStartAt(SharedPrintFile& file, uint64_t size, uint64_t at, bool un
 // read that far.
 bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start);
 
+// The size of the file and the number of LFs in it, read through to its
+// end 64 KB at a time. False when the file cannot be read.
+bool CountLineFeeds(SharedPrintFile& file, uint64_t* size, uint64_t* line_feeds);
+
 // Whether the file has Unix line ends (LineEndsOf its first block that
 // holds a line end); false when it cannot be read.
 bool UnixLineEndsOf(SharedPrintFile& file);
@@ -96,6 +100,8 @@ class PieceSource : public PrintFileSource {
   }
   size_t ReadBlock(uint32_t number, uint8_t* buffer) override;
   void PageSkipped() override {}
+  // Counted once, when a reader first asks.
+  bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) override;
   bool usable() const { return window_ != nullptr; }
   bool failed() const { return failed_; }
 
@@ -107,6 +113,9 @@ class PieceSource : public PrintFileSource {
   size_t window_bytes_ = 0;
   bool window_valid_ = false;
   bool failed_ = false;
+  bool counted_ = false;
+  uint64_t size_ = 0;
+  uint64_t line_feeds_ = 0;
 };
 
 // Whether the pieces between the first and the last run on threads of their

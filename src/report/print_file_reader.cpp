@@ -14,6 +14,8 @@ constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kBackslash = 0x5C;
 constexpr uint8_t kPageBreak = 0x02;  // another form feed
 constexpr int16_t kDropped = -1;
+// A byte that the mapping drops (SUB), to fill a block with nothing.
+constexpr uint8_t kDroppedByte = 0x1A;
 
 // What each byte of the file is delivered as; kDropped for the bytes that
 // are skipped (LF, SUB and the ESC that starts a printer escape sequence).
@@ -212,14 +214,32 @@ bool PrintFileReader::ReadNextBlock() {
   ++next_block_;
   const int resume = resume_position_;
   resume_position_ = 0;
-  if (got == 0) {
+  if (block_in_buffer_ == 0 && got > 0) SetUnixLineEnds(FirstBlockTellsUnixLineEnds(got));
+  if (FillUp(got) == 0) {
     position_ = kBlockSize;
     return false;
   }
-  std::memset(buffer_ + got, 0, kBlockSize - got);
-  if (block_in_buffer_ == 0) SetUnixLineEnds(FirstBlockTellsUnixLineEnds(got));
   position_ = resume;
   return true;
+}
+
+size_t PrintFileReader::FillUp(size_t got) {
+  uint64_t size = 0, line_feeds = 0;
+  if (!unix_line_ends_ || got == kBlockSize || (got == 0 && block_in_buffer_ == 0) ||
+      !source_->SizeAndLineFeeds(&size, &line_feeds)) {
+    std::memset(buffer_ + got, 0, kBlockSize - got);
+    return got;
+  }
+  // The twin is longer by a CR for each LF; its blanks follow the last byte.
+  const uint64_t twin_blanks = (kBlockSize - (size + line_feeds) % kBlockSize) % kBlockSize;
+  const uint64_t block_start = uint64_t{block_in_buffer_} * kBlockSize;
+  const uint64_t blanks_from = block_start + got;
+  const uint64_t blanks_to = std::min(size + twin_blanks, block_start + kBlockSize);
+  const size_t blanks = blanks_to > blanks_from ? static_cast<size_t>(blanks_to - blanks_from) : 0;
+  if (got == 0 && blanks == 0) return 0;
+  std::memset(buffer_ + got, 0, blanks);
+  std::memset(buffer_ + got + blanks, kDroppedByte, kBlockSize - got - blanks);
+  return got > 0 ? got : kBlockSize;
 }
 
 bool PrintFileReader::FirstBlockTellsUnixLineEnds(size_t got) {

@@ -11,7 +11,12 @@
 // tool), is read as if each LF were CR LF: there the LF ends a line as the
 // CR would. A short last block is completed with NUL bytes,
 // which read as blanks: every file that is not a multiple of 4096 bytes long
-// delivers blanks up to the end of its last block before end of file.
+// delivers blanks up to the end of its last block before end of file. A
+// file with Unix line ends delivers the blanks that its twin with CR LF line
+// ends would (as far as its source tells its size and its LFs): as many as
+// that twin's last block leaves, in its own last block (the rest of which
+// holds bytes that the mapping drops) or in one more block, so that the
+// twins read alike to their ends.
 //
 // Nothing here allocates, and the line and page scans look at the few bytes
 // that matter with a tight loop over the block, because the charts re-read
@@ -41,6 +46,11 @@ class PrintFileSource {
   // Called each time SkipPage takes a form feed, so that the clock keeps
   // running during long scans.
   virtual void PageSkipped() = 0;
+
+  // The size of the file and the number of LFs in it, for the last block of
+  // a file with Unix line ends (see PrintFileReader). False when the source
+  // cannot tell: that block is then filled up as any file's.
+  virtual bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) { return false; }
 };
 
 // A place in the file: a block and the index of the next character in it
@@ -182,6 +192,10 @@ class PrintFileReader {
   // (`got` bytes): told by the first block with a line end, looked for on
   // in the blocks that follow when the first holds none.
   bool FirstBlockTellsUnixLineEnds(size_t got);
+  // Fills up the block in the buffer, of which `got` bytes were read, and
+  // returns how much of it the file holds: 0 for none (the end of the
+  // file), kBlockSize for a block of the blanks of a Unix file's twin.
+  size_t FillUp(size_t got);
   void SetUnixLineEnds(bool unix_line_ends);
 
   // The whole of ReadLine for a line that lies in the buffer, begins at the

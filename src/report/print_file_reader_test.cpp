@@ -36,6 +36,11 @@ class StringSource : public PrintFileSource {
     return count;
   }
   void PageSkipped() override { ++pages_skipped; }
+  bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) override {
+    *size = data.size();
+    *line_feeds = static_cast<uint64_t>(std::count(data.begin(), data.end(), '\n'));
+    return true;
+  }
 
   std::string data;
   std::vector<uint32_t> blocks_read;
@@ -64,8 +69,7 @@ std::string RestOfFile(PrintFileReader& reader) {
 
 std::string Repeat(int count, char c) { return std::string(count, c); }
 
-// The rule for Unix line ends, written out: an LF and no CR in the first
-// 4096 bytes.
+// The rule for Unix line ends, written out (plain_reader.h).
 bool UnixFile(const std::string& data) { return PlainUnixLineEnds(data); }
 
 // The file with every CR made an LF: Unix line ends.
@@ -870,6 +874,72 @@ TEST(PrintFileReaderRandom, SkimmedLinesReadAsThePlainReader) {
       ASSERT_EQ(more, by_page ? plain.SkipPage() : plain.SkipLine()) << "step " << step;
       if (!more) break;
     }
+  }
+}
+
+// ---- Twins ---------------------------------------------------------------
+
+// Every page as a chart reads it (its heading, what ended it, the lines
+// up to the next page) and every line, to the end of the file.
+std::string ReadingOf(const std::string& data) {
+  Harness h(data);
+  std::string trace;
+  do {
+    const int end = h.reader.ReadLine();
+    trace += std::to_string(end) + ":" +
+             std::string(reinterpret_cast<const char*>(h.reader.ReportLine()), 160) + "\n";
+    if (end == 0) break;
+  } while (h.reader.SkipLine());
+  h.reader.Rewind();
+  do {
+    trace += "page " + std::to_string(h.reader.ReadLine()) + "\n";
+  } while (h.reader.SkipPage());
+  return trace;
+}
+
+// A file with Unix line ends and its twin with CR LF line ends read alike
+// to their ends, whichever of them is a multiple of 4096 bytes long: the
+// blanks after the last byte are those of the twin.
+TEST(PrintFileReaderTwins, ReadAlikeToTheEnd) {
+  // 300 lines and a page end, then a last line of `tail` bytes, with or
+  // without its own LF and a page end after it.
+  auto lf_file = [](int tail, const std::string& after) {
+    std::string data;
+    for (int i = 0; i < 300; ++i) data += "line " + std::to_string(i) + "\n";
+    return data + "\f" + Repeat(tail, 't') + after;
+  };
+  auto twin_of = [](const std::string& lf) {
+    std::string twin;
+    for (const char c : lf) twin += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return twin;
+  };
+  auto blanks = [](size_t size) { return (kBlockSize - size % kBlockSize) % kBlockSize; };
+  const struct {
+    const char* name;
+    std::string after;  // after the last line's bytes
+    bool (*fits)(size_t lf_blanks, size_t twin_blanks);
+  } cases[] = {
+      {"the LF file a multiple of 4096, its twin not", "\n\f",
+       [](size_t lf, size_t twin) { return lf == 0 && twin >= 200; }},
+      {"the twin a multiple of 4096, the LF file not", "\n\f",
+       [](size_t lf, size_t twin) { return twin == 0 && lf >= 200; }},
+      {"few blanks after the twin, many after the LF file", "\n\f",
+       [](size_t lf, size_t twin) { return twin > 0 && twin < 100 && lf >= 200; }},
+      {"many blanks after the twin, few after the LF file", "\n",
+       [](size_t lf, size_t twin) { return lf > 0 && lf < 100 && twin >= 200; }},
+      {"a last line without its line end", "",
+       [](size_t lf, size_t twin) { return lf == 0 && twin >= 200; }},
+  };
+  for (const auto& c : cases) {
+    int tail = 0;
+    while (tail < 2 * kBlockSize &&
+           !c.fits(blanks(lf_file(tail, c.after).size()),
+                   blanks(twin_of(lf_file(tail, c.after)).size())))
+      ++tail;
+    ASSERT_LT(tail, 2 * kBlockSize) << c.name;
+    const std::string lf = lf_file(tail, c.after);
+    ASSERT_TRUE(UnixFile(lf)) << c.name;
+    EXPECT_EQ(ReadingOf(lf), ReadingOf(twin_of(lf))) << c.name;
   }
 }
 
