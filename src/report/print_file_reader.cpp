@@ -225,15 +225,18 @@ bool PrintFileReader::ReadNextBlock() {
 
 size_t PrintFileReader::FillUp(size_t got) {
   uint64_t size = 0, line_feeds = 0;
+  const uint64_t block_start = uint64_t{block_in_buffer_} * kBlockSize;
+  const uint64_t blanks_from = block_start + got;
+  // A source that ended before the end of the file (a termination signal, a
+  // file that changed meanwhile) ends the reading there, as for any file.
   if (!unix_line_ends_ || got == kBlockSize || (got == 0 && block_in_buffer_ == 0) ||
-      !source_->SizeAndLineFeeds(&size, &line_feeds)) {
+      !source_->SizeAndLineFeeds(&size, &line_feeds) ||
+      (got > 0 ? blanks_from != size : block_start < size)) {
     std::memset(buffer_ + got, 0, kBlockSize - got);
     return got;
   }
   // The twin is longer by a CR for each LF; its blanks follow the last byte.
   const uint64_t twin_blanks = (kBlockSize - (size + line_feeds) % kBlockSize) % kBlockSize;
-  const uint64_t block_start = uint64_t{block_in_buffer_} * kBlockSize;
-  const uint64_t blanks_from = block_start + got;
   const uint64_t blanks_to = std::min(size + twin_blanks, block_start + kBlockSize);
   const size_t blanks = blanks_to > blanks_from ? static_cast<size_t>(blanks_to - blanks_from) : 0;
   if (got == 0 && blanks == 0) return 0;
