@@ -202,6 +202,7 @@ PrintFileReader::PrintFileReader(PrintFileSource* source) : source_(source) {
 }
 
 void PrintFileReader::Rewind() {
+  told_size_ = false;
   next_block_ = 0;
   position_ = kBlockSize;
   resume_position_ = 0;
@@ -230,7 +231,7 @@ size_t PrintFileReader::FillUp(size_t got) {
   // A source that ended before the end of the file (a termination signal, a
   // file that changed meanwhile) ends the reading there, as for any file.
   if (!unix_line_ends_ || got == kBlockSize || (got == 0 && block_in_buffer_ == 0) ||
-      !source_->SizeAndLineFeeds(&size, &line_feeds) ||
+      !SizeAndLineFeeds(&size, &line_feeds) ||
       (got > 0 ? blanks_from != size : block_start < size)) {
     std::memset(buffer_ + got, 0, kBlockSize - got);
     return got;
@@ -243,6 +244,13 @@ size_t PrintFileReader::FillUp(size_t got) {
   std::memset(buffer_ + got, 0, blanks);
   std::memset(buffer_ + got + blanks, kDroppedByte, kBlockSize - got - blanks);
   return got > 0 ? got : kBlockSize;
+}
+
+bool PrintFileReader::SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) {
+  if (!told_size_) told_size_ = source_->SizeAndLineFeeds(&told_bytes_, &told_line_feeds_);
+  *size = told_bytes_;
+  *line_feeds = told_line_feeds_;
+  return told_size_;
 }
 
 bool PrintFileReader::FirstBlockTellsUnixLineEnds(size_t got) {
@@ -395,6 +403,7 @@ ReaderPlace PrintFileReader::Place() const {
 }
 
 void PrintFileReader::MoveTo(const ReaderPlace& place) {
+  told_size_ = false;
   next_block_ = static_cast<uint32_t>(place.offset / kBlockSize);
   position_ = kBlockSize;
   resume_position_ = static_cast<int>(place.offset % kBlockSize);
@@ -404,6 +413,7 @@ void PrintFileReader::MoveTo(const ReaderPlace& place) {
 }
 
 void PrintFileReader::ReturnToMark() {
+  told_size_ = false;
   next_block_ = mark_.block;
   resume_position_ = mark_.position;
   ReadNextBlock();

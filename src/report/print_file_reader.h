@@ -196,6 +196,8 @@ class PrintFileReader {
   // returns how much of it the file holds: 0 for none (the end of the
   // file), kBlockSize for a block of the blanks of a Unix file's twin.
   size_t FillUp(size_t got);
+  // The source's SizeAndLineFeeds, asked once in a reading.
+  bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds);
   void SetUnixLineEnds(bool unix_line_ends);
 
   // The whole of ReadLine for a line that lies in the buffer, begins at the
@@ -234,6 +236,11 @@ class PrintFileReader {
   bool unix_line_ends_ = false;
   const int16_t* map_;
   uint8_t second_line_end_;
+  // What the source told of the file's size and LFs (SizeAndLineFeeds),
+  // asked once in a reading: until the next Rewind, MoveTo or ReturnToMark.
+  bool told_size_ = false;
+  uint64_t told_bytes_ = 0;
+  uint64_t told_line_feeds_ = 0;
 };
 
 }  // namespace planx
