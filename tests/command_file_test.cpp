@@ -271,5 +271,50 @@ TEST_F(CommandFileScenarioTest, ARecordingReplaysToTheSameScreens) {
   }
 }
 
+// The Esc that ends the program is not recorded: a recording left on at the
+// end replays at the next start and leaves the program running. An Esc
+// that the program goes on after (one typed into the header line) stays in
+// the recording, also as the last key of a run.
+TEST_F(CommandFileScenarioTest, TheEscThatEndsTheProgramIsNotRecorded) {
+  const std::string f4 = Ext(key::kF4), f10 = Ext(key::kF10);
+  const struct {
+    const char* name;
+    std::string keys;
+    std::string recorded;  // the file after the run
+  } cases[] = {
+      {"Esc ends the program", "x" + f10 + "K" + f4 + "\x1b", "\\;\r\n\\0>"},
+      {"Esc ends the program after an Enter", "x" + f10 + "K" + "Hi\r\x1b",
+       "\\;\r\nHi\\;\r\n\r\n"},
+      {"Esc typed into the header line", "x" + f10 + "K" + f10 + "H\x1b\r" + f4,
+       "\\;\r\n\\0DH\x1b\\;\r\n\r\n\\0>"},
+      {"the keys run out after it", "x" + f10 + "K" + f10 + "H\x1b", "\\;\r\n\\0DH\x1b"},
+  };
+  for (const auto& c : cases) {
+    Scenario recorded;
+    recorded.WriteFile("DEMO.PRT", kReport);
+    recorded.host().Type(c.keys);
+    recorded.Run("DEMO");
+    const std::string script = recorded.ReadFile("DEMO.GKB");
+    EXPECT_EQ(script, c.recorded) << c.name;
+  }
+}
+
+// A recording that the Esc ended replays at the next start, and the
+// program goes on with the keyboard.
+TEST_F(CommandFileScenarioTest, ARecordingEndedByEscLeavesTheNextStartRunning) {
+  const std::string f10 = Ext(key::kF10);
+  Scenario recorded;
+  recorded.WriteFile("DEMO.PRT", kReport);
+  recorded.host().Type("x" + f10 + "K" + Ext(key::kF4) + "\x1b");
+  recorded.Run("DEMO");
+
+  Scenario replayed;
+  replayed.WriteFile("DEMO.PRT", kReport);
+  replayed.WriteFile("DEMO.GKB", recorded.ReadFile("DEMO.GKB"));
+  replayed.host().Type(f10);
+  replayed.Run("DEMO");
+  EXPECT_EQ(replayed.Text(2, 2, 6), "P=PLOT");
+}
+
 }  // namespace
 }  // namespace planx

@@ -388,6 +388,11 @@ class MemoryFile : public PrintFileSource, public SharedPrintFile {
     return got;
   }
   void PageSkipped() override {}
+  bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) override {
+    *size = bytes_.size();
+    *line_feeds = static_cast<uint64_t>(std::count(bytes_.begin(), bytes_.end(), '\n'));
+    return true;
+  }
   bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) override {
     *got = offset >= bytes_.size() ? 0 : std::min<size_t>(count, bytes_.size() - offset);
     if (*got > 0) std::memcpy(buffer, bytes_.data() + offset, *got);

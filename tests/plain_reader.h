@@ -3,6 +3,7 @@
 // reader (which works in blocks and scans runs of bytes) with them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,21 +14,31 @@
 namespace planx {
 
 // The rule for Unix line ends, written out: an LF and no CR in the first
-// 4096 bytes.
+// block of 4096 bytes that holds either.
 inline bool PlainUnixLineEnds(const std::string& data) {
-  const std::string first = data.substr(0, kBlockSize);
-  return first.find('\n') != std::string::npos && first.find('\r') == std::string::npos;
+  for (size_t at = 0; at < data.size(); at += kBlockSize) {
+    const std::string block = data.substr(at, kBlockSize);
+    if (block.find('\r') != std::string::npos) return false;
+    if (block.find('\n') != std::string::npos) return true;
+  }
+  return false;
 }
 
-// The file padded with NUL to whole blocks, one position, the mapping table
-// and the line rules of the reader applied one byte at a time. The reader
-// must give exactly the same results.
+// The file padded with NUL to whole blocks (a file with Unix line ends:
+// with the NULs that its twin with CR LF line ends has after its last byte,
+// then SUB bytes, which the mapping drops, to whole blocks), one position,
+// the mapping table and the line rules of the reader applied one byte at a
+// time. The reader must give exactly the same results.
 class PlainReader {
  public:
   // Starts at the beginning of the file with LastLineEnd `last_line_end`.
   explicit PlainReader(const std::string& file, uint8_t last_line_end = 0)
       : data_(file), unix_(PlainUnixLineEnds(file)), last_line_end_(last_line_end) {
-    data_.resize((file.size() + kBlockSize - 1) / kBlockSize * kBlockSize, '\0');
+    if (unix_) {
+      const size_t line_feeds = static_cast<size_t>(std::count(file.begin(), file.end(), '\n'));
+      data_.append((kBlockSize - (file.size() + line_feeds) % kBlockSize) % kBlockSize, '\0');
+    }
+    data_.resize((data_.size() + kBlockSize - 1) / kBlockSize * kBlockSize, unix_ ? '\x1a' : '\0');
     std::memset(line_, ' ', sizeof line_);
     line_[0] = 0;
   }

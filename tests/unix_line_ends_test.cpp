@@ -68,16 +68,58 @@ TEST(UnixLineEndsTest, EveryChartOfTheTwinsIsTheSameScreenForScreen) {
       {"all notes", {Keys(key::kF10), "N", Keys(key::kF9), "FRAMING\r", Keys(key::kPgDn)}},
       {"name list", {Keys(key::kF7), "NO SUCH JOB\r", "\r"}},
   };
-  for (const auto& c : cases) {
-    std::string keys;
-    for (size_t step = 0; step < c.steps.size(); ++step) {
-      keys += c.steps[step];
-      EXPECT_TRUE(ScreenAfter(twin, keys) == ScreenAfter(report, keys)) << c.name << ", step " << step;
+  // The demo, and the demo after a first line longer than a block, so that
+  // the line ends are told by a later block.
+  const std::string long_line = std::string(kBlockSize + 700, '=') + "\r\n";
+  const struct {
+    const char* name;
+    std::string report;
+  } reports[] = {{"", report}, {"after a long first line: ", long_line + report}};
+  for (const auto& r : reports) {
+    const std::string lf = WithUnixLineEnds(r.report);
+    for (const auto& c : cases) {
+      std::string keys;
+      for (size_t step = 0; step < c.steps.size(); ++step) {
+        keys += c.steps[step];
+        EXPECT_TRUE(ScreenAfter(lf, keys) == ScreenAfter(r.report, keys))
+            << r.name << c.name << ", step " << step;
+      }
     }
   }
   // Not a check that cannot fail: the steps show different screens.
   EXPECT_FALSE(ScreenAfter(report, Keys(key::kF4)) ==
                ScreenAfter(report, Keys(key::kF4) + Keys(key::kDown, 5)));
+}
+
+// Twins of which only one is a multiple of 4096 bytes long, the demo with a
+// last page after it: the blanks after the last form feed make the same
+// last row of the summary and the same last name of the list for both.
+TEST(UnixLineEndsTest, TwinsOfWhichOneIsWholeBlocksChartAlike) {
+  auto report_of = [](int tail) {
+    return DemoReport() + "\fNOTES\r\n" + std::string(tail, 'n') + "\r\n\f";
+  };
+  auto blanks = [](size_t size) { return (kBlockSize - size % kBlockSize) % kBlockSize; };
+  const struct {
+    const char* name;
+    bool (*fits)(size_t lf_blanks, size_t twin_blanks);
+  } cases[] = {
+      {"the LF file whole blocks", [](size_t lf, size_t twin) { return lf == 0 && twin >= 200; }},
+      {"the CR LF file whole blocks",
+       [](size_t lf, size_t twin) { return twin == 0 && lf >= 200; }},
+  };
+  const std::vector<std::string> steps = {Keys(key::kF4) + Keys(key::kDown, 150),
+                                          Keys(key::kF7) + "NO SUCH JOB\r" + Keys(key::kPgDn)};
+  for (const auto& c : cases) {
+    int tail = 0;
+    while (tail < 2 * kBlockSize &&
+           !c.fits(blanks(WithUnixLineEnds(report_of(tail)).size()), blanks(report_of(tail).size())))
+      ++tail;
+    ASSERT_LT(tail, 2 * kBlockSize) << c.name;
+    const std::string report = report_of(tail);
+    for (const std::string& keys : steps)
+      EXPECT_TRUE(ScreenAfter(WithUnixLineEnds(report), keys) == ScreenAfter(report, keys))
+          << c.name << ", keys " << keys.size();
+  }
 }
 
 }  // namespace

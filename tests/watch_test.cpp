@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "report_builder.h"
 #include "scenario.h"
+#include "temp_dir.h"
+#include "host/file_watch.h"
 #include "host/keys.h"
 
 namespace planx {
@@ -186,6 +193,114 @@ TEST(WatchTest, OtherFramesAreNotRestarted) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RunWithChange(before, c.keys, after), RunOn(before, c.keys)) << c.name;
+  }
+}
+
+// A file changed to one without activity lines (emptied, or only a page
+// of text) shows what a fresh run on it shows, whatever the charts found
+// in the old file.
+TEST(WatchTest, AFileWithoutActivitiesChartsAsAFreshRun) {
+  const std::string before = OneJob("OLD", 25);
+  const struct {
+    const char* name;
+    std::string keys, after;  // before and after the change
+  } cases[] = {
+      {"summary", Ext(key::kF4), ""},
+      {"summary after a changed job chart", Ext(key::kF7) + "ROOF\r", Ext(key::kF4)},
+      {"allocation", Ext(key::kF5), ""},
+      {"level", Ext(key::kF6), ""},
+      {"summary after a job chart", Ext(key::kF7) + "ROOF\r" + Ext(key::kF4), ""},
+      {"allocation after a job chart", Ext(key::kF7) + "ROOF\r" + Ext(key::kF5), ""},
+  };
+  for (const std::string& changed : {std::string(), std::string("JUST A NOTE\r\n")}) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(RunWithChange(before, "x" + c.keys, changed, c.after),
+                RunOn(changed, "x" + c.keys + c.after))
+          << c.name << " on " << (changed.empty() ? "an empty file" : "a page of text");
+    }
+  }
+}
+
+// A key typed while a chart starts again for a changed file is kept: only
+// the user's own commands discard the keys typed ahead. The keys come one
+// step at a time, each when the program has used up those before it; the
+// key after the change comes as the restarted chart first looks at the
+// keyboard.
+TEST(WatchTest, AKeyTypedDuringTheRestartIsKept) {
+  const std::string change = "<change>";
+  const struct {
+    const char* name;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {"summary", {"x", Ext(key::kF4), change}},
+      {"allocation", {"x", Ext(key::kF5), change}},
+      {"level", {"x", Ext(key::kF6), Down(), change}},
+      {"job chart", {"x", Ext(key::kF7), "ROOF\r", change}},
+      {"notes", {"x", Ext(key::kF7), "ROOF\r", Ext(key::kF9), change}},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    s.WriteFile("DEMO.PRT", OneJob("OLD", 25));
+    s.host().flush_discards_script = true;
+    std::vector<std::string> steps = c.steps;
+    steps.push_back(Ext(key::kF10));
+    size_t next = 0;
+    s.host().before_keyboard_use = [&](int) {
+      if (s.host().KeysLeft() != 0 || next == steps.size()) return;
+      if (steps[next] == change) {
+        s.host().ChangeFile("DEMO.PRT", OneJob("NEW", 30));
+      } else {
+        s.host().Type(steps[next]);
+      }
+      ++next;
+    };
+    s.Run();
+    EXPECT_EQ(next, steps.size()) << c.name;
+    EXPECT_EQ(s.Row(2).substr(2, 6), "P=PLOT") << c.name << ": the configuration is shown";
+  }
+}
+
+// Writes and closes files of `dir` `times` times: `name`, or in turn two
+// neighbours of its name, so that the system queues one event for each
+// (it merges an event into the same one just before it).
+void WriteAndClose(const TempDir& dir, const std::string& name, long times) {
+  for (long i = 0; i < times; ++i) {
+    const std::string file = name.empty() ? (i % 2 ? "OTHER.A" : "OTHER.B") : name;
+    close(open((dir / file).c_str(), O_WRONLY | O_CREAT, 0644));
+  }
+}
+
+long QueuedEventsLimit() {
+  long limit = 0;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+  return limit;
+}
+
+// The watch tells the file's changes from those of its neighbours; when the
+// system's queue of events overflowed, the file's own event may be among
+// those it lost, and the watch counts that as a change.
+TEST(FileWatchTest, AQueueOverflowCountsAsAChange) {
+  const long limit = QueuedEventsLimit();
+  if (limit <= 0 || limit > 1 << 20) GTEST_SKIP() << "no usable limit of queued events";
+  const struct {
+    const char* name;
+    long neighbour_writes;
+    long file_writes;
+    bool changed;
+  } cases[] = {
+      {"a neighbour's writes", 3, 0, false},
+      {"the file's own write", 3, 1, true},
+      {"a neighbour's writes past the queue", limit + 10, 0, true},
+      {"the file's write lost behind them", limit + 10, 1, true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir("planx-watch");
+    FileWatch watch;
+    ASSERT_TRUE(watch.Start(dir.path(), "P.PRT")) << c.name;
+    WriteAndClose(dir, "", c.neighbour_writes);
+    WriteAndClose(dir, "P.PRT", c.file_writes);
+    EXPECT_EQ(watch.TakeEvents(), c.changed) << c.name;
+    EXPECT_FALSE(watch.TakeEvents()) << c.name << ": the events are taken";
   }
 }
 

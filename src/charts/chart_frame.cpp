@@ -329,8 +329,12 @@ void KeyLoop(Planx& planx, const ChartKind& kind) {
     PageRowsAhead& rows;
     ~StopRowsAhead() { rows.Stop(); }
   } stop_rows_ahead{planx.chart.RowsAhead};
-  for (;;) {
-    FlushKeyboard(planx);
+  // A restart for a changed print file keeps the keys typed meanwhile; each
+  // command of the user's own discards those typed ahead of it.
+  bool keep_type_ahead = planx.shell.Restarting;
+  planx.shell.Restarting = false;
+  for (;; keep_type_ahead = false) {
+    if (!keep_type_ahead) FlushKeyboard(planx);
     planx.entry.EntryMode = entry_mode::kUpperCase;
     uint8_t letter = 0;
     for (;;) {
@@ -354,7 +358,6 @@ void KeyLoop(Planx& planx, const ChartKind& kind) {
 
 void ReturnToKeptRows(Planx& planx, const ChartKind& kind) {
   if (!planx.shell.Restarting) return;
-  planx.shell.Restarting = false;
   ChartState& chart = planx.chart;
   while (chart.ScrollOffset < chart.KeptScrollOffset) {
     const int offset = chart.ScrollOffset;

@@ -102,12 +102,13 @@ bool ValidateAndDraw(Planx& planx, const ChartKind& kind, DrawnAfter after);
 void Redraw(Planx& planx, const ChartKind& kind, DrawnAfter after);
 
 // The command loop: scrolling, window moves, scale keys, "H", "G"/"S", the
-// chart's own letters and the print continuation.
+// chart's own letters and the print continuation. Ends a restart
+// (Restarting), whose keys typed ahead it keeps.
 [[noreturn]] void KeyLoop(Planx& planx, const ChartKind& kind);
 
 // After a restart for a changed print file (Restarting): Down until the
-// ScrollOffset is the one kept at the restart or Down finds no further row;
-// ends the restart. Nothing otherwise.
+// ScrollOffset is the one kept at the restart or Down finds no further row.
+// Nothing otherwise. The key loop ends the restart.
 void ReturnToKeptRows(Planx& planx, const ChartKind& kind);
 
 // Moves one data row down: kind.next_row, then ScrollOffset + 1, the rows

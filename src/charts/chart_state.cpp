@@ -6,6 +6,10 @@ namespace planx {
 
 ChartState::ChartState() {
   std::memcpy(GraphStart, "00/00/00 00:00", 14);
+  ForgetSpan();
+}
+
+void ChartState::ForgetSpan() {
   std::memcpy(EarliestStart, "00/00/00 00:00", 14);
   std::memcpy(LatestFinish, "00/00/00 00:00", 14);
 }

@@ -69,6 +69,9 @@ struct ChartState {
   int JobRowsTaken = 0;
 
   ChartState();
+  // Forgets the span that the charts found in the print file, as at the
+  // start of the run: the file has changed on disk.
+  void ForgetSpan();
 };
 
 struct JobState {

@@ -259,11 +259,17 @@ bool PageRowsAhead::Start(SharedPrintFile& file, uint64_t size, const ReaderPlac
   next_to_take_ = 0;
   stopping_ = false;
   // The reader's own thread draws and prints the rows meanwhile.
-  const size_t thread_count = std::min<size_t>({processors - 1, kMostThreads, pieces_.size()});
-  window_ = 2 * thread_count;
-  for (size_t i = 0; i < thread_count; ++i) {
-    sources_.push_back(std::make_unique<PieceSource>(&file));
-    threads_.emplace_back(&PageRowsAhead::Work, this, sources_.back().get());
+  const size_t wanted = std::min<size_t>({processors - 1, kMostThreads, pieces_.size()});
+  window_ = 2 * wanted;
+  for (thread_count_ = 0; thread_count_ < wanted; ++thread_count_) {
+    const size_t i = thread_count_;
+    sources_[i] = std::make_unique<PieceSource>(&file);
+    helpers_[i] = Helper{this, sources_[i].get()};
+    if (!sources_[i]->usable() || !threads_[i].Start(&helpers_[i])) break;
+  }
+  if (thread_count_ == 0) {
+    Stop();
+    return false;
   }
   running_ = true;
   return true;
@@ -295,9 +301,9 @@ void PageRowsAhead::Stop() {
     stopping_ = true;
   }
   room_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
-  threads_.clear();
-  sources_.clear();
+  for (WorkerThread& thread : threads_) thread.Join();
+  thread_count_ = 0;
+  for (auto& source : sources_) source.reset();
   pieces_.clear();
   running_ = false;
   refused_ = false;

@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "charts/chart_frame.h"
@@ -25,6 +24,7 @@
 #include "report/piece_scan.h"
 #include "report/print_file_reader.h"
 #include "report/schedule_time.h"
+#include "report/worker_thread.h"
 
 namespace planx {
 
@@ -208,8 +208,17 @@ class PageRowsAhead {
   size_t window_ = 0;  // how many pieces past the one being used may be read
   bool stopping_ = false;
   // Each thread reads through a source of its own, made on this thread.
-  std::vector<std::unique_ptr<PieceSource>> sources_;
-  std::vector<std::thread> threads_;
+  // Threads that cannot be had, or the memory for their sources, leave the
+  // reading to those that started; with none, the reader reads itself.
+  struct Helper {
+    PageRowsAhead* rows;
+    PieceSource* source;
+    void operator()() { rows->Work(source); }
+  };
+  std::unique_ptr<PieceSource> sources_[kMostThreads];
+  Helper helpers_[kMostThreads];
+  WorkerThread threads_[kMostThreads];
+  size_t thread_count_ = 0;
 };
 
 }  // namespace planx

@@ -16,6 +16,7 @@ constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kBackslash = '\\';
+constexpr uint8_t kEsc = 0x1B;
 
 // The display position may leave the screen buffer (nothing is shown out
 // there); it is held within this bound so that it cannot overflow.
@@ -455,9 +456,12 @@ std::string DecodeKeyText(std::string_view text) {
   return keys;
 }
 
-void RecordKey(CommandFile& cf, uint8_t key) {
-  CommandFileState& command = cf.state;
-  if (!command.Recording) return;
+namespace {
+
+// Writes a recorded key: a CR, or a key that would make the line too long,
+// first ends the keys before it on their line.
+void WriteKey(CommandFile& cf, uint8_t key) {
+  const CommandFileState& command = cf.state;
   bool line_full = command.RecordColumn > 75 && !command.RecordMarked;
   if ((key == kCarriageReturn || line_full) && command.RecordColumn != 0) {
     WriteRecordByte(cf, kBackslash);
@@ -465,6 +469,26 @@ void RecordKey(CommandFile& cf, uint8_t key) {
     WriteRecordByte(cf, kCarriageReturn);
   }
   WriteRecordByte(cf, key);
+}
+
+}  // namespace
+
+void RecordKey(CommandFile& cf, uint8_t key) {
+  CommandFileState& command = cf.state;
+  if (!command.Recording) return;
+  RecordHeldEsc(cf);
+  if (key == kEsc && !command.RecordMarked) {
+    command.RecordEscHeld = true;
+    return;
+  }
+  WriteKey(cf, key);
+}
+
+void RecordHeldEsc(CommandFile& cf) {
+  CommandFileState& command = cf.state;
+  if (!command.RecordEscHeld) return;
+  command.RecordEscHeld = false;
+  WriteKey(cf, kEsc);
 }
 
 void WriteRecordByte(CommandFile& cf, uint8_t byte) {
@@ -503,11 +527,13 @@ bool StartRecording(CommandFile& cf, bool continue_file, uint8_t message_colour)
   command.ReplayFinished = true;
   command.RecordColumn = 100;  // the first key recorded starts a fresh line
   command.RecordMarked = false;
+  command.RecordEscHeld = false;
   WriteText(screen, cf.status.HelpColour(), "KEYBOARD COPY", 24, 34);
   return true;
 }
 
 void StopRecording(CommandFile& cf) {
+  RecordHeldEsc(cf);
   cf.state.Recording = false;
   cf.dos.Close(&cf.file);
   ClearWindow(cf.screen, 24, 34, 24, 46, cf.status.DataBaseColour());

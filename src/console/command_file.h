@@ -35,6 +35,9 @@ struct CommandFileState {
   int DisplayPosition = 0;
   int RecordColumn = 0;
   bool RecordMarked = false;  // a "\0" waits for its scan code on this line
+  // An Esc typed while recording, not written yet: it is written before the
+  // next key, so that the Esc that ends the program stays out of the file.
+  bool RecordEscHeld = false;
   uint8_t TransferByte = 0;   // the last byte read from or written to the file
   // Replay bookkeeping: a "\0" has delivered its 0 and the scan code is
   // still to come; laps of loops made so far (modulo kJumpsPerKeyboardPoll);
@@ -95,8 +98,14 @@ std::string DecodeKeyText(std::string_view text);
 void FlushTypeAhead(CommandFile& cf);
 
 // Appends a key read by field entry to the file while recording; does
-// nothing while Recording is off.
+// nothing while Recording is off. An Esc (not a scan code) is held back
+// until the next key is recorded or the recording stops, since it may be
+// the key that ends the program: a recording replayed at every start must
+// not end the program at once.
 void RecordKey(CommandFile& cf, uint8_t key);
+// Writes the Esc that RecordKey holds back, if any: the program goes on
+// after it, or ends for another reason than that Esc.
+void RecordHeldEsc(CommandFile& cf);
 // Writes one key byte: 0 becomes backslash and "0", and CR is followed by LF.
 // A failed write (a full disk) shows "COMMAND FILE FULL" in the message area
 // and stops the recording; what was written before stays in the file.

@@ -110,6 +110,10 @@ const ReplayCase kReplayCases[] = {
     {"display text ends with the escape after it", "\\dAB\\0;", {0, 0x3B}},
     {"display text runs to the end of the file", "\\dAB\r\nC", {}},
     {"capitals and brackets select escapes", "\\[A\\]\\D\\0;", {'A', 0, 0x3B}},
+    {"a capital L with its position", "\\0>\\L1000\\DHELLO", {0, '>'}},
+    {"a capital B jumps, a capital N marks", "\\BqA\\NqC", K("C")},
+    {"capital E and U test cells as small ones", "\\C\\L0000\\E A\\U B\r\nC", K("AC")},
+    {"a capital X ends the start part", "A\\XB", K("A")},
     {"a loop that the screen ends", "\\nAx\\l0000\\u*\\d*\\bA\r\nY", K("xxY")},
 };
 
@@ -143,6 +147,7 @@ TEST(DecodeKeyTextTest, ReadsTheTextAsACommandFile) {
       {"escape arguments are not keys", "\\l0990A\\nXB\\bXC\\eXD\\uXE", K("ABCDE")},
       {"display text up to the next escape", "\\dHELLO\\0;", {0, 0x3B}},
       {"screen and replay escapes do nothing", "\\c\\w\\.\\x\\{\\}\\[\\]A", K("A")},
+      {"capital escapes as small ones", "\\0>\\L1000\\DHELLO\\0;\\BX\\NY\\EZ\\UQA", {0, '>', 0, ';', 'A'}},
       {"Ctrl-Z is skipped", "A\x1a" "B", K("AB")},
       {"CR LF is one Enter", "a\r\nb", K("a\rb")},
       {"a CR keeps the key after it", "roof\r\\0<", {'r', 'o', 'o', 'f', '\r', 0, '<'}},
@@ -153,13 +158,24 @@ TEST(DecodeKeyTextTest, ReadsTheTextAsACommandFile) {
   for (const auto& c : cases) EXPECT_EQ(K(DecodeKeyText(c.text)), c.keys) << c.name;
 }
 
+// Whether a file holds an escape that acts on the screen or on the replay
+// (in either case), which the text of keys reads and ignores.
+bool HasScreenEscape(const std::string& file) {
+  for (size_t at = file.find('\\'); at != std::string::npos && at + 1 < file.size();
+       at = file.find('\\', at + 2)) {
+    if (std::string_view("cdelunbwx").find(file[at + 1] | 0x20) != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
 // Where a file holds only keys, its text gives the keys that its replay
 // gives: the two read it with the same decoder.
 TEST(DecodeKeyTextTest, GivesTheKeysOfTheReplay) {
   int compared = 0;
   for (const ReplayCase& c : kReplayCases) {
     if (c.file.find_first_of("\r") != std::string::npos) continue;  // the one difference
-    if (c.file.find_first_of("cdelunbwx") != std::string::npos) continue;  // screen escapes
+    if (HasScreenEscape(c.file)) continue;
     EXPECT_EQ(K(DecodeKeyText(c.file)), c.keys) << c.name;
     ++compared;
   }

@@ -324,6 +324,8 @@ int WaitKey(FieldEntryServices& io) {
       continue;  // the replay goes on at once
     if (replaying && !command.ReplayActive) continue;  // ended: the keyboard now
     if (InputOver(io)) {
+      // The keys have run out: an Esc among them did not end the program.
+      RecordHeldEsc(io.command);
       io.display.Present();
       io.keys.Ended();
       io.frames.Leave();

@@ -144,6 +144,34 @@ HostStatus OpenChecked(const std::string& path, OpenMode mode, int* opened) {
 
 }  // namespace
 
+namespace {
+
+// A setting of the kernel: the number in the file, or -1.
+int64_t KernelSetting(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[32];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return -1;
+  text[got] = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text || value < 0 || value > int64_t{1} << 40) return -1;
+  return value;
+}
+
+}  // namespace
+
+int64_t FileSettleMs(const std::string& vm_settings) {
+  constexpr int64_t kFileTimeGrainMs = 2500;
+  const int64_t expire = KernelSetting(vm_settings + "/dirty_expire_centisecs");
+  const int64_t writeback = KernelSetting(vm_settings + "/dirty_writeback_centisecs");
+  if (expire < 0 || writeback < 0) return kUnknownWriteBackSettleMs;
+  if (writeback == 0) return kNeverSettled;
+  return std::min((expire + writeback) * 10 + kFileTimeGrainMs, kNeverSettled);
+}
+
 SystemHost::SystemHost(SystemHostOptions options)
     : impl_(std::make_unique<Impl>(std::move(options))) {}
 
@@ -247,7 +275,7 @@ bool SystemHost::SettledVersion(FileHandle file, FileVersion* version) {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   const int64_t last_change = std::max(version->modified_ns, version->changed_ns);
-  return nanoseconds(now) - last_change > int64_t{file_settle_ms_} * 1000000;
+  return nanoseconds(now) - last_change > file_settle_ms_ * 1000000;
 }
 
 HostStatus SystemHost::WriteFileCounted(FileHandle file, uint64_t offset, const void* buffer,

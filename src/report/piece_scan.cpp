@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 namespace planx {
 
@@ -63,6 +64,24 @@ uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t size, uint64_t from,
   return 0;
 }
 
+// The LFs of `count` bytes, eight at a time: a byte of `word ^ LFs` is 0
+// where the byte is an LF, and only there adding 7Fh to its low seven bits
+// leaves its top bit clear.
+uint64_t LineFeedsIn(const uint8_t* bytes, size_t count) {
+  constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0AULL;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  uint64_t found = 0;
+  size_t at = 0;
+  for (; at + 8 <= count; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    const uint64_t x = word ^ kLineFeeds;
+    found += static_cast<uint64_t>(__builtin_popcountll(~(((x & kLow7) + kLow7) | x) & ~kLow7));
+  }
+  for (; at < count; ++at) found += bytes[at] == 0x0A;
+  return found;
+}
+
 }  // namespace
 
 int PieceCount(uint64_t size) {
@@ -78,14 +97,18 @@ unsigned ProcessorCount() {
 }
 
 int PieceThreadCount() {
-  constexpr unsigned kMostThreads = 8;
-  return static_cast<int>(std::clamp(ProcessorCount(), 1u, kMostThreads));
+  return static_cast<int>(std::clamp(ProcessorCount(), 1u, unsigned{kMostPieceThreads}));
 }
 
 bool UnixLineEndsOf(SharedPrintFile& file) {
   uint8_t block[kBlockSize];
-  size_t got = 0;
-  return file.ReadAt(0, block, sizeof block, &got) && HasUnixLineEnds(block, got);
+  for (uint64_t at = 0;; at += kBlockSize) {
+    size_t got = 0;
+    if (!file.ReadAt(at, block, sizeof block, &got)) return false;
+    const LineEndKind ends = LineEndsOf(block, got);
+    if (ends != LineEndKind::kUndecided) return ends == LineEndKind::kUnix;
+    if (got < sizeof block) return false;
+  }
 }
 
 std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces,
@@ -122,6 +145,29 @@ bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start) {
   }
   *start = 0;
   return true;
+}
+
+bool CountLineFeeds(SharedPrintFile& file, uint64_t* size, uint64_t* line_feeds) {
+  uint8_t bytes[kLookAhead];
+  uint64_t count = 0;
+  for (uint64_t at = 0;;) {
+    size_t got = 0;
+    if (!file.ReadAt(at, bytes, sizeof bytes, &got)) return false;
+    count += LineFeedsIn(bytes, got);
+    at += got;
+    if (got < sizeof bytes) {
+      *size = at;
+      *line_feeds = count;
+      return true;
+    }
+  }
+}
+
+bool PieceSource::SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) {
+  if (!counted_) counted_ = CountLineFeeds(*file_, &size_, &line_feeds_);
+  *size = size_;
+  *line_feeds = line_feeds_;
+  return counted_;
 }
 
 size_t PieceSource::ReadBlock(uint32_t number, uint8_t* buffer) {

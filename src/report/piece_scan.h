@@ -19,10 +19,11 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <thread>
+#include <new>
 #include <vector>
 
 #include "report/print_file_reader.h"
+#include "report/worker_thread.h"
 
 namespace planx {
 
@@ -76,8 +77,12 @@ uint64_t PieceStartAt(SharedPrintFile& file, uint64_t size, uint64_t at, bool un
 // read that far.
 bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start);
 
-// Whether the file has Unix line ends (HasUnixLineEnds of its first block);
-// false when it cannot be read.
+// The size of the file and the number of LFs in it, read through to its
+// end 64 KB at a time. False when the file cannot be read.
+bool CountLineFeeds(SharedPrintFile& file, uint64_t* size, uint64_t* line_feeds);
+
+// Whether the file has Unix line ends (LineEndsOf its first block that
+// holds a line end); false when it cannot be read.
 bool UnixLineEndsOf(SharedPrintFile& file);
 
 // Blocks for a reader on another thread: from a SharedPrintFile, 64 KB at a
@@ -87,11 +92,17 @@ class PieceSource : public PrintFileSource {
   // The window is made here, on the thread that makes the source, so that
   // the threads of a scan allocate nothing: a thread's first allocation
   // would map a memory arena of its own.
+  // Without the memory for its window (a small limit on the address space)
+  // the source is not usable: every read fails.
   explicit PieceSource(SharedPrintFile* file)
-      : file_(file),
-        window_(std::make_unique_for_overwrite<uint8_t[]>(kWindowBlocks * kBlockSize)) {}
+      : file_(file), window_(new (std::nothrow) uint8_t[kWindowBlocks * kBlockSize]) {
+    failed_ = window_ == nullptr;
+  }
   size_t ReadBlock(uint32_t number, uint8_t* buffer) override;
   void PageSkipped() override {}
+  // Counted once, when a reader first asks.
+  bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) override;
+  bool usable() const { return window_ != nullptr; }
   bool failed() const { return failed_; }
 
  private:
@@ -102,12 +113,18 @@ class PieceSource : public PrintFileSource {
   size_t window_bytes_ = 0;
   bool window_valid_ = false;
   bool failed_ = false;
+  bool counted_ = false;
+  uint64_t size_ = 0;
+  uint64_t line_feeds_ = 0;
 };
 
 // Whether the pieces between the first and the last run on threads of their
 // own, or one after the other on the calling thread (the same readings,
 // for fuzzing without the cost of threads).
 enum class PieceThreads { kMany, kNone };
+
+// The most threads that read the pieces of one scan (PieceThreadCount).
+constexpr int kMostPieceThreads = 8;
 
 // Runs `scan(reader, end, index)` on every piece: piece `index` begins at
 // starts[index] and ends at the next start (the last at kToTheEnd); the scan
@@ -117,7 +134,9 @@ enum class PieceThreads { kMany, kNone };
 // ends as a scan of the whole file would leave it. The pieces between are
 // shared out among the threads (PieceThreadCount, this one too once it has
 // done the first and the last): each takes the next piece that no thread
-// has taken yet, on a reader of its own over `file`. The first piece begins
+// has taken yet, on a reader of its own over `file`. A thread that cannot
+// be had, or the memory for its reader, leaves its share to the others and
+// to this thread; the pieces are the same. The first piece begins
 // as `reader` stands (rewound); the others with LastLineEnd a form feed,
 // the line ends of the file (UnixLineEndsOf) and, when `marks_pages` (the
 // scan takes pages with SkipPage), the mark that SkipPage takes there, else
@@ -151,25 +170,35 @@ size_t ScanPieces(PrintFileReader& reader, SharedPrintFile& file,
       scan(piece_reader, starts[index + 1], index);
     }
   };
-  // One source for each thread that takes pieces, made here so that the
-  // threads allocate nothing; none when there is no piece between the first
-  // and the last.
+  // One source for each thread that takes pieces, this one's first, made
+  // here so that the threads allocate nothing; none when there is no piece
+  // between the first and the last. A source without its memory fails its
+  // reads, and the whole file is read again below.
   const size_t helpers = threads == PieceThreads::kMany
                              ? std::min<size_t>(PieceThreadCount() - 1, last - 1)
                              : 0;
-  std::vector<std::unique_ptr<PieceSource>> sources;
-  if (last > 1) {
-    for (size_t i = 0; i <= helpers; ++i) sources.push_back(std::make_unique<PieceSource>(&file));
+  std::unique_ptr<PieceSource> sources[kMostPieceThreads];
+  const size_t source_count = last > 1 ? helpers + 1 : 0;
+  for (size_t i = 0; i < source_count; ++i) sources[i] = std::make_unique<PieceSource>(&file);
+  struct Helper {
+    decltype(take_pieces)* take;
+    PieceSource* source;
+    void operator()() { (*take)(source); }
+  };
+  Helper work[kMostPieceThreads];
+  WorkerThread running[kMostPieceThreads];
+  size_t used = source_count > 0 ? 1 : 0;  // sources[0] up to here take pieces
+  for (; used < source_count && sources[used]->usable(); ++used) {
+    work[used] = Helper{&take_pieces, sources[used].get()};
+    if (!running[used].Start(&work[used])) break;
   }
-  std::vector<std::thread> running;
-  for (size_t i = 0; i < helpers; ++i) running.emplace_back(take_pieces, sources[i].get());
   scan(reader, starts[1], size_t{0});
   reader.MoveTo(place_of(last));
   scan(reader, kToTheEnd, last);
-  if (!sources.empty()) take_pieces(sources.back().get());
-  for (std::thread& thread : running) thread.join();
+  if (source_count > 0) take_pieces(sources[0].get());
+  for (WorkerThread& thread : running) thread.Join();
   bool failed = false;
-  for (const auto& source : sources) failed |= source->failed();
+  for (size_t i = 0; i < used; ++i) failed |= sources[i]->failed();
   if (!failed) return starts.size();
   reader.MoveTo(start);
   scan(reader, kToTheEnd, size_t{0});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <random>
@@ -21,6 +22,11 @@ class MemoryPrintFile : public PrintFileSource, public SharedPrintFile {
     return Copy(uint64_t{number} * kBlockSize, buffer, kBlockSize);
   }
   void PageSkipped() override {}
+  bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) override {
+    *size = bytes_.size();
+    *line_feeds = static_cast<uint64_t>(std::count(bytes_.begin(), bytes_.end(), '\n'));
+    return true;
+  }
   bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) override {
     if (offset + count > failing_from) return false;
     *got = Copy(offset, buffer, count);

@@ -14,6 +14,8 @@ constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kBackslash = 0x5C;
 constexpr uint8_t kPageBreak = 0x02;  // another form feed
 constexpr int16_t kDropped = -1;
+// A byte that the mapping drops (SUB), to fill a block with nothing.
+constexpr uint8_t kDroppedByte = 0x1A;
 
 // What each byte of the file is delivered as; kDropped for the bytes that
 // are skipped (LF, SUB and the ESC that starts a printer escape sequence).
@@ -184,9 +186,11 @@ constexpr int kActivityTextsEnd = activity_line::kFinish + date_time::kLength;
 
 }  // namespace
 
-bool HasUnixLineEnds(const uint8_t* block, size_t size) {
-  return std::memchr(block, kLineFeed, size) != nullptr &&
-         std::memchr(block, PrintFileReader::kCarriageReturn, size) == nullptr;
+LineEndKind LineEndsOf(const uint8_t* block, size_t size) {
+  if (std::memchr(block, PrintFileReader::kCarriageReturn, size) != nullptr)
+    return LineEndKind::kCarriageReturn;
+  if (std::memchr(block, kLineFeed, size) != nullptr) return LineEndKind::kUnix;
+  return LineEndKind::kUndecided;
 }
 
 PrintFileReader::PrintFileReader(PrintFileSource* source) : source_(source) {
@@ -198,6 +202,7 @@ PrintFileReader::PrintFileReader(PrintFileSource* source) : source_(source) {
 }
 
 void PrintFileReader::Rewind() {
+  told_size_ = false;
   next_block_ = 0;
   position_ = kBlockSize;
   resume_position_ = 0;
@@ -210,14 +215,52 @@ bool PrintFileReader::ReadNextBlock() {
   ++next_block_;
   const int resume = resume_position_;
   resume_position_ = 0;
-  if (got == 0) {
+  if (block_in_buffer_ == 0 && got > 0) SetUnixLineEnds(FirstBlockTellsUnixLineEnds(got));
+  if (FillUp(got) == 0) {
     position_ = kBlockSize;
     return false;
   }
-  std::memset(buffer_ + got, 0, kBlockSize - got);
-  if (block_in_buffer_ == 0) SetUnixLineEnds(HasUnixLineEnds(buffer_, got));
   position_ = resume;
   return true;
+}
+
+size_t PrintFileReader::FillUp(size_t got) {
+  uint64_t size = 0, line_feeds = 0;
+  const uint64_t block_start = uint64_t{block_in_buffer_} * kBlockSize;
+  const uint64_t blanks_from = block_start + got;
+  // A source that ended before the end of the file (a termination signal, a
+  // file that changed meanwhile) ends the reading there, as for any file.
+  if (!unix_line_ends_ || got == kBlockSize || (got == 0 && block_in_buffer_ == 0) ||
+      !SizeAndLineFeeds(&size, &line_feeds) ||
+      (got > 0 ? blanks_from != size : block_start < size)) {
+    std::memset(buffer_ + got, 0, kBlockSize - got);
+    return got;
+  }
+  // The twin is longer by a CR for each LF; its blanks follow the last byte.
+  const uint64_t twin_blanks = (kBlockSize - (size + line_feeds) % kBlockSize) % kBlockSize;
+  const uint64_t blanks_to = std::min(size + twin_blanks, block_start + kBlockSize);
+  const size_t blanks = blanks_to > blanks_from ? static_cast<size_t>(blanks_to - blanks_from) : 0;
+  if (got == 0 && blanks == 0) return 0;
+  std::memset(buffer_ + got, 0, blanks);
+  std::memset(buffer_ + got + blanks, kDroppedByte, kBlockSize - got - blanks);
+  return got > 0 ? got : kBlockSize;
+}
+
+bool PrintFileReader::SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) {
+  if (!told_size_) told_size_ = source_->SizeAndLineFeeds(&told_bytes_, &told_line_feeds_);
+  *size = told_bytes_;
+  *line_feeds = told_line_feeds_;
+  return told_size_;
+}
+
+bool PrintFileReader::FirstBlockTellsUnixLineEnds(size_t got) {
+  LineEndKind ends = LineEndsOf(buffer_, got);
+  uint8_t later[kBlockSize];
+  for (uint32_t number = 1; ends == LineEndKind::kUndecided && got == kBlockSize; ++number) {
+    got = std::min<size_t>(source_->ReadBlock(number, later), kBlockSize);
+    ends = LineEndsOf(later, got);
+  }
+  return ends == LineEndKind::kUnix;
 }
 
 void PrintFileReader::SetUnixLineEnds(bool unix_line_ends) {
@@ -360,6 +403,7 @@ ReaderPlace PrintFileReader::Place() const {
 }
 
 void PrintFileReader::MoveTo(const ReaderPlace& place) {
+  told_size_ = false;
   next_block_ = static_cast<uint32_t>(place.offset / kBlockSize);
   position_ = kBlockSize;
   resume_position_ = static_cast<int>(place.offset % kBlockSize);
@@ -369,6 +413,7 @@ void PrintFileReader::MoveTo(const ReaderPlace& place) {
 }
 
 void PrintFileReader::ReturnToMark() {
+  told_size_ = false;
   next_block_ = mark_.block;
   resume_position_ = mark_.position;
   ReadNextBlock();

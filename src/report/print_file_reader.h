@@ -7,10 +7,16 @@
 // Pages end with a form feed; a backslash and the byte 02h count as form
 // feeds. Lines end with CR (the LF after it is dropped) or with the form
 // feed that ends their page. A file with Unix line ends, whose first block
-// holds an LF and no CR (a report that went through a Unix tool), is read
-// as if each LF were CR LF: there the LF ends a line as the CR would. A short last block is completed with NUL bytes,
+// with a line end holds an LF and no CR (a report that went through a Unix
+// tool), is read as if each LF were CR LF: there the LF ends a line as the
+// CR would. A short last block is completed with NUL bytes,
 // which read as blanks: every file that is not a multiple of 4096 bytes long
-// delivers blanks up to the end of its last block before end of file.
+// delivers blanks up to the end of its last block before end of file. A
+// file with Unix line ends delivers the blanks that its twin with CR LF line
+// ends would (as far as its source tells its size and its LFs): as many as
+// that twin's last block leaves, in its own last block (the rest of which
+// holds bytes that the mapping drops) or in one more block, so that the
+// twins read alike to their ends.
 //
 // Nothing here allocates, and the line and page scans look at the few bytes
 // that matter with a tight loop over the block, because the charts re-read
@@ -40,6 +46,11 @@ class PrintFileSource {
   // Called each time SkipPage takes a form feed, so that the clock keeps
   // running during long scans.
   virtual void PageSkipped() = 0;
+
+  // The size of the file and the number of LFs in it, for the last block of
+  // a file with Unix line ends (see PrintFileReader). False when the source
+  // cannot tell: that block is then filled up as any file's.
+  virtual bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) { return false; }
 };
 
 // A place in the file: a block and the index of the next character in it
@@ -61,12 +72,15 @@ struct ReaderPlace {
   bool operator==(const ReaderPlace&) const = default;
 };
 
-// Whether a file whose first block is `size` bytes at `block` has Unix line
-// ends: the block holds an LF and no CR. Decided on the first block alone,
-// which every reading from the start reads anyway, so that it costs no read
-// of its own; a report with CR LF line ends has its first CR there unless
-// its first 4096 bytes hold no line end at all.
-bool HasUnixLineEnds(const uint8_t* block, size_t size);
+// How the lines of a file end, as the first block that holds a line end at
+// all (a CR or an LF) tells: Unix line ends when that block holds an LF and
+// no CR. That is normally the first block, which every reading from the
+// start reads anyway; only a file whose first line is longer than a block
+// costs reads of its own.
+enum class LineEndKind { kUndecided, kCarriageReturn, kUnix };
+// What the `size` bytes at `block` tell: kUndecided when they hold neither
+// CR nor LF.
+LineEndKind LineEndsOf(const uint8_t* block, size_t size);
 
 // The mark that SkipPage takes when the form feed it takes is the byte just
 // before `offset` (offset 0: the start of the file, as after Rewind).
@@ -119,7 +133,8 @@ class PrintFileReader {
   void ReturnToMark();
 
   // How the lines of the file end, as decided when its first block was read
-  // last (HasUnixLineEnds), or as MoveTo set it.
+  // last (LineEndsOf that block, or of the first later one with a line end),
+  // or as MoveTo set it.
   bool UnixLineEnds() const { return unix_line_ends_; }
 
   // True when ReportLine holds "/" in columns 2, 5, 17 and 20 and ":" in
@@ -173,6 +188,16 @@ class PrintFileReader {
   // start; the first block decides how lines end. False at the end of the
   // file.
   bool ReadNextBlock();
+  // Whether the file has Unix line ends, with its first block in the buffer
+  // (`got` bytes): told by the first block with a line end, looked for on
+  // in the blocks that follow when the first holds none.
+  bool FirstBlockTellsUnixLineEnds(size_t got);
+  // Fills up the block in the buffer, of which `got` bytes were read, and
+  // returns how much of it the file holds: 0 for none (the end of the
+  // file), kBlockSize for a block of the blanks of a Unix file's twin.
+  size_t FillUp(size_t got);
+  // The source's SizeAndLineFeeds, asked once in a reading.
+  bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds);
   void SetUnixLineEnds(bool unix_line_ends);
 
   // The whole of ReadLine for a line that lies in the buffer, begins at the
@@ -211,6 +236,11 @@ class PrintFileReader {
   bool unix_line_ends_ = false;
   const int16_t* map_;
   uint8_t second_line_end_;
+  // What the source told of the file's size and LFs (SizeAndLineFeeds),
+  // asked once in a reading: until the next Rewind, MoveTo or ReturnToMark.
+  bool told_size_ = false;
+  uint64_t told_bytes_ = 0;
+  uint64_t told_line_feeds_ = 0;
 };
 
 }  // namespace planx

@@ -36,6 +36,11 @@ class StringSource : public PrintFileSource {
     return count;
   }
   void PageSkipped() override { ++pages_skipped; }
+  bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) override {
+    *size = data.size();
+    *line_feeds = static_cast<uint64_t>(std::count(data.begin(), data.end(), '\n'));
+    return true;
+  }
 
   std::string data;
   std::vector<uint32_t> blocks_read;
@@ -64,12 +69,8 @@ std::string RestOfFile(PrintFileReader& reader) {
 
 std::string Repeat(int count, char c) { return std::string(count, c); }
 
-// The rule for Unix line ends, written out: an LF and no CR in the first
-// 4096 bytes.
-bool UnixFile(const std::string& data) {
-  const std::string first = data.substr(0, kBlockSize);
-  return first.find('\n') != std::string::npos && first.find('\r') == std::string::npos;
-}
+// The rule for Unix line ends, written out (plain_reader.h).
+bool UnixFile(const std::string& data) { return PlainUnixLineEnds(data); }
 
 // The file with every CR made an LF: Unix line ends.
 std::string WithoutCr(std::string data) {
@@ -158,8 +159,9 @@ TEST(PrintFileReaderMapping, RunOfDroppedBytesAtTheEndGivesTheBlockPadding) {
   EXPECT_EQ(RestOfFile(h.reader), "\r" + Repeat(kBlockSize - 4, 'a'));
 }
 
-// Unix line ends are decided on the first block alone, each time it is read.
-TEST(PrintFileReaderMapping, TheFirstBlockDecidesHowLinesEnd) {
+// Unix line ends are decided on the first block that holds a line end, each
+// time the first block is read.
+TEST(PrintFileReaderMapping, TheFirstBlockWithALineEndDecidesHowLinesEnd) {
   const struct {
     const char* name;
     std::string data;
@@ -174,6 +176,14 @@ TEST(PrintFileReaderMapping, TheFirstBlockDecidesHowLinesEnd) {
       {"LF, a CR in the second block", "a\n" + Repeat(kBlockSize, 'b') + "\r\n", true},
       {"a CR in the second block only", Repeat(kBlockSize, 'b') + "\r\n", false},
       {"LF at the last byte of the first block", Repeat(kBlockSize - 1, 'b') + "\n\r", true},
+      {"an LF in the second block only", Repeat(kBlockSize, 'b') + "a\nb\n", true},
+      {"a first line of two blocks, then LF", Repeat(2 * kBlockSize + 5, 'b') + "\na\n", true},
+      {"LF and CR in the second block", Repeat(kBlockSize, 'b') + "a\nb\r\n", false},
+      {"LF in the second block, CR in the third",
+       Repeat(kBlockSize + 10, 'b') + "\n" + Repeat(kBlockSize, 'c') + "\r", true},
+      {"CR LF after a long first line", Repeat(kBlockSize + 900, 'b') + "\r\na\r\n", false},
+      {"a page end is no line end", Repeat(kBlockSize - 1, 'b') + "\f" + "a\nb\n", true},
+      {"two blocks without a line end", Repeat(2 * kBlockSize, 'b'), false},
   };
   for (const auto& c : cases) {
     Harness h(c.data);
@@ -480,8 +490,11 @@ TEST(PrintFileReaderPages, ReturnToMarkRereadsTheMarksBlockAndGoesOn) {
     const size_t padded = (c.data.size() + kBlockSize - 1) / kBlockSize * kBlockSize;
     const std::string expected = c.data.substr(after) + Repeat(padded - c.data.size(), ' ');
     EXPECT_EQ(RestOfFile(h.reader), expected);
+    const size_t reads_before = h.source.blocks_read.size();
     h.reader.ReturnToMark();
-    EXPECT_EQ(h.source.blocks_read.back(), mark.block) << "the mark's block is read again";
+    // The first block, read again, may look on for its line ends.
+    ASSERT_GT(h.source.blocks_read.size(), reads_before);
+    EXPECT_EQ(h.source.blocks_read[reads_before], mark.block) << "the mark's block is read again";
     EXPECT_EQ(h.reader.Mark(), mark);
     EXPECT_EQ(RestOfFile(h.reader), expected);
   }
@@ -861,6 +874,72 @@ TEST(PrintFileReaderRandom, SkimmedLinesReadAsThePlainReader) {
       ASSERT_EQ(more, by_page ? plain.SkipPage() : plain.SkipLine()) << "step " << step;
       if (!more) break;
     }
+  }
+}
+
+// ---- Twins ---------------------------------------------------------------
+
+// Every page as a chart reads it (its heading, what ended it, the lines
+// up to the next page) and every line, to the end of the file.
+std::string ReadingOf(const std::string& data) {
+  Harness h(data);
+  std::string trace;
+  do {
+    const int end = h.reader.ReadLine();
+    trace += std::to_string(end) + ":" +
+             std::string(reinterpret_cast<const char*>(h.reader.ReportLine()), 160) + "\n";
+    if (end == 0) break;
+  } while (h.reader.SkipLine());
+  h.reader.Rewind();
+  do {
+    trace += "page " + std::to_string(h.reader.ReadLine()) + "\n";
+  } while (h.reader.SkipPage());
+  return trace;
+}
+
+// A file with Unix line ends and its twin with CR LF line ends read alike
+// to their ends, whichever of them is a multiple of 4096 bytes long: the
+// blanks after the last byte are those of the twin.
+TEST(PrintFileReaderTwins, ReadAlikeToTheEnd) {
+  // 300 lines and a page end, then a last line of `tail` bytes, with or
+  // without its own LF and a page end after it.
+  auto lf_file = [](int tail, const std::string& after) {
+    std::string data;
+    for (int i = 0; i < 300; ++i) data += "line " + std::to_string(i) + "\n";
+    return data + "\f" + Repeat(tail, 't') + after;
+  };
+  auto twin_of = [](const std::string& lf) {
+    std::string twin;
+    for (const char c : lf) twin += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return twin;
+  };
+  auto blanks = [](size_t size) { return (kBlockSize - size % kBlockSize) % kBlockSize; };
+  const struct {
+    const char* name;
+    std::string after;  // after the last line's bytes
+    bool (*fits)(size_t lf_blanks, size_t twin_blanks);
+  } cases[] = {
+      {"the LF file a multiple of 4096, its twin not", "\n\f",
+       [](size_t lf, size_t twin) { return lf == 0 && twin >= 200; }},
+      {"the twin a multiple of 4096, the LF file not", "\n\f",
+       [](size_t lf, size_t twin) { return twin == 0 && lf >= 200; }},
+      {"few blanks after the twin, many after the LF file", "\n\f",
+       [](size_t lf, size_t twin) { return twin > 0 && twin < 100 && lf >= 200; }},
+      {"many blanks after the twin, few after the LF file", "\n",
+       [](size_t lf, size_t twin) { return lf > 0 && lf < 100 && twin >= 200; }},
+      {"a last line without its line end", "",
+       [](size_t lf, size_t twin) { return lf == 0 && twin >= 200; }},
+  };
+  for (const auto& c : cases) {
+    int tail = 0;
+    while (tail < 2 * kBlockSize &&
+           !c.fits(blanks(lf_file(tail, c.after).size()),
+                   blanks(twin_of(lf_file(tail, c.after)).size())))
+      ++tail;
+    ASSERT_LT(tail, 2 * kBlockSize) << c.name;
+    const std::string lf = lf_file(tail, c.after);
+    ASSERT_TRUE(UnixFile(lf)) << c.name;
+    EXPECT_EQ(ReadingOf(lf), ReadingOf(twin_of(lf))) << c.name;
   }
 }
 

@@ -35,8 +35,10 @@ void Dispatch(Planx& planx, int key);
   shell.RestartKey = 0;
   shell.Restarting = restarting;
   // The frame entered reads the print file as it is now (when it is
-  // watched and has been replaced meanwhile, through the new file).
-  planx.host.TakeFileChange();
+  // watched and has been replaced meanwhile, through the new file), and
+  // charts it as a run started on it would: a span that the charts found
+  // in the old file is forgotten.
+  if (planx.host.TakeFileChange() || restarting) planx.chart.ForgetSpan();
   planx.entry.FieldTouched = false;
   throw FrameSwitch{key};
 }

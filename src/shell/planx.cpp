@@ -97,6 +97,20 @@ bool DosPrintSource::ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size
          host_.ReadFile(file_.handle, offset, buffer, count, got) == HostStatus::kOk;
 }
 
+bool DosPrintSource::SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) {
+  FileVersion version;
+  const bool settled = Version(&version);
+  if (!(settled && counted_settled_ && counted_version_ == version)) {
+    counted_settled_ = false;
+    if (!CountLineFeeds(*this, &counted_size_, &counted_line_feeds_)) return false;
+    counted_settled_ = settled;
+    counted_version_ = version;
+  }
+  *size = counted_size_;
+  *line_feeds = counted_line_feeds_;
+  return true;
+}
+
 bool DosPrintSource::Version(FileVersion* version) {
   *version = FileVersion{};
   return file_.IsOpen() && host_.SettledVersion(file_.handle, version);

@@ -84,6 +84,8 @@ class DosPrintSource : public PrintFileSource, public SharedPrintFile {
   size_t ReadBlock(uint32_t number, uint8_t* buffer) override;
   void PageSkipped() override;
   bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) override;
+  // Counted again unless the file is the settled version counted last.
+  bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) override;
   // The version of the print file as it is now (see Host::SettledVersion);
   // true when it is settled.
   bool Version(FileVersion* version);
@@ -100,6 +102,11 @@ class DosPrintSource : public PrintFileSource, public SharedPrintFile {
   size_t window_bytes_ = 0;     // bytes of the file in the window
   bool window_valid_ = false;
   uint32_t last_block_ = 0;     // the block served last
+  // The LFs counted last, and the settled version they were counted in.
+  bool counted_settled_ = false;
+  FileVersion counted_version_;
+  uint64_t counted_size_ = 0;
+  uint64_t counted_line_feeds_ = 0;
 };
 
 class Planx;
