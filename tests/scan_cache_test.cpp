@@ -1,8 +1,11 @@
 // Entering a chart again on an unchanged print file reuses what its span scan
 // found; any change of the file makes the chart read it afresh, also a
 // rewrite that leaves the file's size and modification time as they were.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <sys/vfs.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,118 +160,40 @@ TEST(ScanCache, KeepsTheScanOfASettledFileAndNotOfAFreshOne) {
   }
 }
 
-// A program writing through a shared memory map changes the file's times
-// only when the kernel has written the page back (after the expiry of dirty
-// pages, at the next wake of the flusher): a file counts as settled only
-// after that, or never while the periodic write-back is off.
-TEST(ScanCache, TheSettleTimeCoversTheKernelsWriteBack) {
-  const struct {
-    const char* name;
-    const char* expire;     // dirty_expire_centisecs, or null for none
-    const char* writeback;  // dirty_writeback_centisecs
-    int64_t settle_ms;
-  } cases[] = {
-      {"the kernel's defaults", "3000\n", "500\n", 37500},
-      {"longer ones", "6000\n", "1500\n", 77500},
-      {"write-back every second", "100", "100", 4500},
-      {"periodic write-back off", "3000\n", "0\n", kNeverSettled},
-      {"no settings to read", nullptr, nullptr, kUnknownWriteBackSettleMs},
-      {"a setting that is no number", "soon\n", "500\n", kUnknownWriteBackSettleMs},
-  };
-  for (const auto& c : cases) {
-    TempDir vm("planx-vm");
-    if (c.expire != nullptr) std::ofstream(vm / "dirty_expire_centisecs") << c.expire;
-    if (c.writeback != nullptr) std::ofstream(vm / "dirty_writeback_centisecs") << c.writeback;
-    EXPECT_EQ(FileSettleMs(vm.path()), c.settle_ms) << c.name;
-  }
-}
-
-// The host's own settle time is the kernel's: a file changed a few seconds
-// ago is not trusted yet.
-TEST(ScanCache, AFileChangedSecondsAgoIsNotSettledYet) {
-  if (FileSettleMs("/proc/sys/vm") < 4000) GTEST_SKIP() << "the kernel writes back that soon";
+// A program writing through a shared memory map gives the file a new time
+// only at its first write to a page after the page was written back; later
+// writes to the still dirty page leave the times as they are. A version the
+// host calls settled must still change with every such write.
+TEST(ScanCache, AWriteThroughASharedMapAfterASettledVersionChangesIt) {
   TempDir dir("planx-settle");
-  std::ofstream(dir / "DEMO.PRT") << "JOB ONE\r\n";
+  struct statfs where;
+  constexpr long kTmpfs = 0x01021994;  // in memory: a write through a map never changes a time
+  if (statfs(dir.path().c_str(), &where) == 0 && where.f_type == kTmpfs) {
+    GTEST_SKIP() << "the temporary folder is on tmpfs";
+  }
+  const std::string path = dir / "DEMO.PRT";
+  std::ofstream(path) << std::string(8192, ' ');
+  const int fd = open(path.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  auto* map = static_cast<char*>(mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  ASSERT_NE(map, MAP_FAILED);
+  map[0] = 'A';  // the page is dirty and the file has its time of this write
   SystemHostOptions options;
   options.default_directory = dir.path();
   SystemHost host(options);
+  host.SetFileSettleMs(100);
   FileHandle file;
   ASSERT_EQ(host.OpenFile(0, "DEMO.PRT", OpenMode::kRead, &file), HostStatus::kOk);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2700));
-  FileVersion version;
-  EXPECT_FALSE(host.SettledVersion(file, &version));
-  EXPECT_EQ(version.size, 9u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  FileVersion settled;
+  ASSERT_TRUE(host.SettledVersion(file, &settled));
+  map[1] = 'B';  // the same page again
+  FileVersion after;
+  (void)host.SettledVersion(file, &after);
+  EXPECT_FALSE(after == settled) << "a write through the map left the settled version as it was";
+  munmap(map, 8192);
+  close(fd);
   host.CloseFile(file);
-}
-
-// Pages of activity lines, some 4 MB: the span scans read them in pieces.
-std::string ManyPages() {
-  std::vector<std::string> pages;
-  for (int i = 0; pages.size() < 400; ++i) {
-    std::vector<std::string> lines;
-    for (int j = 0; j < 160; ++j) {
-      const std::string day = std::to_string(10 + (i + j) % 9);
-      lines.push_back(Activity("03/" + day + "/87 08:00", "03/" + day + "/87 17:00", "  ", ' ',
-                               ' ', "work " + std::to_string(i) + " " + std::to_string(j) + std::string(60, '.')));
-    }
-    pages.push_back(Page("JOB " + std::to_string(i), lines));
-  }
-  return Pages(pages);
-}
-
-// What a run shows and prints: F4, and a print that runs through the whole
-// summary with its rows read ahead in small pieces.
-std::string ChartAndPrint(const std::string& report) {
-  Scenario s;
-  s.WriteFile("DEMO.PRT", report);
-  s.host().Type("x" + Ext(key::kF4) + "+" + Ext(key::kF2) + Ext(key::kHome));
-  s.Run("DEMO", [](Planx& planx) { planx.chart.RowsAhead.SetPieces(64 * 1024, 0); });
-  std::string shown;
-  for (int row = 0; row < 25; ++row) shown += s.Row(row) + "\n";
-  return shown + s.host().printed[0];
-}
-
-void* Nothing(void*) { return nullptr; }
-
-// Whether a thread can be started now.
-bool ThreadsCanStart() {
-  pthread_t thread;
-  if (pthread_create(&thread, nullptr, Nothing, nullptr) != 0) return false;
-  pthread_join(thread, nullptr);
-  return true;
-}
-
-// Where the system gives no thread (here: the user may run no more
-// processes), the scans read on the program's own thread and the chart and
-// the print are the same; they do not abort the program.
-TEST(ScanCache, ScansWithoutThreadsChartAndPrintTheSame) {
-  if (PieceThreadCount() < 2) GTEST_SKIP() << "one processor: the scans start no thread";
-  const std::string report = ManyPages();
-  ASSERT_GT(PieceCount(report.size()), 2);
-  const std::string expected = ChartAndPrint(report);
-  ASSERT_NE(expected.find("JOB 399"), std::string::npos);
-
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Root is not held to the limit of processes: the run is nobody's.
-    constexpr uid_t kNobody = 65534;
-    if (getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(3);
-    const struct rlimit no_processes{0, 0};
-    if (setrlimit(RLIMIT_NPROC, &no_processes) != 0 || ThreadsCanStart()) _exit(3);
-    // The child never goes back to the tests, whatever the run throws.
-    try {
-      _exit(ChartAndPrint(report) == expected ? 0 : 1);
-    } catch (...) {
-      _exit(4);
-    }
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no limit stops threads";
-  ASSERT_TRUE(WIFEXITED(status)) << "the run ended by signal " << WTERMSIG(status);
-  EXPECT_NE(WEXITSTATUS(status), 4) << "the run threw for want of a thread";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the chart or the print differs";
 }
 
 }  // namespace

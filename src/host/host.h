@@ -163,8 +163,12 @@ class Host {
   // have a grain (a clock tick, a second or two on some file systems), so a
   // file changed within the last grain may change again without showing it;
   // such a file, a handle that is not open and a host that cannot tell give
-  // false. `*version` is filled in whenever the host can tell it, settled or
-  // not.
+  // false. A program that writes the file through a shared memory map gives
+  // it a new time only at the first write to a page after the page was
+  // written back, so a settled version is one whose pages the host has had
+  // written back (once a version): every later write then shows. A file
+  // whose pages cannot be written back is not settled. `*version` is filled
+  // in whenever the host can tell it, settled or not.
   virtual bool SettledVersion(FileHandle file, FileVersion* version) = 0;
 
   // Writes all `count` bytes at `offset`; kOk. kDiskFull when there is no

@@ -28,6 +28,10 @@ struct OpenFileEntry {
   bool read_only = false;
   std::string directory;  // where the file was found, and its host name
   std::string name;
+  // The version at which the file's pages were last written back
+  // (SettledVersion), if any.
+  bool synced = false;
+  FileVersion synced_version = {};
 };
 
 
@@ -142,35 +146,20 @@ HostStatus OpenChecked(const std::string& path, OpenMode mode, int* opened) {
   return HostStatus::kOk;
 }
 
-}  // namespace
-
-namespace {
-
-// A setting of the kernel: the number in the file, or -1.
-int64_t KernelSetting(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  char text[32];
-  const ssize_t got = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (got <= 0) return -1;
-  text[got] = 0;
-  char* end = nullptr;
-  const long long value = std::strtoll(text, &end, 10);
-  if (end == text || value < 0 || value > int64_t{1} << 40) return -1;
-  return value;
+// The version of the open file `fd`: false when it cannot be asked.
+bool VersionOf(int fd, FileVersion* version) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  auto nanoseconds = [](const struct timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  *version = FileVersion{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                         static_cast<uint64_t>(st.st_size), nanoseconds(st.st_mtim),
+                         nanoseconds(st.st_ctim)};
+  return true;
 }
 
 }  // namespace
-
-int64_t FileSettleMs(const std::string& vm_settings) {
-  constexpr int64_t kFileTimeGrainMs = 2500;
-  const int64_t expire = KernelSetting(vm_settings + "/dirty_expire_centisecs");
-  const int64_t writeback = KernelSetting(vm_settings + "/dirty_writeback_centisecs");
-  if (expire < 0 || writeback < 0) return kUnknownWriteBackSettleMs;
-  if (writeback == 0) return kNeverSettled;
-  return std::min((expire + writeback) * 10 + kFileTimeGrainMs, kNeverSettled);
-}
 
 SystemHost::SystemHost(SystemHostOptions options)
     : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -262,20 +251,25 @@ HostStatus SystemHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, 
 }
 
 bool SystemHost::SettledVersion(FileHandle file, FileVersion* version) {
-  const OpenFileEntry* entry = impl_->Entry(file);
-  struct stat st;
-  if (entry == nullptr || fstat(entry->fd, &st) != 0) return false;
-  auto nanoseconds = [](const struct timespec& t) {
-    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-  };
-  *version = FileVersion{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                         static_cast<uint64_t>(st.st_size), nanoseconds(st.st_mtim),
-                         nanoseconds(st.st_ctim)};
+  OpenFileEntry* entry = impl_->Entry(file);
+  if (entry == nullptr || !VersionOf(entry->fd, version)) return false;
   // File times come from the real-time clock, whatever the program's clock says.
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t now_ns = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
   const int64_t last_change = std::max(version->modified_ns, version->changed_ns);
-  return nanoseconds(now) - last_change > file_settle_ms_ * 1000000;
+  if (now_ns - last_change <= int64_t{file_settle_ms_} * 1000000) return false;
+  if (entry->synced && entry->synced_version == *version) return true;
+  // A page that a program changed through a shared memory map takes further
+  // writes without a new file time until the kernel has written it back.
+  // Writing the pages back now makes the next write through any map give
+  // the file a new time, so this version stays true of the contents.
+  if (fdatasync(entry->fd) != 0) return false;
+  FileVersion after;
+  if (!VersionOf(entry->fd, &after) || !(after == *version)) return false;
+  entry->synced = true;
+  entry->synced_version = *version;
+  return true;
 }
 
 HostStatus SystemHost::WriteFileCounted(FileHandle file, uint64_t offset, const void* buffer,

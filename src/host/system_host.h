@@ -36,20 +36,6 @@ struct SystemHostOptions {
   int printer_timeout_seconds = 0;
 };
 
-// How long after its last change a file counts as settled (SettledVersion),
-// in milliseconds: longer than the coarsest grain of file times in use (FAT
-// keeps two seconds), and longer than the kernel may leave a page that a
-// program changed through a shared memory map unwritten. Until that page
-// is written back, further writes to it change neither file time; the
-// kernel writes a page back once it has been dirty for
-// dirty_expire_centisecs, at the next wake of the flusher, every
-// dirty_writeback_centisecs. Those two are read from `vm_settings` (the
-// kernel's /proc/sys/vm). Without them, kUnknownWriteBackSettleMs; with
-// the periodic write-back off, kNeverSettled.
-int64_t FileSettleMs(const std::string& vm_settings);
-constexpr int64_t kUnknownWriteBackSettleMs = 300 * 1000;
-constexpr int64_t kNeverSettled = int64_t{1} << 40;  // some 35 years
-
 class SystemHost : public Host {
  public:
   explicit SystemHost(SystemHostOptions options);
@@ -112,7 +98,7 @@ class SystemHost : public Host {
 
   // How long after its last change a file counts as settled
   // (SettledVersion); tests shorten it.
-  void SetFileSettleMs(int64_t ms) { file_settle_ms_ = ms; }
+  void SetFileSettleMs(int ms) { file_settle_ms_ = ms; }
 
   // The directory and host name of an open file; false for no open file.
   bool FileLocation(FileHandle file, std::string* directory, std::string* name) const;
@@ -129,7 +115,9 @@ class SystemHost : public Host {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  int64_t file_settle_ms_ = FileSettleMs("/proc/sys/vm");
+  // More than the coarsest grain of file times in use (FAT keeps two
+  // seconds).
+  int file_settle_ms_ = 2500;
 };
 
 }  // namespace planx
