@@ -69,9 +69,17 @@ int main(int argc, char** argv) {
       note = EndNote(program, options.system.default_directory);
     }
     host.CloseAll();
-    std::string output = host.Output(options.batch_output);
-    std::fwrite(output.data(), 1, output.size(), stdout);
-    std::fflush(stdout);
+    if (options.batch_output == BatchOutput::kSvg || options.batch_output == BatchOutput::kPng) {
+      // A screen that could not be pictured ends the run as a failure.
+      if (!host.WritePicture(options.batch_output, STDOUT_FILENO, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        code = 1;
+      }
+    } else {
+      std::string output = host.Output(options.batch_output);
+      std::fwrite(output.data(), 1, output.size(), stdout);
+      std::fflush(stdout);
+    }
     host.CopyPrinterMessages(STDERR_FILENO);
     std::fputs(note.c_str(), stderr);
     return code;

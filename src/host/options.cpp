@@ -27,6 +27,8 @@ const char kUsage[] =
     "                      (\\0> is F4, \\0H cursor up)\n"
     "  --ansi              batch output with colours\n"
     "  --html              batch output as one HTML page\n"
+    "  --svg               batch output as an SVG picture (its text selectable)\n"
+    "  --png               batch output as a PNG picture of 800 x 500 pixels\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "  --                  the end of the options: a PROJECT may then begin with -\n";
@@ -81,7 +83,14 @@ bool TakeProject(const std::string& argument, Options* options, std::string* err
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
                   std::string* error) {
-  bool keys_given = false, ansi_given = false, html_given = false, options_ended = false;
+  bool keys_given = false, options_ended = false;
+  // A form of the batch screen, and whether a different one was also given.
+  bool form_given = false, forms_differ = false;
+  auto take_form = [&](BatchOutput form) {
+    forms_differ = forms_differ || (form_given && options->batch_output != form);
+    options->batch_output = form;
+    form_given = true;
+  };
   bool terminal_given = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -115,11 +124,13 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
     } else if (argument == "--batch") {
       options->batch = true;
     } else if (argument == "--ansi") {
-      options->batch_output = BatchOutput::kAnsi;
-      ansi_given = true;
+      take_form(BatchOutput::kAnsi);
     } else if (argument == "--html") {
-      options->batch_output = BatchOutput::kHtml;
-      html_given = true;
+      take_form(BatchOutput::kHtml);
+    } else if (argument == "--svg") {
+      take_form(BatchOutput::kSvg);
+    } else if (argument == "--png") {
+      take_form(BatchOutput::kPng);
     } else if (argument == "--keys") {
       if (!value(&options->keys)) return false;
       keys_given = true;
@@ -161,16 +172,16 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
       return false;
     }
   }
-  if (ansi_given && html_given) {
-    *error = "planx: --ansi and --html exclude each other: choose one";
+  if (forms_differ) {
+    *error = "planx: --ansi, --html, --svg and --png exclude each other: choose one";
     return false;
   }
   if (terminal_given && options->batch) {
     *error = "planx: --no-mouse and --watch are for a terminal, not --batch";
     return false;
   }
-  if ((keys_given || ansi_given || html_given) && !options->batch) {
-    *error = "planx: --keys, --ansi and --html go with --batch";
+  if ((keys_given || form_given) && !options->batch) {
+    *error = "planx: --keys, --ansi, --html, --svg and --png go with --batch";
     return false;
   }
   return true;

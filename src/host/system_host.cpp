@@ -359,6 +359,8 @@ void SystemHost::CopyPrinterMessages(int fd) const {
   for (const auto& printer : impl_->printers) printer->CopyMessages(fd);
 }
 
+CairoLibrary& SystemHost::Cairo() { return impl_->cairo; }
+
 void SystemHost::PrintersIdle() {
   const auto now = std::chrono::steady_clock::now();
   for (auto& printer : impl_->printers) printer->Idle(now);

@@ -19,6 +19,8 @@
 
 namespace planx {
 
+class CairoLibrary;
+
 struct SystemHostOptions {
   // Directory of the default drive (the current directory when empty).
   std::string default_directory;
@@ -97,6 +99,8 @@ class SystemHost : public Host {
  protected:
   // Lets a waiting host close spooler jobs that have been idle for a while.
   void PrintersIdle();
+  // The cairo library the host's documents are made with.
+  CairoLibrary& Cairo();
 
  private:
   struct Impl;
