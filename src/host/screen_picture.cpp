@@ -223,7 +223,8 @@ void AppendBackgrounds(std::string* out, const CellLook* row, int y) {
 // character at its cell. Characters drawn as shapes are in spans of their
 // own that are not painted.
 void AppendText(std::string* out, const CellLook* row, int y) {
-  *out += "<text y=\"" + Number(y + kPictureBaseline) + "\">";
+  *out += "<text y=\"" + Number(y + kPictureBaseline) +
+          "\" xml:space=\"preserve\" style=\"white-space:pre\">";
   int column = 0;
   while (column < PrintedPage::kColumns) {
     const int start = column;
@@ -266,7 +267,7 @@ class SvgWriter : public DocumentWriter {
     }
     svg_ += shapes;
     svg_ += "<g font-family=\"" + std::string(kPictureFontFamily) + ", monospace\" font-size=\"" +
-            Number(kPictureFontSize) + "\" xml:space=\"preserve\">\n" + text + "</g>\n</svg>\n";
+            Number(kPictureFontSize) + "\">\n" + text + "</g>\n</svg>\n";
     return true;
   }
 

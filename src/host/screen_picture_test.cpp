@@ -143,6 +143,11 @@ TEST(ScreenPictureTest, SvgTextIsTheScreenRowsWithEveryCharacterInItsCell) {
   for (int c = 0; c < kScreenColumns; ++c) positions += (c > 0 ? " " : "") + std::to_string(c * 10);
   for (int row = 0; row < 25; ++row) {
     EXPECT_EQ(CharacterData(elements[row]), rows[row]) << "row " << row;
+    // A viewer collapses runs of blanks, and moves the characters after
+    // them out of their cells, unless the text element itself keeps them.
+    const std::string start_tag = elements[row].substr(0, elements[row].find('>'));
+    EXPECT_NE(start_tag.find("xml:space=\"preserve\""), std::string::npos) << start_tag;
+    EXPECT_NE(start_tag.find("white-space:pre"), std::string::npos) << start_tag;
     std::string xs;
     for (const std::string& x : AttributeValues(elements[row], "x")) xs += (xs.empty() ? "" : " ") + x;
     EXPECT_EQ(xs, positions) << "row " << row;
