@@ -52,7 +52,8 @@ TEST(PictureTest, SvgOnStandardOutputHasTheScreensRows) {
   Scenario s;
   s.WriteFile("DEMO.PRT", kReport);
   const CommandResult text = RunBinary(s.directory(), std::string("--batch ") + kClock + "DEMO");
-  const CommandResult svg = RunBinary(s.directory(), std::string("--batch --svg ") + kClock + "DEMO");
+  const CommandResult svg =
+      RunBinary(s.directory(), std::string("--batch --svg ") + kClock + "DEMO");
   ASSERT_EQ(svg.code, 0);
   ASSERT_EQ(svg.output.rfind("<?xml", 0), 0u);
   const std::vector<std::string> rows = Lines(text.output), svg_rows = SvgRows(svg.output);
@@ -70,9 +71,9 @@ TEST(PictureTest, PngOnStandardOutputInTheColoursOfTheScreen) {
   s.WriteFile("DEMO.PRT", kReport);
   for (const bool mono : {false, true}) {
     const std::string png = s.directory() + "/screen.png";
-    const CommandResult run = RunBinary(
-        s.directory(), std::string("--batch --png ") + (mono ? "--mono " : "") + kClock +
-                           "DEMO >'" + png + "'");
+    const CommandResult run =
+        RunBinary(s.directory(), std::string("--batch --png ") + (mono ? "--mono " : "") + kClock +
+                                     "DEMO >'" + png + "'");
     ASSERT_EQ(run.code, 0);
     cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
     ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
@@ -82,8 +83,8 @@ TEST(PictureTest, PngOnStandardOutputInTheColoursOfTheScreen) {
     const int width = cairo_image_surface_get_width(image);
     int cyan = 0;
     for (int y = height * 24 / 25; y < height; ++y) {
-      const auto* line = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
-                                                           y * cairo_image_surface_get_stride(image));
+      const auto* line = reinterpret_cast<const uint32_t*>(
+          cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image));
       for (int x = 0; x < width; ++x) cyan += (line[x] & 0xFFFFFF) == 0x00AAAA;
     }
     cairo_surface_destroy(image);
@@ -99,8 +100,8 @@ TEST(PictureTest, APictureThatCannotBeWrittenFailsTheRun) {
   Scenario s;
   s.WriteFile("DEMO.PRT", kReport);
   for (const char* form : {"--svg", "--png"}) {
-    const CommandResult run = RunBinary(
-        s.directory(), std::string("--batch ") + form + " DEMO 2>&1 >/dev/full");
+    const CommandResult run =
+        RunBinary(s.directory(), std::string("--batch ") + form + " DEMO 2>&1 >/dev/full");
     EXPECT_EQ(run.code, 1) << form;
     EXPECT_NE(run.output.find("picture could not be written: No space left on device"),
               std::string::npos)

@@ -73,16 +73,19 @@ bool BatchHost::WritePicture(BatchOutput form, int fd, std::string* problem) {
       attributes += static_cast<char>(cell.attr);
     }
   }
-  std::unique_ptr<DocumentWriter> writer = png ? MakePngWriter(Cairo(), mono_, fd) : MakeSvgWriter(mono_, fd);
+  std::unique_ptr<DocumentWriter> writer =
+      png ? MakePngWriter(Cairo(), mono_, fd) : MakeSvgWriter(mono_, fd);
   const char* what = png ? "PNG" : "SVG";
   if (writer == nullptr) {
-    *problem = std::string("planx: no ") + what + " picture: the cairo library (libcairo.so.2) cannot be loaded";
+    *problem = std::string("planx: no ") + what +
+               " picture: the cairo library (libcairo.so.2) cannot be loaded";
     return false;
   }
   const bool added = writer->AddPage(page);
   if (writer->Finish() && added) return true;
   *problem = std::string("planx: the ") + what + " picture could not be ";
-  *problem += writer->error() != 0 ? std::string("written: ") + std::strerror(writer->error()) : "made";
+  *problem +=
+      writer->error() != 0 ? std::string("written: ") + std::strerror(writer->error()) : "made";
   return false;
 }
 

@@ -13,12 +13,11 @@
 namespace planx {
 namespace {
 
-constexpr Rgb kCga[16] = {{0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00},
-                          {0x00, 0xAA, 0xAA}, {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA},
-                          {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA}, {0x55, 0x55, 0x55},
-                          {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-                          {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55},
-                          {0xFF, 0xFF, 0xFF}};
+constexpr Rgb kCga[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
 constexpr Rgb kMonoNormal{0xAA, 0xAA, 0xAA};
 constexpr Rgb kMonoIntense{0xFF, 0xFF, 0xFF};
 constexpr Rgb kBlack{0, 0, 0};
@@ -233,8 +232,10 @@ void AppendText(std::string* out, const CellLook* row, int y) {
            row[column].foreground == row[start].foreground)
       ++column;
     *out += "<tspan x=\"";
-    for (int c = start; c < column; ++c) *out += (c > start ? " " : "") + Number(c * kPictureCellWidth);
-    *out += "\" fill=\"" + Hex(row[start].foreground) + "\"" + (shapes ? " fill-opacity=\"0\"" : "") + ">";
+    for (int c = start; c < column; ++c)
+      *out += (c > start ? " " : "") + Number(c * kPictureCellWidth);
+    *out += "\" fill=\"" + Hex(row[start].foreground) + "\"" +
+            (shapes ? " fill-opacity=\"0\"" : "") + ">";
     for (int c = start; c < column; ++c) AppendXmlCharacter(out, row[c].ch);
     *out += "</tspan>";
   }
@@ -247,11 +248,12 @@ class SvgWriter : public DocumentWriter {
 
   bool AddPage(const PrintedPage& page) override {
     if (pages_++ > 0) return false;
-    const std::string size = "width=\"" + Number(kPictureWidth) + "\" height=\"" +
-                             Number(kPictureHeight) + "\"";
-    svg_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" " + size + " viewBox=\"0 0 " +
-           Number(kPictureWidth) + " " + Number(kPictureHeight) + "\">\n";
+    const std::string size =
+        "width=\"" + Number(kPictureWidth) + "\" height=\"" + Number(kPictureHeight) + "\"";
+    svg_ =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" " +
+        size + " viewBox=\"0 0 " + Number(kPictureWidth) + " " + Number(kPictureHeight) + "\">\n";
     std::string shapes, text;
     CellLook row[PrintedPage::kColumns];
     for (int r = 0; r < kPictureRows; ++r) {

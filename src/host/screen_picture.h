@@ -19,7 +19,7 @@ constexpr int kPictureCellWidth = 10;
 constexpr int kPictureCellHeight = 20;
 constexpr int kPictureRows = 25;
 constexpr int kPictureWidth = PrintedPage::kColumns * kPictureCellWidth;  // 800
-constexpr int kPictureHeight = kPictureRows * kPictureCellHeight;        // 500
+constexpr int kPictureHeight = kPictureRows * kPictureCellHeight;         // 500
 
 // The font of the characters, and its size: one advance of DejaVu Sans Mono
 // (1233/2048 of the size) is a cell's width.
@@ -27,8 +27,8 @@ constexpr char kPictureFontFamily[] = "DejaVu Sans Mono";
 constexpr double kPictureFontSize = kPictureCellWidth * 2048.0 / 1233.0;
 // The baseline below the top of a cell: the font's height (ascent 1901/2048
 // and descent 483/2048 of the size) centred in the cell.
-constexpr double kPictureBaseline =
-    (kPictureCellHeight - kPictureFontSize * 2384.0 / 2048.0) / 2 + kPictureFontSize * 1901.0 / 2048.0;
+constexpr double kPictureBaseline = (kPictureCellHeight - kPictureFontSize * 2384.0 / 2048.0) / 2 +
+                                    kPictureFontSize * 1901.0 / 2048.0;
 
 struct Rgb {
   uint8_t red = 0, green = 0, blue = 0;

@@ -48,10 +48,10 @@ Screen FixtureScreen() {
   Put(&screen, 16, 30, 0xC9, 0x0A);  // a double corner, with a line right and one down
   Put(&screen, 16, 31, 0xCD, 0x0A);
   Put(&screen, 17, 30, 0xBA, 0x0A);
-  Put(&screen, 20, 0, 0xDB, 0x07);   // mono: grey
-  Put(&screen, 20, 1, 0xDB, 0x0F);   // mono: white
-  Put(&screen, 20, 2, 'X', 0x70);    // mono: reversed
-  Put(&screen, 20, 3, 'u', 0x01);    // mono: underlined
+  Put(&screen, 20, 0, 0xDB, 0x07);  // mono: grey
+  Put(&screen, 20, 1, 0xDB, 0x0F);  // mono: white
+  Put(&screen, 20, 2, 'X', 0x70);   // mono: reversed
+  Put(&screen, 20, 3, 'u', 0x01);   // mono: underlined
   return screen;
 }
 
@@ -149,7 +149,8 @@ TEST(ScreenPictureTest, SvgTextIsTheScreenRowsWithEveryCharacterInItsCell) {
     EXPECT_NE(start_tag.find("xml:space=\"preserve\""), std::string::npos) << start_tag;
     EXPECT_NE(start_tag.find("white-space:pre"), std::string::npos) << start_tag;
     std::string xs;
-    for (const std::string& x : AttributeValues(elements[row], "x")) xs += (xs.empty() ? "" : " ") + x;
+    for (const std::string& x : AttributeValues(elements[row], "x"))
+      xs += (xs.empty() ? "" : " ") + x;
     EXPECT_EQ(xs, positions) << "row " << row;
   }
   EXPECT_EQ(svg.find("<path"), std::string::npos);
@@ -159,7 +160,8 @@ TEST(ScreenPictureTest, SvgTextIsTheScreenRowsWithEveryCharacterInItsCell) {
 // The colours of an image read back from a PNG file.
 class Png {
  public:
-  explicit Png(const std::string& path) : surface_(cairo_image_surface_create_from_png(path.c_str())) {
+  explicit Png(const std::string& path)
+      : surface_(cairo_image_surface_create_from_png(path.c_str())) {
     cairo_surface_flush(surface_);
   }
   ~Png() { cairo_surface_destroy(surface_); }
@@ -173,7 +175,9 @@ class Png {
     return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
   }
   // A pixel of the cell at `row`, `column`, `x` and `y` within it.
-  uint32_t Cell(int row, int column, int x, int y) const { return At(column * 10 + x, row * 20 + y); }
+  uint32_t Cell(int row, int column, int x, int y) const {
+    return At(column * 10 + x, row * 20 + y);
+  }
 
  private:
   cairo_surface_t* surface_;
@@ -211,7 +215,8 @@ TEST(ScreenPictureTest, PngCellsHaveTheirColours) {
   for (const auto& c : cases) {
     const uint32_t pixel = png.Cell(c.row, c.column, c.x, c.y);
     EXPECT_NEAR(pixel >> 16, c.colour >> 16, 2) << c.what << std::hex << " " << pixel;
-    EXPECT_NEAR((pixel >> 8) & 0xFF, (c.colour >> 8) & 0xFF, 2) << c.what << std::hex << " " << pixel;
+    EXPECT_NEAR((pixel >> 8) & 0xFF, (c.colour >> 8) & 0xFF, 2)
+        << c.what << std::hex << " " << pixel;
     EXPECT_NEAR(pixel & 0xFF, c.colour & 0xFF, 2) << c.what << std::hex << " " << pixel;
   }
   // The glyph of M is drawn in yellow on black.
@@ -262,7 +267,8 @@ TEST(ScreenPictureTest, MonoUsesTheMonochromePaletteOnly) {
 
   const std::string svg = ReadAll(Picture(FixtureScreen(), BatchOutput::kSvg, true, dir));
   const std::set<std::string> palette = {"#000000", "#AAAAAA", "#FFFFFF"};
-  for (const std::string& fill : AttributeValues(svg, "fill")) EXPECT_TRUE(palette.count(fill)) << fill;
+  for (const std::string& fill : AttributeValues(svg, "fill"))
+    EXPECT_TRUE(palette.count(fill)) << fill;
   const std::string colour_svg = ReadAll(Picture(FixtureScreen(), BatchOutput::kSvg, false, dir));
   EXPECT_NE(colour_svg.find("fill=\"#0000AA\""), std::string::npos);
 }
