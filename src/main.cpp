@@ -110,9 +110,17 @@ int main(int argc, char** argv) {
       title = PageTitle(program);
     }
     host.CloseAll();
-    std::string output = host.Output(options.batch_output, title);
-    std::fwrite(output.data(), 1, output.size(), stdout);
-    std::fflush(stdout);
+    if (options.batch_output == BatchOutput::kSvg || options.batch_output == BatchOutput::kPng) {
+      // A screen that could not be pictured ends the run as a failure.
+      if (!host.WritePicture(options.batch_output, STDOUT_FILENO, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        code = 1;
+      }
+    } else {
+      std::string output = host.Output(options.batch_output, title);
+      std::fwrite(output.data(), 1, output.size(), stdout);
+      std::fflush(stdout);
+    }
     host.CopyPrinterMessages(STDERR_FILENO);
     std::fputs(note.c_str(), stderr);
     if (host.PrinterTimedOut() && code < 128) code |= ReturnCodeOf(ExitFlag::kPrinterTimeOut);

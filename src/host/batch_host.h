@@ -35,9 +35,13 @@ class BatchHost : public SystemHost {
   void Show(const Cell* cells, const CursorState& cursor) override;
   int TerminationSignal() const override;
 
-  // The final screen in the chosen form; `title` names the page of the
-  // HTML form.
+  // The final screen in a text form (kText, kAnsi, kHtml); `title` names
+  // the page of the HTML form.
   std::string Output(BatchOutput form, std::string_view title) const;
+  // Writes the final screen as a picture (kSvg, kPng) to `fd`, in the same
+  // colours as the text forms. False with `*problem` set to a line that says
+  // why when the picture could not be made or written.
+  bool WritePicture(BatchOutput form, int fd, std::string* problem);
 
  private:
   const bool mono_;

@@ -1,6 +1,6 @@
 // The documents that printer targets make of the pages they print: the
 // pages as a printer leaves them, and the writer that lays them out in one
-// kind of document (a PDF today). A writer is handed each page as soon as
+// kind of document (a PDF, or a picture of the screen). A writer is handed each page as soon as
 // the page is complete, so a document of any length needs the memory of a
 // page, not of the document.
 #pragma once
@@ -16,10 +16,15 @@ enum class Paper { kA4, kLetter };
 // most kColumns characters each, trailing blanks kept; a missing line is a
 // blank one), and the number of lines the page is laid out for. A printed
 // sheet has the page length in force when it was started; a picture of the
-// screen would be its 25 lines.
+// screen has its 25 lines.
+//
+// A page of the screen also has the attribute byte of every cell: line by
+// line, one byte for each character of `lines` (a missing byte is 07h,
+// grey on black). Printed paper has none: black on white.
 struct PrintedPage {
   static constexpr int kColumns = 80;
   std::vector<std::string> lines;
+  std::vector<std::string> attributes;
   int page_length = 66;
 };
 

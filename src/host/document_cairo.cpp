@@ -1,6 +1,9 @@
 #include "host/document_cairo.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace planx {
 namespace {
@@ -23,6 +26,21 @@ void ReleaseFontconfig() {
 }
 
 }  // namespace
+
+cairo_status_t WriteToCairoSink(void* closure, const unsigned char* data, unsigned int length) {
+  CairoSink* sink = static_cast<CairoSink*>(closure);
+  while (length > 0) {
+    const ssize_t n = write(sink->fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      sink->error = n < 0 ? errno : EIO;
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    data += n;
+    length -= static_cast<unsigned int>(n);
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
 
 CairoLibrary::~CairoLibrary() {
   if (library_ == nullptr) return;
@@ -57,6 +75,10 @@ bool CairoLibrary::FindAll() {
          Find(l, &surface_finish, "cairo_surface_finish") &&
          Find(l, &surface_status, "cairo_surface_status") &&
          Find(l, &surface_destroy, "cairo_surface_destroy") &&
+         Find(l, &image_surface_create, "cairo_image_surface_create") &&
+         Find(l, &surface_write_to_png_stream, "cairo_surface_write_to_png_stream") &&
+         Find(l, &set_source_rgba, "cairo_set_source_rgba") &&
+         Find(l, &rectangle, "cairo_rectangle") && Find(l, &fill, "cairo_fill") &&
          Find(l, &reset_static_data_, "cairo_debug_reset_static_data");
 }
 

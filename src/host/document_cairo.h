@@ -15,6 +15,16 @@
 
 namespace planx {
 
+// Where a document's bytes go, as cairo's write function wants it: the
+// descriptor (the caller's) and the errno of the write that failed.
+struct CairoSink {
+  int fd = -1;
+  int error = 0;
+};
+
+// Writes all of `data` to the CairoSink `closure` points to.
+cairo_status_t WriteToCairoSink(void* closure, const unsigned char* data, unsigned int length);
+
 class CairoLibrary {
  public:
   CairoLibrary() = default;
@@ -40,6 +50,11 @@ class CairoLibrary {
   decltype(&cairo_surface_finish) surface_finish = nullptr;
   decltype(&cairo_surface_status) surface_status = nullptr;
   decltype(&cairo_surface_destroy) surface_destroy = nullptr;
+  decltype(&cairo_image_surface_create) image_surface_create = nullptr;
+  decltype(&cairo_surface_write_to_png_stream) surface_write_to_png_stream = nullptr;
+  decltype(&cairo_set_source_rgba) set_source_rgba = nullptr;
+  decltype(&cairo_rectangle) rectangle = nullptr;
+  decltype(&cairo_fill) fill = nullptr;
 
  private:
   bool FindAll();

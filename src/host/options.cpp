@@ -34,6 +34,8 @@ const char kUsage[] =
     "                      (\\0> is F4, \\0H cursor up)\n"
     "  --ansi              batch output with colours\n"
     "  --html              batch output as one HTML page\n"
+    "  --svg               batch output as an SVG picture (its text selectable)\n"
+    "  --png               batch output as a PNG picture of 800 x 500 pixels\n"
     "  -h, --help          show this text\n"
     "  -V, --version       show the version and the licence\n"
     "  --                  the end of the options: a PROJECT may then begin with -\n"
@@ -108,6 +110,8 @@ enum OptionId : int {
   kKeys,
   kAnsi,
   kHtml,
+  kSvg,
+  kPng,
 };
 
 // Every long option. getopt_long takes `--name=value` and `--name value`
@@ -124,6 +128,8 @@ constexpr option kLongOptions[] = {
     {"keys", required_argument, nullptr, kKeys},
     {"ansi", no_argument, nullptr, kAnsi},
     {"html", no_argument, nullptr, kHtml},
+    {"svg", no_argument, nullptr, kSvg},
+    {"png", no_argument, nullptr, kPng},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -172,7 +178,9 @@ std::string RefusalOf(int code, int refused_id, const std::string& argument) {
 // What the options given together say: false with `*error` set for
 // options that exclude each other.
 struct Given {
-  bool keys = false, ansi = false, html = false, terminal = false, timeout = false;
+  bool keys = false, terminal = false, timeout = false;
+  // A form of the batch screen, and whether a different one was also given.
+  bool form = false, forms_differ = false;
   bool printer[3] = {false, false, false};
 };
 
@@ -238,6 +246,12 @@ bool TakeValue(int id, const std::string& text, Options* options, Given* given, 
   return false;
 }
 
+void TakeForm(BatchOutput form, Options* options, Given* given) {
+  given->forms_differ = given->forms_differ || (given->form && options->batch_output != form);
+  options->batch_output = form;
+  given->form = true;
+}
+
 void TakeSwitch(int id, Options* options, Given* given) {
   switch (id) {
     case kHelp: options->help = true; break;
@@ -252,28 +266,24 @@ void TakeSwitch(int id, Options* options, Given* given) {
       given->terminal = true;
       break;
     case kBatch: options->batch = true; break;
-    case kAnsi:
-      options->batch_output = BatchOutput::kAnsi;
-      given->ansi = true;
-      break;
-    case kHtml:
-      options->batch_output = BatchOutput::kHtml;
-      given->html = true;
-      break;
+    case kAnsi: TakeForm(BatchOutput::kAnsi, options, given); break;
+    case kHtml: TakeForm(BatchOutput::kHtml, options, given); break;
+    case kSvg: TakeForm(BatchOutput::kSvg, options, given); break;
+    case kPng: TakeForm(BatchOutput::kPng, options, given); break;
   }
 }
 
 bool CheckTogether(const Options& options, const Given& given, std::string* error) {
-  if (given.ansi && given.html) {
-    *error = "planx: --ansi and --html exclude each other: choose one";
+  if (given.forms_differ) {
+    *error = "planx: --ansi, --html, --svg and --png exclude each other: choose one";
     return false;
   }
   if (given.terminal && options.batch) {
     *error = "planx: --no-mouse and --watch are for a terminal, not --batch";
     return false;
   }
-  if ((given.keys || given.ansi || given.html || given.timeout) && !options.batch) {
-    *error = "planx: --keys, --ansi, --html and --timeout go with --batch";
+  if ((given.keys || given.form || given.timeout) && !options.batch) {
+    *error = "planx: --keys, --ansi, --html, --svg, --png and --timeout go with --batch";
     return false;
   }
   return true;

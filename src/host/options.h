@@ -8,7 +8,7 @@
 
 namespace planx {
 
-enum class BatchOutput { kText, kAnsi, kHtml };
+enum class BatchOutput { kText, kAnsi, kHtml, kSvg, kPng };
 
 struct Options {
   SystemHostOptions system;

@@ -231,3 +231,38 @@ TEST(OptionsTest, TheDefaultDriveIsTheProjectsDirectory) {
 
 }  // namespace
 }  // namespace planx
+
+namespace planx {
+namespace {
+
+TEST(OptionsTest, TheFormsOfTheBatchScreen) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool ok;
+    BatchOutput form;
+  } cases[] = {
+      {{"--batch", "DEMO"}, true, BatchOutput::kText},
+      {{"--batch", "--svg", "DEMO"}, true, BatchOutput::kSvg},
+      {{"--png", "--batch", "--mono", "DEMO"}, true, BatchOutput::kPng},
+      {{"--batch", "--png", "--png", "DEMO"}, true, BatchOutput::kPng},
+      {{"--batch", "--svg", "--png", "DEMO"}, false, BatchOutput::kText},
+      {{"--batch", "--html", "--svg", "DEMO"}, false, BatchOutput::kText},
+      {{"--batch", "--png", "--ansi", "DEMO"}, false, BatchOutput::kText},
+      {{"--svg", "DEMO"}, false, BatchOutput::kText},
+      {{"--png", "DEMO"}, false, BatchOutput::kText},
+  };
+  for (const auto& c : cases) {
+    bool ok;
+    std::string error;
+    const Options o = Parse(c.arguments, &ok, &error);
+    EXPECT_EQ(ok, c.ok) << c.arguments[1] << " " << error;
+    if (ok && c.ok) {
+      EXPECT_EQ(o.batch_output, c.form) << c.arguments[1];
+    } else if (!c.ok) {
+      EXPECT_EQ(error.rfind("planx: ", 0), 0u) << error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace planx

@@ -1,9 +1,6 @@
 #include "host/pdf_printer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
 #include "host/cp437.h"
@@ -14,27 +11,6 @@ namespace {
 constexpr double kMargin = 36.0;  // half an inch, in points
 constexpr char kFontFamily[] = "DejaVu Sans Mono";
 constexpr int kDefaultLines = 66;
-
-// Where cairo's output goes, and the errno of the write that failed.
-struct Sink {
-  int fd = -1;
-  int error = 0;
-};
-
-cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
-  Sink* sink = static_cast<Sink*>(closure);
-  while (length > 0) {
-    const ssize_t n = write(sink->fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      sink->error = n < 0 ? errno : EIO;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    data += n;
-    length -= static_cast<unsigned int>(n);
-  }
-  return CAIRO_STATUS_SUCCESS;
-}
 
 // The UTF-8 text of a line without its trailing blanks.
 std::string LineText(const std::string& line) {
@@ -52,7 +28,7 @@ class PdfWriter : public DocumentWriter {
         width_(paper == Paper::kA4 ? 595.276 : 612.0),
         height_(paper == Paper::kA4 ? 841.89 : 792.0) {
     sink_.fd = fd;
-    surface_ = cairo_.pdf_surface_create_for_stream(WriteToSink, &sink_, width_, height_);
+    surface_ = cairo_.pdf_surface_create_for_stream(WriteToCairoSink, &sink_, width_, height_);
     cr_ = cairo_.create(surface_);
     cairo_.set_source_rgb(cr_, 0, 0, 0);
     cairo_.select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -120,7 +96,7 @@ class PdfWriter : public DocumentWriter {
   CairoLibrary& cairo_;
   const double width_;
   const double height_;
-  Sink sink_;
+  CairoSink sink_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   cairo_font_extents_t unit_{};

@@ -418,6 +418,8 @@ bool SystemHost::PrinterTimedOut() const {
   return false;
 }
 
+CairoLibrary& SystemHost::Cairo() { return impl_->cairo; }
+
 void SystemHost::PrintersIdle() {
   const auto now = std::chrono::steady_clock::now();
   for (auto& printer : impl_->printers) printer->Idle(now);

@@ -21,6 +21,8 @@
 
 namespace planx {
 
+class CairoLibrary;
+
 struct SystemHostOptions {
   // Directory of the default drive (the current directory when empty).
   std::string default_directory;
@@ -111,6 +113,8 @@ class SystemHost : public Host {
  protected:
   // Lets a waiting host close spooler jobs that have been idle for a while.
   void PrintersIdle();
+  // The cairo library the host's documents are made with.
+  CairoLibrary& Cairo();
 
  private:
   struct Impl;
