@@ -23,11 +23,11 @@
 #include "host/cell.h"
 #include "report/piece_scan.h"
 #include "report/print_file_reader.h"
+#include "report/report_pages.h"
 #include "report/schedule_time.h"
 
 namespace planx {
 
-constexpr int kPageNameLength = 30;
 constexpr int kSummaryBarWidth = 49;  // screen columns 31 to 79
 
 // The states of a bar column: the states that occur in it (high four bits)
