@@ -25,6 +25,9 @@ const char kUsage[] =
     "                      (\\0> is F4, \\0H cursor up)\n"
     "  --ansi              batch output with colours\n"
     "  --html              batch output as one HTML page\n"
+    "  --export FORMAT     write the activity lines as csv or json, no screen\n"
+    "  --output FILE       --export writes FILE (whole or not at all), not\n"
+    "                      standard output\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "  --                  the end of the options: a PROJECT may then begin with -\n";
@@ -118,6 +121,15 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
     } else if (argument == "--html") {
       options->batch_output = BatchOutput::kHtml;
       html_given = true;
+    } else if (argument == "--export") {
+      if (!value(&text)) return false;
+      options->export_format = text;
+    } else if (argument == "--output") {
+      if (!value(&options->output)) return false;
+      if (options->output.empty()) {
+        *error = "planx: --output needs a file name";
+        return false;
+      }
     } else if (argument == "--keys") {
       if (!value(&options->keys)) return false;
       keys_given = true;
@@ -160,6 +172,14 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
   }
   if (terminal_given && options->batch) {
     *error = "planx: --no-mouse and --watch are for a terminal, not --batch";
+    return false;
+  }
+  if (options->export_format && (options->batch || terminal_given)) {
+    *error = "planx: --export runs without a screen: not with --batch, --no-mouse or --watch";
+    return false;
+  }
+  if (!options->output.empty() && !options->export_format) {
+    *error = "planx: --output goes with --export";
     return false;
   }
   if ((keys_given || ansi_given || html_given) && !options->batch) {

@@ -7,6 +7,7 @@
 namespace planx {
 
 class Planx;
+enum class DosResult;
 struct ProjectName;
 
 // The project name from the first command-line file name, parsed the DOS
@@ -41,5 +42,14 @@ void LeaveIfEndRequested(Planx& planx);
 // user gave it ("" for the current one); it goes before the name of a print
 // file that was looked for on the default drive.
 std::string EndNote(const Planx& planx, std::string_view directory);
+
+// The print file's name as the end note shows it: "A:NAME.PRT" on another
+// drive, "DIRECTORY/NAME.PRT" on a default drive that stands for a directory
+// given by the user, else the name alone.
+std::string PrintFileShownName(int drive, std::string_view directory, std::string_view name);
+
+// The end note of a print file that could not be opened with `status`
+// (kNotFound, kNotAFile or kRefused).
+std::string PrintFileNote(DosResult status, std::string_view shown_name);
 
 }  // namespace planx
