@@ -25,9 +25,9 @@ int TwoDigits(const uint8_t* text) {
   return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
-void AppendTwoDigits(std::string* out, int value) {
-  out->push_back(static_cast<char>('0' + value / 10));
-  out->push_back(static_cast<char>('0' + value % 10));
+void PutTwoDigits(char* out, int value) {
+  out[0] = static_cast<char>('0' + value / 10);
+  out[1] = static_cast<char>('0' + value % 10);
 }
 
 // The state the two markers give.
@@ -57,6 +57,12 @@ class ActivityWriter {
       form.length = static_cast<uint8_t>(utf8.size());
       std::memcpy(form.bytes, utf8.data(), utf8.size());
     }
+    // What the form must quote (CSV) or escape (JSON); no byte maps to a
+    // control character.
+    special_[static_cast<uint8_t>('"')] = kCsvSpecial | kJsonSpecial;
+    special_[static_cast<uint8_t>(',')] = kCsvSpecial;
+    special_[static_cast<uint8_t>('\\')] = kJsonSpecial;
+    special_mask_ = format == ExportFormat::kCsv ? kCsvSpecial : kJsonSpecial;
     out_.reserve(kFlushBytes + 4096);
   }
 
@@ -115,29 +121,36 @@ class ActivityWriter {
 
  private:
   // The `count` characters at `bytes` in UTF-8 into field_, with trailing
-  // blanks removed when `trim`.
+  // blanks removed when `trim`; notes whether it holds a character that the
+  // form must quote or escape.
   void Text(const uint8_t* bytes, int count, bool trim) {
     if (trim)
       while (count > 0 && bytes[count - 1] == ' ') --count;
-    field_.clear();
+    field_.resize(static_cast<size_t>(count) * 3);
+    char* out = field_.data();
+    uint8_t special = 0;
     for (int i = 0; i < count; ++i) {
       const uint8_t byte = bytes[i];
-      if (byte >= 0x20 && byte < 0x7F) {
-        field_.push_back(static_cast<char>(byte));
-      } else {
-        field_.append(utf8_[byte].bytes, utf8_[byte].length);
-      }
+      special |= special_[byte];
+      const Utf8Form& form = utf8_[byte];
+      out[0] = form.bytes[0];
+      if (form.length > 1) std::memcpy(out + 1, form.bytes + 1, 2);
+      out += form.length;
     }
+    field_.resize(static_cast<size_t>(out - field_.data()));
+    special_field_ = (special & special_mask_) != 0;
   }
 
   // A one-character column: empty when blank.
   void Flag(uint8_t byte) {
     field_.clear();
     if (byte != ' ') field_.append(utf8_[byte].bytes, utf8_[byte].length);
+    special_field_ = (special_[byte] & special_mask_) != 0;
   }
 
   void Amount(const uint8_t* line) {
     field_.clear();
+    special_field_ = false;
     uint32_t amount = 0;
     if (amounts_ && AllocationAmount(line, &amount)) field_ = std::to_string(amount);
   }
@@ -145,6 +158,7 @@ class ActivityWriter {
   // Each column of the row in turn into field_; `put` writes it.
   template <typename Put>
   void Columns(const uint8_t* line, Put&& put) {
+    special_field_ = false;
     field_.clear();
     AppendIsoDateTime(&field_, line + activity_line::kStart);
     put("start");
@@ -156,6 +170,7 @@ class ActivityWriter {
     Text(line + activity_line::kFinish, date_time::kLength, false);
     put("finish_text");
     field_ = StateOf(line);
+    special_field_ = false;
     put("state");
     Flag(line[activity_line::kColour]);
     put("colour");
@@ -175,7 +190,11 @@ class ActivityWriter {
     out_ += keyword_;
     Columns(line, [this](const char*) {
       out_ += ',';
-      AppendCsvField(&out_, field_);
+      if (special_field_) {
+        AppendCsvField(&out_, field_);
+      } else {
+        out_ += field_;
+      }
     });
     out_ += "\r\n";
   }
@@ -190,10 +209,16 @@ class ActivityWriter {
       out_ += '"';
       out_ += name;
       out_ += "\": ";
-      if (std::strcmp(name, "amount") == 0 && !field_.empty()) {
+      if (field_.empty()) {
+        out_ += "null";
+      } else if (std::strcmp(name, "amount") == 0) {
         out_ += field_;  // a number
-      } else {
+      } else if (special_field_) {
         AppendJsonValue(&out_, field_);
+      } else {
+        out_ += '"';
+        out_ += field_;
+        out_ += '"';
       }
     });
     out_ += '}';
@@ -207,7 +232,12 @@ class ActivityWriter {
 
   const ExportFormat format_;
   ExportSink& sink_;
+  static constexpr uint8_t kCsvSpecial = 1;
+  static constexpr uint8_t kJsonSpecial = 2;
   Utf8Form utf8_[256];
+  uint8_t special_[256] = {};
+  uint8_t special_mask_;
+  bool special_field_ = false;  // field_ holds what special_mask_ selects
   std::string out_;
   std::string field_;
   // The columns that every row of the page repeats, already in the form.
@@ -264,16 +294,18 @@ void AppendIsoDateTime(std::string* out, const uint8_t* text14) {
   // 1900 and 2000 are both divisible by 4, so the year of the century tells
   // a leap year as the full year does from 1901 to 2099.
   if (day > DaysInMonth(month, year)) return;
-  AppendTwoDigits(out, year >= 69 ? 19 : 20);
-  AppendTwoDigits(out, year);
-  out->push_back('-');
-  AppendTwoDigits(out, month);
-  out->push_back('-');
-  AppendTwoDigits(out, day);
-  out->push_back('T');
-  AppendTwoDigits(out, hour);
-  out->push_back(':');
-  AppendTwoDigits(out, minute);
+  char iso[16];
+  PutTwoDigits(iso, year >= 69 ? 19 : 20);
+  PutTwoDigits(iso + 2, year);
+  iso[4] = '-';
+  PutTwoDigits(iso + 5, month);
+  iso[7] = '-';
+  PutTwoDigits(iso + 8, day);
+  iso[10] = 'T';
+  PutTwoDigits(iso + 11, hour);
+  iso[13] = ':';
+  PutTwoDigits(iso + 14, minute);
+  out->append(iso, sizeof iso);
 }
 
 void AppendCsvField(std::string* out, std::string_view value) {
