@@ -77,10 +77,13 @@ int RunExport(const Options& options, ExportFormat format, const std::string& na
   if (!options.output.empty() && !file.Open(options.output, &reason))
     return OutputFailed(options, reason);
   ExportOutput output(options.output.empty() ? nullptr : &file);
-  HostPrintSource source(host, handle);
-  auto reader = std::make_unique<PrintFileReader>(&source);
-  const bool written = ExportActivities(*reader, format, ExportNames{stem, shown}, output);
-  if (source.failure() != HostStatus::kOk) {
+  HostPrintFile print_file(host, handle);
+  FileVersion version;
+  host.SettledVersion(handle, &version);
+  bool read_failed = false;
+  const bool written = ExportActivitiesInPieces(print_file, version.size, format,
+                                                ExportNames{stem, shown}, output, &read_failed);
+  if (read_failed) {
     std::fprintf(stderr, "planx: the project print file could not be read to its end: %s\n",
                  shown.c_str());
     return ReturnCodeOf(ExitFlag::kCriticalError);

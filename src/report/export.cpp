@@ -1,10 +1,16 @@
 #include "report/export.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "host/cp437.h"
 #include "report/activity_line.h"
+#include "report/piece_scan.h"
 #include "report/report_pages.h"
 #include "report/schedule_time.h"
 
@@ -117,6 +123,12 @@ class ActivityWriter {
     return Flush();
   }
 
+  bool Flush() {
+    if (!failed_ && !out_.empty()) failed_ = !sink_.Write(out_.data(), out_.size());
+    out_.clear();
+    return !failed_;
+  }
+
   bool failed() const { return failed_; }
 
  private:
@@ -224,12 +236,6 @@ class ActivityWriter {
     out_ += '}';
   }
 
-  bool Flush() {
-    if (!failed_ && !out_.empty()) failed_ = !sink_.Write(out_.data(), out_.size());
-    out_.clear();
-    return !failed_;
-  }
-
   const ExportFormat format_;
   ExportSink& sink_;
   static constexpr uint8_t kCsvSpecial = 1;
@@ -248,6 +254,179 @@ class ActivityWriter {
   bool first_activity_ = true;
   bool failed_ = false;
 };
+
+// A sink that collects a piece's text.
+class TextSink final : public ExportSink {
+ public:
+  explicit TextSink(std::string* text) : text_(text) {}
+  bool Write(const char* bytes, size_t count) override {
+    text_->append(bytes, count);
+    return true;
+  }
+
+ private:
+  std::string* text_;
+};
+
+// Reads pages from where the reader stands (on the first heading) until a
+// page has ended at the offset `end` or past it, or the file ends; calls
+// `visit(heading, heading_end)` for each page, which reads its lines and
+// returns false to stop there. Returns the number of pages.
+template <typename Visit>
+int ForEachPage(PrintFileReader& reader, uint64_t end, Visit&& visit) {
+  for (int pages = 0;;) {
+    const int heading_end = reader.ReadLine();
+    if (heading_end == 0) return pages;
+    ++pages;
+    if (!visit(reader.ReportLine(), heading_end)) return pages;
+    if (!reader.SkipPage() || reader.Place().offset >= end) return pages;
+  }
+}
+
+// Writes the pages up to `end`, numbered from `first_page`.
+void WritePages(PrintFileReader& reader, uint64_t end, int first_page, ActivityWriter* writer) {
+  int page = first_page;
+  ForEachPage(reader, end, [&](const uint8_t* heading, int heading_end) {
+    writer->BeginPage(page++, heading);
+    ForEachActivityLine(reader, heading_end, [writer](const uint8_t* line) {
+      writer->Activity(line);
+    });
+    writer->EndPage();
+    return !writer->failed();
+  });
+}
+
+int CountPages(PrintFileReader& reader, uint64_t end) {
+  return ForEachPage(reader, end, [&reader](const uint8_t*, int heading_end) {
+    ForEachActivityLine(reader, heading_end, [](const uint8_t*) {});
+    return true;
+  });
+}
+
+// Pieces of about 128 KB: a piece's text is kept until it is written, and
+// only a few pieces are under way at a time.
+constexpr uint64_t kExportPieceBytes = 128 * 1024;
+int ExportPieceCount(uint64_t size) {
+  return static_cast<int>(std::max<uint64_t>(1, size / kExportPieceBytes));
+}
+
+// A reader at the start of piece `index`: the start of the file, or just
+// after the form feed before starts[index].
+void PlaceAtPiece(PrintFileReader& reader, const std::vector<uint64_t>& starts, size_t index,
+                  bool unix_line_ends) {
+  if (index == 0) {
+    reader.Rewind();
+    return;
+  }
+  const uint64_t at = starts[index];
+  reader.MoveTo(ReaderPlace{at, MarkBefore(at), PrintFileReader::kFormFeed, unix_line_ends});
+}
+
+uint64_t PieceEnd(const std::vector<uint64_t>& starts, size_t index) {
+  return index + 1 < starts.size() ? starts[index + 1] : kToTheEnd;
+}
+
+// Runs `work(reader, index)` for every piece on `threads` threads, each with
+// its own source and reader; false when a read failed.
+template <typename Work>
+bool OnThreads(SharedPrintFile& file, size_t pieces, int threads, Work&& work) {
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto run = [&] {
+    PieceSource source(&file);
+    auto reader = std::make_unique<PrintFileReader>(&source);
+    for (size_t index; (index = next.fetch_add(1)) < pieces && !failed;) {
+      work(*reader, index);
+      if (source.failed()) failed = true;
+    }
+  };
+  std::vector<std::thread> running;
+  for (int i = 1; i < threads; ++i) running.emplace_back(run);
+  run();
+  for (std::thread& thread : running) thread.join();
+  return !failed;
+}
+
+// The pages of each piece.
+std::vector<int> CountPagesOfPieces(SharedPrintFile& file, const std::vector<uint64_t>& starts,
+                                    int threads, bool* read_failed) {
+  std::vector<int> pages(starts.size());
+  const bool unix_line_ends = UnixLineEndsOf(file);
+  *read_failed = !OnThreads(file, starts.size(), threads, [&](PrintFileReader& reader, size_t i) {
+    PlaceAtPiece(reader, starts, i, unix_line_ends);
+    pages[i] = CountPages(reader, PieceEnd(starts, i));
+  });
+  return pages;
+}
+
+// Writes the text of every piece, made on `threads` threads, in the order
+// of the pieces through `write(text)`, which returns false to stop. At most
+// one and a half pieces a thread are under way or waiting to be written,
+// which bounds the memory whatever the size of the file.
+template <typename Write>
+void WritePiecesInOrder(SharedPrintFile& file, const std::vector<uint64_t>& starts,
+                        const std::vector<int>& pages, ExportFormat format, int threads,
+                        bool* read_failed, Write&& write) {
+  const size_t count = starts.size();
+  const size_t window = static_cast<size_t>(threads) + static_cast<size_t>(threads) / 2;
+  std::vector<int> first_page(count, 1);
+  for (size_t i = 1; i < count; ++i) first_page[i] = first_page[i - 1] + pages[i - 1];
+  const bool unix_line_ends = UnixLineEndsOf(file);
+  struct Piece {
+    std::string text;
+    bool done = false;
+  };
+  std::vector<Piece> pieces(count);
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t next_take = 0, next_write = 0;
+  bool stop = false;
+  std::atomic<bool> failed{false};
+  auto run = [&] {
+    PieceSource source(&file);
+    auto reader = std::make_unique<PrintFileReader>(&source);
+    for (;;) {
+      size_t index;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return stop || next_take >= count || next_take < next_write + window; });
+        if (stop || next_take >= count) return;
+        index = next_take++;
+      }
+      std::string text;
+      TextSink sink(&text);
+      ActivityWriter writer(format, sink);
+      PlaceAtPiece(*reader, starts, index, unix_line_ends);
+      WritePages(*reader, PieceEnd(starts, index), first_page[index], &writer);
+      writer.Flush();
+      if (source.failed()) failed = true;
+      std::lock_guard<std::mutex> lock(mutex);
+      pieces[index].text = std::move(text);
+      pieces[index].done = true;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> running;
+  for (int i = 0; i < threads; ++i) running.emplace_back(run);
+  for (size_t index = 0; index < count; ++index) {
+    std::string text;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return pieces[index].done; });
+      text = std::move(pieces[index].text);
+      next_write = index + 1;
+      changed.notify_all();
+    }
+    if (failed || !write(text)) break;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stop = true;
+    changed.notify_all();
+  }
+  for (std::thread& thread : running) thread.join();
+  *read_failed = failed;
+}
 
 }  // namespace
 
@@ -268,17 +447,36 @@ bool ExportActivities(PrintFileReader& reader, ExportFormat format, const Export
   ActivityWriter writer(format, sink);
   writer.Begin(names);
   reader.Rewind();
-  for (int page = 1;; ++page) {
-    const int heading_end = reader.ReadLine();
-    if (heading_end == 0) break;
-    writer.BeginPage(page, reader.ReportLine());
-    ForEachActivityLine(reader, heading_end, [&writer](const uint8_t* line) {
-      writer.Activity(line);
-    });
-    writer.EndPage();
-    if (writer.failed() || !reader.SkipPage()) break;
-  }
+  WritePages(reader, kToTheEnd, 1, &writer);
   return writer.Finish();
+}
+
+bool ExportActivitiesInPieces(SharedPrintFile& file, uint64_t size, ExportFormat format,
+                              const ExportNames& names, ExportSink& sink, bool* read_failed) {
+  *read_failed = false;
+  const std::vector<uint64_t> starts = PieceStarts(file, size, ExportPieceCount(size));
+  if (starts.size() <= 1) {
+    PieceSource source(&file);
+    auto reader = std::make_unique<PrintFileReader>(&source);
+    const bool written = ExportActivities(*reader, format, names, sink);
+    *read_failed = source.failed();
+    return written;
+  }
+  const int threads = std::clamp<int>(PieceThreadCount(), 1, static_cast<int>(starts.size()));
+  const std::vector<int> pages = CountPagesOfPieces(file, starts, threads, read_failed);
+  if (*read_failed) return true;
+  ActivityWriter header(format, sink);
+  header.Begin(names);
+  if (!header.Flush()) return false;
+  bool written = true;
+  WritePiecesInOrder(file, starts, pages, format, threads, read_failed,
+                     [&sink, &written](const std::string& text) {
+                       written = written && sink.Write(text.data(), text.size());
+                       return written;
+                     });
+  if (!written || *read_failed) return written;
+  ActivityWriter trailer(format, sink);
+  return trailer.Finish();
 }
 
 void AppendIsoDateTime(std::string* out, const uint8_t* text14) {
@@ -342,29 +540,6 @@ void AppendJsonValue(std::string* out, std::string_view value) {
     }
   }
   out->push_back('"');
-}
-
-size_t HostPrintSource::ReadBlock(uint32_t number, uint8_t* buffer) {
-  if (failure_ != HostStatus::kOk) return 0;
-  const uint64_t offset = static_cast<uint64_t>(number) * kBlockSize;
-  if (!window_valid_ || offset < window_offset_ || offset >= window_offset_ + kWindowBytes) {
-    window_offset_ = offset - offset % kWindowBytes;
-    size_t got = 0;
-    const HostStatus status = host_.ReadFile(file_, window_offset_, window_.get(), kWindowBytes,
-                                             &got);
-    if (status != HostStatus::kOk) {
-      failure_ = status;
-      window_valid_ = false;
-      return 0;
-    }
-    window_bytes_ = got;
-    window_valid_ = true;
-  }
-  const uint64_t within = offset - window_offset_;
-  if (within >= window_bytes_) return 0;
-  const size_t count = std::min<size_t>(kBlockSize, window_bytes_ - within);
-  std::memcpy(buffer, window_.get() + within, count);
-  return count;
 }
 
 }  // namespace planx

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "report/piece_scan.h"
 #include "report/print_file_reader.h"
 
 namespace planx {
@@ -42,6 +43,13 @@ struct ExportNames {
 bool ExportActivities(PrintFileReader& reader, ExportFormat format, const ExportNames& names,
                       ExportSink& sink);
 
+// The same for a large file, read in pieces on several threads
+// (report/piece_scan.h) and written in order, with the same result.
+// `*read_failed` tells that a read failed: the export then stops, and
+// nothing more is written. False when the sink failed.
+bool ExportActivitiesInPieces(SharedPrintFile& file, uint64_t size, ExportFormat format,
+                              const ExportNames& names, ExportSink& sink, bool* read_failed);
+
 // ---- The pieces of a row, for the tests
 
 // Appends the ISO 8601 form "YYYY-MM-DDTHH:MM" of a date-time text
@@ -60,25 +68,17 @@ void AppendJsonValue(std::string* out, std::string_view value);
 
 // ---- The print file through the host
 
-// The print file's blocks read through the host in large pieces. A read
-// that fails ends the file there and is remembered.
-class HostPrintSource : public PrintFileSource {
+// The print file read through the host, by any number of threads at once.
+class HostPrintFile : public SharedPrintFile {
  public:
-  HostPrintSource(Host& host, FileHandle file) : host_(host), file_(file) {}
-  size_t ReadBlock(uint32_t number, uint8_t* buffer) override;
-  void PageSkipped() override {}
-  // The failure of the first read that failed; kOk when none did.
-  HostStatus failure() const { return failure_; }
+  HostPrintFile(Host& host, FileHandle file) : host_(host), file_(file) {}
+  bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) override {
+    return host_.ReadFile(file_, offset, buffer, count, got) == HostStatus::kOk;
+  }
 
  private:
-  static constexpr size_t kWindowBytes = 64 * kBlockSize;
   Host& host_;
   FileHandle file_;
-  std::unique_ptr<uint8_t[]> window_ = std::make_unique<uint8_t[]>(kWindowBytes);
-  uint64_t window_offset_ = 0;
-  size_t window_bytes_ = 0;
-  bool window_valid_ = false;
-  HostStatus failure_ = HostStatus::kOk;
 };
 
 }  // namespace planx

@@ -39,6 +39,25 @@ class StringSource : public PrintFileSource {
   std::string data_;
 };
 
+// The same file for readers on several threads; reads at `fail_at` and
+// beyond fail.
+class SharedString : public SharedPrintFile {
+ public:
+  explicit SharedString(std::string file, uint64_t fail_at = UINT64_MAX)
+      : data_(std::move(file)), fail_at_(fail_at) {}
+  bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) override {
+    if (offset + count > fail_at_) return false;
+    *got = offset >= data_.size() ? 0 : std::min<size_t>(count, data_.size() - offset);
+    std::memcpy(buffer, data_.data() + std::min<size_t>(offset, data_.size()), *got);
+    return true;
+  }
+  uint64_t size() const { return data_.size(); }
+
+ private:
+  const std::string data_;
+  const uint64_t fail_at_;
+};
+
 // Collects what is written; refuses every write from the `fail_from`th on.
 class StringSink : public ExportSink {
  public:
@@ -437,6 +456,41 @@ TEST(ExportTest, AFailedWriteStopsTheExportAndIsReported) {
       EXPECT_FALSE(ExportActivities(reader, format, ExportNames{"P", "P.PRT"}, sink));
       EXPECT_EQ(sink.writes(), fail_from + 1);  // nothing more after the failure
     }
+  }
+}
+
+TEST(ExportTest, InPiecesTheExportIsTheSameAsFromTheStart) {
+  std::string crlf, lf;
+  for (unsigned seed = 100; seed < 140; ++seed) crlf += RandomReport(seed);
+  for (char c : crlf)
+    if (c != '\r') lf += c;  // Unix line ends
+  const std::string files[] = {crlf, lf, MixedReport(), ""};
+  for (const std::string& file : files) {
+    for (ExportFormat format : {ExportFormat::kCsv, ExportFormat::kJson}) {
+      SharedString shared(file);
+      StringSink sink;
+      bool read_failed = true;
+      EXPECT_TRUE(ExportActivitiesInPieces(shared, shared.size(), format,
+                                           ExportNames{"HOUSE", "HOUSE.PRT"}, sink, &read_failed));
+      EXPECT_FALSE(read_failed);
+      EXPECT_EQ(sink.text, Export(file, format)) << file.size();
+    }
+  }
+  SharedString shared(crlf);
+  EXPECT_GT(PieceStarts(shared, shared.size(), 8).size(), 4u);  // many pieces
+}
+
+TEST(ExportTest, AReadThatFailsInAPieceStopsTheExport) {
+  std::string file;
+  for (unsigned seed = 200; seed < 230; ++seed) file += RandomReport(seed);
+  for (uint64_t fail_at : {uint64_t{0}, uint64_t{70000}, file.size() / 2, file.size() - 5000}) {
+    SharedString shared(file, fail_at);
+    StringSink sink;
+    bool read_failed = false;
+    ExportActivitiesInPieces(shared, shared.size(), ExportFormat::kCsv,
+                             ExportNames{"HOUSE", "HOUSE.PRT"}, sink, &read_failed);
+    EXPECT_TRUE(read_failed) << fail_at;
+    EXPECT_LT(sink.text.size(), Export(file, ExportFormat::kCsv).size()) << fail_at;
   }
 }
 
