@@ -44,11 +44,11 @@ std::set<std::string> Listing(const std::string& directory) {
   return names;
 }
 
-// Runs planx in `directory`; standard error goes to ERR in the directory's
-// parent folder's scratch file, returned in `*error`.
+// Runs planx in the scenario's directory; standard error goes to a file
+// beside that directory and is returned in `*error`.
 CommandResult Export(const Scenario& s, const std::string& arguments, std::string* error = nullptr,
                      const std::string& as = "") {
-  const std::string err = s.directory() + "/../export-stderr";
+  const std::string err = s.directory() + ".stderr";
   CommandResult r = RunCommand("cd '" + s.directory() + "' && " + as + PLANX_BINARY " " +
                                arguments + " </dev/null 2>'" + err + "'");
   FILE* f = std::fopen(err.c_str(), "r");
