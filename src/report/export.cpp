@@ -36,6 +36,17 @@ void PutTwoDigits(char* out, int value) {
   out[1] = static_cast<char>('0' + value % 10);
 }
 
+// Tests of the eight bytes of a word at once.
+constexpr uint64_t kEveryByte = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+// Some byte is below `n` (at most 128).
+constexpr bool AnyByteBelow(uint64_t word, uint8_t n) {
+  return ((word - kEveryByte * n) & ~word & kHighBits) != 0;
+}
+constexpr bool AnyByteIs(uint64_t word, uint8_t byte) {
+  return AnyByteBelow(word ^ (kEveryByte * byte), 1);
+}
+
 // The state the two markers give.
 const char* StateOf(const uint8_t* line) {
   const bool started = line[activity_line::kStartMarker] == activity_line::kMarker;
@@ -141,7 +152,17 @@ class ActivityWriter {
     field_.resize(static_cast<size_t>(count) * 3);
     char* out = field_.data();
     uint8_t special = 0;
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+    // Eight plain ASCII characters at a time, as they are.
+    for (uint64_t word; i + 8 <= count; i += 8, out += 8) {
+      std::memcpy(&word, bytes + i, 8);
+      if ((word & kHighBits) != 0 || AnyByteBelow(word, 0x20) || AnyByteIs(word, 0x7F)) break;
+      std::memcpy(out, &word, 8);
+      if (AnyByteIs(word, ',')) special |= kCsvSpecial;
+      if (AnyByteIs(word, '"')) special |= kCsvSpecial | kJsonSpecial;
+      if (AnyByteIs(word, '\\')) special |= kJsonSpecial;
+    }
+    for (; i < count; ++i) {
       const uint8_t byte = bytes[i];
       special |= special_[byte];
       const Utf8Form& form = utf8_[byte];
@@ -167,31 +188,33 @@ class ActivityWriter {
     if (amounts_ && AllocationAmount(line, &amount)) field_ = std::to_string(amount);
   }
 
-  // Each column of the row in turn into field_; `put` writes it.
+  // Each column of the row in turn into field_; `put(key, number)` writes
+  // it. `key` is what stands before the value in JSON (with the separator
+  // after the value before it), `number` tells a value that is a number.
   template <typename Put>
   void Columns(const uint8_t* line, Put&& put) {
     special_field_ = false;
     field_.clear();
     AppendIsoDateTime(&field_, line + activity_line::kStart);
-    put("start");
+    put("{\"start\": ", false);
     field_.clear();
     AppendIsoDateTime(&field_, line + activity_line::kFinish);
-    put("finish");
+    put(", \"finish\": ", false);
     Text(line + activity_line::kStart, date_time::kLength, false);
-    put("start_text");
+    put(", \"start_text\": ", false);
     Text(line + activity_line::kFinish, date_time::kLength, false);
-    put("finish_text");
+    put(", \"finish_text\": ", false);
     field_ = StateOf(line);
     special_field_ = false;
-    put("state");
+    put(", \"state\": ", false);
     Flag(line[activity_line::kColour]);
-    put("colour");
+    put(", \"colour\": ", false);
     Flag(line[activity_line::kReferenceFlag]);
-    put("reference");
+    put(", \"reference\": ", false);
     Amount(line);
-    put("amount");
+    put(", \"amount\": ", true);
     Text(line + activity_line::kName, kTextEnd - activity_line::kName, true);
-    put("text");
+    put(", \"text\": ", false);
   }
 
   void CsvRow(const uint8_t* line) {
@@ -200,7 +223,7 @@ class ActivityWriter {
     out_ += page_heading_;
     out_ += ',';
     out_ += keyword_;
-    Columns(line, [this](const char*) {
+    Columns(line, [this](std::string_view, bool) {
       out_ += ',';
       if (special_field_) {
         AppendCsvField(&out_, field_);
@@ -212,18 +235,13 @@ class ActivityWriter {
   }
 
   void JsonActivity(const uint8_t* line) {
-    out_ += first_activity_ ? "\n{" : ",\n{";
+    out_ += first_activity_ ? "\n" : ",\n";
     first_activity_ = false;
-    bool first = true;
-    Columns(line, [this, &first](const char* name) {
-      if (!first) out_ += ", ";
-      first = false;
-      out_ += '"';
-      out_ += name;
-      out_ += "\": ";
+    Columns(line, [this](std::string_view key, bool number) {
+      out_ += key;
       if (field_.empty()) {
         out_ += "null";
-      } else if (std::strcmp(name, "amount") == 0) {
+      } else if (number) {
         out_ += field_;  // a number
       } else if (special_field_) {
         AppendJsonValue(&out_, field_);
@@ -377,6 +395,9 @@ void WritePiecesInOrder(SharedPrintFile& file, const std::vector<uint64_t>& star
     bool done = false;
   };
   std::vector<Piece> pieces(count);
+  // Texts already written, kept for their memory: a piece's text is large,
+  // and memory that is new to the process costs a page fault a page.
+  std::vector<std::string> spare;
   std::mutex mutex;
   std::condition_variable changed;
   size_t next_take = 0, next_write = 0;
@@ -387,13 +408,20 @@ void WritePiecesInOrder(SharedPrintFile& file, const std::vector<uint64_t>& star
     auto reader = std::make_unique<PrintFileReader>(&source);
     for (;;) {
       size_t index;
+      std::string text;
       {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return stop || next_take >= count || next_take < next_write + window; });
+        changed.wait(lock, [&] {
+          return stop || next_take >= count || next_take < next_write + window;
+        });
         if (stop || next_take >= count) return;
         index = next_take++;
+        if (!spare.empty()) {
+          text = std::move(spare.back());
+          spare.pop_back();
+          text.clear();
+        }
       }
-      std::string text;
       TextSink sink(&text);
       ActivityWriter writer(format, sink);
       PlaceAtPiece(*reader, starts, index, unix_line_ends);
@@ -418,6 +446,8 @@ void WritePiecesInOrder(SharedPrintFile& file, const std::vector<uint64_t>& star
       changed.notify_all();
     }
     if (failed || !write(text)) break;
+    std::lock_guard<std::mutex> lock(mutex);
+    spare.push_back(std::move(text));
   }
   {
     std::lock_guard<std::mutex> lock(mutex);
