@@ -66,7 +66,17 @@ struct Utf8Form {
 // which goes to the sink whenever it has grown large.
 class ActivityWriter {
  public:
-  ActivityWriter(ExportFormat format, ExportSink& sink) : format_(format), sink_(sink) {
+  // Writes to `sink`, in pieces of about kFlushBytes.
+  ActivityWriter(ExportFormat format, ExportSink& sink)
+      : ActivityWriter(format, &sink, &own_) {
+    own_.reserve(kFlushBytes + 4096);
+  }
+  // Appends everything to `*text`.
+  ActivityWriter(ExportFormat format, std::string* text) : ActivityWriter(format, nullptr, text) {}
+
+ private:
+  ActivityWriter(ExportFormat format, ExportSink* sink, std::string* text)
+      : format_(format), sink_(sink), out_(*text) {
     for (int byte = 0; byte < 256; ++byte) {
       std::string utf8;
       AppendUtf8(&utf8, Cp437ToUnicode(static_cast<uint8_t>(byte)));
@@ -80,8 +90,9 @@ class ActivityWriter {
     special_[static_cast<uint8_t>(',')] = kCsvSpecial;
     special_[static_cast<uint8_t>('\\')] = kJsonSpecial;
     special_mask_ = format == ExportFormat::kCsv ? kCsvSpecial : kJsonSpecial;
-    out_.reserve(kFlushBytes + 4096);
   }
+
+ public:
 
   void Begin(const ExportNames& names) {
     if (format_ == ExportFormat::kCsv) {
@@ -122,7 +133,7 @@ class ActivityWriter {
     } else {
       JsonActivity(line);
     }
-    if (out_.size() >= kFlushBytes) Flush();
+    if (sink_ != nullptr && out_.size() >= kFlushBytes) Flush();
   }
 
   void EndPage() {
@@ -135,7 +146,8 @@ class ActivityWriter {
   }
 
   bool Flush() {
-    if (!failed_ && !out_.empty()) failed_ = !sink_.Write(out_.data(), out_.size());
+    if (sink_ == nullptr) return true;
+    if (!failed_ && !out_.empty()) failed_ = !sink_->Write(out_.data(), out_.size());
     out_.clear();
     return !failed_;
   }
@@ -255,14 +267,15 @@ class ActivityWriter {
   }
 
   const ExportFormat format_;
-  ExportSink& sink_;
+  ExportSink* const sink_;  // none: everything stays in out_
   static constexpr uint8_t kCsvSpecial = 1;
   static constexpr uint8_t kJsonSpecial = 2;
   Utf8Form utf8_[256];
   uint8_t special_[256] = {};
   uint8_t special_mask_;
   bool special_field_ = false;  // field_ holds what special_mask_ selects
-  std::string out_;
+  std::string own_;
+  std::string& out_;
   std::string field_;
   // The columns that every row of the page repeats, already in the form.
   std::string page_number_;
@@ -271,19 +284,6 @@ class ActivityWriter {
   bool amounts_ = false;  // a resource page: its lines carry amounts
   bool first_activity_ = true;
   bool failed_ = false;
-};
-
-// A sink that collects a piece's text.
-class TextSink final : public ExportSink {
- public:
-  explicit TextSink(std::string* text) : text_(text) {}
-  bool Write(const char* bytes, size_t count) override {
-    text_->append(bytes, count);
-    return true;
-  }
-
- private:
-  std::string* text_;
 };
 
 // Reads pages from where the reader stands (on the first heading) until a
@@ -314,9 +314,23 @@ void WritePages(PrintFileReader& reader, uint64_t end, int first_page, ActivityW
   });
 }
 
+// Takes the lines of the page whose heading the reader has just read, as
+// ForEachActivityLine does, up to the form feed that ends the page or the
+// end of the file; the plain lines that end with a CR are skimmed in the
+// reader's block.
+void SkipPageLines(PrintFileReader& reader, int heading_end) {
+  if (heading_end == PrintFileReader::kFormFeed || !reader.SkipLine()) return;
+  const uint8_t* skimmed[PrintFileReader::kMostSkimmedLines];
+  for (;;) {
+    reader.SkimLines(kToTheEnd, skimmed, true);
+    const int end = reader.ReadLine();
+    if (end == 0 || end == PrintFileReader::kFormFeed || !reader.SkipLine()) return;
+  }
+}
+
 int CountPages(PrintFileReader& reader, uint64_t end) {
   return ForEachPage(reader, end, [&reader](const uint8_t*, int heading_end) {
-    ForEachActivityLine(reader, heading_end, [](const uint8_t*) {});
+    SkipPageLines(reader, heading_end);
     return true;
   });
 }
@@ -422,11 +436,9 @@ void WritePiecesInOrder(SharedPrintFile& file, const std::vector<uint64_t>& star
           text.clear();
         }
       }
-      TextSink sink(&text);
-      ActivityWriter writer(format, sink);
+      ActivityWriter writer(format, &text);
       PlaceAtPiece(*reader, starts, index, unix_line_ends);
       WritePages(*reader, PieceEnd(starts, index), first_page[index], &writer);
-      writer.Flush();
       if (source.failed()) failed = true;
       std::lock_guard<std::mutex> lock(mutex);
       pieces[index].text = std::move(text);
