@@ -25,17 +25,6 @@ const char kCsvHeader[] =
     "page,heading,keyword,start,finish,start_text,finish_text,state,colour,reference,amount,"
     "text\r\n";
 
-// Two ASCII digits at `text`, as a number; -1 when either is no digit.
-int TwoDigits(const uint8_t* text) {
-  if (text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return -1;
-  return (text[0] - '0') * 10 + (text[1] - '0');
-}
-
-void PutTwoDigits(char* out, int value) {
-  out[0] = static_cast<char>('0' + value / 10);
-  out[1] = static_cast<char>('0' + value % 10);
-}
-
 // Tests of the eight bytes of a word at once.
 constexpr uint64_t kEveryByte = 0x0101010101010101;
 constexpr uint64_t kHighBits = 0x8080808080808080;
@@ -391,98 +380,117 @@ std::vector<int> CountPagesOfPieces(SharedPrintFile& file, const std::vector<uin
   return pages;
 }
 
+// The texts of the pieces on their way from the threads that make them to
+// the one that writes them in order. A thread takes the next piece only
+// while fewer than `window` pieces after the one written last are taken,
+// which bounds the memory whatever the size of the file. Texts already
+// written are kept for their memory: a piece's text is large, and memory
+// new to the process costs a page fault a page.
+class PieceTexts {
+ public:
+  PieceTexts(size_t count, size_t window) : pieces_(count), window_(window) {}
+
+  // The next piece to make and a text to make it in; false when there is
+  // none left or the writing has stopped.
+  bool Take(size_t* index, std::string* text) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] {
+      return stop_ || next_take_ >= pieces_.size() || next_take_ < next_write_ + window_;
+    });
+    if (stop_ || next_take_ >= pieces_.size()) return false;
+    *index = next_take_++;
+    text->clear();
+    if (!spare_.empty()) {
+      *text = std::move(spare_.back());
+      spare_.pop_back();
+      text->clear();
+    }
+    return true;
+  }
+
+  void Made(size_t index, std::string* text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pieces_[index].text = std::move(*text);
+    pieces_[index].done = true;
+    changed_.notify_all();
+  }
+
+  // Waits for the text of piece `index`, the one after the piece written
+  // last.
+  std::string Next(size_t index) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return pieces_[index].done; });
+    next_write_ = index + 1;
+    changed_.notify_all();
+    return std::move(pieces_[index].text);
+  }
+
+  void Written(std::string* text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    spare_.push_back(std::move(*text));
+  }
+
+  // No more pieces are taken.
+  void Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  struct Piece {
+    std::string text;
+    bool done = false;
+  };
+  std::vector<Piece> pieces_;
+  const size_t window_;
+  std::vector<std::string> spare_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t next_take_ = 0;
+  size_t next_write_ = 0;
+  bool stop_ = false;
+};
+
 // Writes the text of every piece, made on `threads` threads, in the order
-// of the pieces through `write(text)`, which returns false to stop. At most
-// one and a half pieces a thread are under way or waiting to be written,
-// which bounds the memory whatever the size of the file.
+// of the pieces through `write(text)`, which returns false to stop; at most
+// one and a half pieces a thread are under way or waiting to be written.
 template <typename Write>
 void WritePiecesInOrder(SharedPrintFile& file, const std::vector<uint64_t>& starts,
                         const std::vector<int>& pages, ExportFormat format, int threads,
                         bool* read_failed, Write&& write) {
   const size_t count = starts.size();
-  const size_t window = static_cast<size_t>(threads) + static_cast<size_t>(threads) / 2;
   std::vector<int> first_page(count, 1);
   for (size_t i = 1; i < count; ++i) first_page[i] = first_page[i - 1] + pages[i - 1];
   const bool unix_line_ends = UnixLineEndsOf(file);
-  struct Piece {
-    std::string text;
-    bool done = false;
-  };
-  std::vector<Piece> pieces(count);
-  // Texts already written, kept for their memory: a piece's text is large,
-  // and memory that is new to the process costs a page fault a page.
-  std::vector<std::string> spare;
-  std::mutex mutex;
-  std::condition_variable changed;
-  size_t next_take = 0, next_write = 0;
-  bool stop = false;
+  PieceTexts texts(count, static_cast<size_t>(threads) + static_cast<size_t>(threads) / 2);
   std::atomic<bool> failed{false};
-  auto run = [&] {
+  auto make = [&] {
     PieceSource source(&file);
     auto reader = std::make_unique<PrintFileReader>(&source);
-    for (;;) {
-      size_t index;
-      std::string text;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] {
-          return stop || next_take >= count || next_take < next_write + window;
-        });
-        if (stop || next_take >= count) return;
-        index = next_take++;
-        if (!spare.empty()) {
-          text = std::move(spare.back());
-          spare.pop_back();
-          text.clear();
-        }
-      }
+    size_t index;
+    std::string text;
+    while (texts.Take(&index, &text)) {
       ActivityWriter writer(format, &text);
       PlaceAtPiece(*reader, starts, index, unix_line_ends);
       WritePages(*reader, PieceEnd(starts, index), first_page[index], &writer);
       if (source.failed()) failed = true;
-      std::lock_guard<std::mutex> lock(mutex);
-      pieces[index].text = std::move(text);
-      pieces[index].done = true;
-      changed.notify_all();
+      texts.Made(index, &text);
     }
   };
   std::vector<std::thread> running;
-  for (int i = 0; i < threads; ++i) running.emplace_back(run);
+  for (int i = 0; i < threads; ++i) running.emplace_back(make);
   for (size_t index = 0; index < count; ++index) {
-    std::string text;
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      changed.wait(lock, [&] { return pieces[index].done; });
-      text = std::move(pieces[index].text);
-      next_write = index + 1;
-      changed.notify_all();
-    }
+    std::string text = texts.Next(index);
     if (failed || !write(text)) break;
-    std::lock_guard<std::mutex> lock(mutex);
-    spare.push_back(std::move(text));
+    texts.Written(&text);
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    stop = true;
-    changed.notify_all();
-  }
+  texts.Stop();
   for (std::thread& thread : running) thread.join();
   *read_failed = failed;
 }
 
 }  // namespace
-
-bool ParseExportFormat(std::string_view text, ExportFormat* format) {
-  if (text == "csv") {
-    *format = ExportFormat::kCsv;
-    return true;
-  }
-  if (text == "json") {
-    *format = ExportFormat::kJson;
-    return true;
-  }
-  return false;
-}
 
 bool ExportActivities(PrintFileReader& reader, ExportFormat format, const ExportNames& names,
                       ExportSink& sink) {
@@ -519,69 +527,6 @@ bool ExportActivitiesInPieces(SharedPrintFile& file, uint64_t size, ExportFormat
   if (!written || *read_failed) return written;
   ActivityWriter trailer(format, sink);
   return trailer.Finish();
-}
-
-void AppendIsoDateTime(std::string* out, const uint8_t* text14) {
-  using namespace date_time;
-  const int month = TwoDigits(text14 + kMonth);
-  const int day = TwoDigits(text14 + kDay);
-  const int year = TwoDigits(text14 + kYear);
-  const int hour = TwoDigits(text14 + kHour);
-  const int minute = TwoDigits(text14 + kMinute);
-  if (month < 1 || month > 12 || day < 1 || year < 0 || hour < 0 || hour > 23 || minute < 0 ||
-      minute > 59)
-    return;
-  // 1900 and 2000 are both divisible by 4, so the year of the century tells
-  // a leap year as the full year does from 1901 to 2099.
-  if (day > DaysInMonth(month, year)) return;
-  char iso[16];
-  PutTwoDigits(iso, year >= 69 ? 19 : 20);
-  PutTwoDigits(iso + 2, year);
-  iso[4] = '-';
-  PutTwoDigits(iso + 5, month);
-  iso[7] = '-';
-  PutTwoDigits(iso + 8, day);
-  iso[10] = 'T';
-  PutTwoDigits(iso + 11, hour);
-  iso[13] = ':';
-  PutTwoDigits(iso + 14, minute);
-  out->append(iso, sizeof iso);
-}
-
-void AppendCsvField(std::string* out, std::string_view value) {
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out->append(value);
-    return;
-  }
-  out->push_back('"');
-  for (char c : value) {
-    if (c == '"') out->push_back('"');
-    out->push_back(c);
-  }
-  out->push_back('"');
-}
-
-void AppendJsonValue(std::string* out, std::string_view value) {
-  if (value.empty()) {
-    out->append("null");
-    return;
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  out->push_back('"');
-  for (char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out->push_back('\\');
-      out->push_back(c);
-    } else if (byte < 0x20) {
-      out->append("\\u00");
-      out->push_back(kHex[byte >> 4]);
-      out->push_back(kHex[byte & 0x0F]);
-    } else {
-      out->push_back(c);
-    }
-  }
-  out->push_back('"');
 }
 
 }  // namespace planx
