@@ -12,7 +12,6 @@
 #include "report/activity_line.h"
 #include "report/piece_scan.h"
 #include "report/report_pages.h"
-#include "report/schedule_time.h"
 
 namespace planx {
 
