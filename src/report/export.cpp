@@ -35,6 +35,17 @@ constexpr bool AnyByteIs(uint64_t word, uint8_t byte) {
   return AnyByteBelow(word ^ (kEveryByte * byte), 1);
 }
 
+// The length of the first `count` bytes at `bytes` without the blanks at
+// their end; eight at a time while there are eight.
+int WithoutTrailingBlanks(const uint8_t* bytes, int count) {
+  for (uint64_t word; count >= 8; count -= 8) {
+    std::memcpy(&word, bytes + count - 8, 8);
+    if (word != kEveryByte * ' ') break;
+  }
+  while (count > 0 && bytes[count - 1] == ' ') --count;
+  return count;
+}
+
 // The state the two markers give.
 const char* StateOf(const uint8_t* line) {
   const bool started = line[activity_line::kStartMarker] == activity_line::kMarker;
@@ -147,8 +158,7 @@ class ActivityWriter {
   // blanks removed when `trim`; notes whether it holds a character that the
   // form must quote or escape.
   void Text(const uint8_t* bytes, int count, bool trim) {
-    if (trim)
-      while (count > 0 && bytes[count - 1] == ' ') --count;
+    if (trim) count = WithoutTrailingBlanks(bytes, count);
     field_.resize(static_cast<size_t>(count) * 3);
     char* out = field_.data();
     uint8_t special = 0;
@@ -226,7 +236,7 @@ class ActivityWriter {
     Columns(line, [this](std::string_view, bool) {
       out_ += ',';
       if (special_field_) {
-        AppendCsvField(&out_, field_);
+        AppendQuotedCsvField(&out_, field_);
       } else {
         out_ += field_;
       }

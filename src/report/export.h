@@ -2,14 +2,14 @@
 // activity line of every page, as the charts read them, written as CSV
 // (RFC 4180, a header row) or as one JSON document, in UTF-8.
 //
-// The export streams: it reads the file once through the print file reader
-// and writes each line as it meets it, so that its memory does not depend on
-// the size of the file.
+// The export streams: it reads the file through the print file reader and
+// writes the lines as it meets them, keeping no more than a few pieces of
+// the text at a time, so that its memory does not depend on the size of the
+// file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -62,6 +62,8 @@ void AppendIsoDateTime(std::string* out, const uint8_t* text14);
 // `value` as one CSV field: in double quotes, with each quote doubled, when
 // it holds a comma, a quote, a CR or an LF; else as it is.
 void AppendCsvField(std::string* out, std::string_view value);
+// The same, always in double quotes.
+void AppendQuotedCsvField(std::string* out, std::string_view value);
 
 // `value` as a JSON string, or null when it is empty.
 void AppendJsonValue(std::string* out, std::string_view value);

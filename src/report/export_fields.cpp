@@ -69,6 +69,10 @@ void AppendCsvField(std::string* out, std::string_view value) {
     out->append(value);
     return;
   }
+  AppendQuotedCsvField(out, value);
+}
+
+void AppendQuotedCsvField(std::string* out, std::string_view value) {
   out->push_back('"');
   for (char c : value) {
     if (c == '"') out->push_back('"');
