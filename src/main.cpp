@@ -1,5 +1,6 @@
 // planx: charts the schedule report of one project on the terminal, or in a
 // batch run without one.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -72,14 +73,20 @@ int RunExport(const Options& options, ExportFormat format, const std::string& na
     return ReturnCodeOf(ExitFlag::kCriticalError);
   }
 
+  FileVersion version;
+  host.SettledVersion(handle, &version);
+  struct stat output_stat;
+  if (!options.output.empty() && stat(options.output.c_str(), &output_stat) == 0 &&
+      output_stat.st_dev == version.device && output_stat.st_ino == version.inode) {
+    std::fprintf(stderr, "planx: --output %s is the project print file\n", options.output.c_str());
+    return 2;
+  }
   ReplacingFile file;
   std::string reason;
   if (!options.output.empty() && !file.Open(options.output, &reason))
     return OutputFailed(options, reason);
   ExportOutput output(options.output.empty() ? nullptr : &file);
   HostPrintFile print_file(host, handle);
-  FileVersion version;
-  host.SettledVersion(handle, &version);
   bool read_failed = false;
   const bool written = ExportActivitiesInPieces(print_file, version.size, format,
                                                 ExportNames{stem, shown}, output, &read_failed);

@@ -139,6 +139,9 @@ TEST(ExportRunTest, FailuresWriteNoDataAndNoFile) {
       {"--export csv --output nodir/OUT HOUSE", 1,
        "planx: cannot write nodir/OUT: No such file or directory\n"},
       {"--export csv --output sub HOUSE", 1, "planx: cannot write sub: "},
+      {"--export csv --output HOUSE.PRT HOUSE", 2,
+       "planx: --output HOUSE.PRT is the project print file\n"},
+      {"--export csv --output ../$(basename $PWD)/HOUSE.PRT house", 2, "planx: --output ../"},
   };
   for (const Case& c : kCases) {
     Scenario s;
@@ -154,6 +157,7 @@ TEST(ExportRunTest, FailuresWriteNoDataAndNoFile) {
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.arguments << ": " << error;
     EXPECT_EQ(Listing(s.directory()), before) << c.arguments;
     EXPECT_EQ(Listing(s.directory() + "/sub"), std::set<std::string>{}) << c.arguments;
+    EXPECT_EQ(s.ReadFile("HOUSE.PRT"), kReport) << c.arguments;
   }
 }
 
