@@ -159,8 +159,7 @@ class ActivityWriter {
   // form must quote or escape.
   void Text(const uint8_t* bytes, int count, bool trim) {
     if (trim) count = WithoutTrailingBlanks(bytes, count);
-    field_.resize(static_cast<size_t>(count) * 3);
-    char* out = field_.data();
+    char* out = text_;
     uint8_t special = 0;
     int i = 0;
     // Eight plain ASCII characters at a time, as they are.
@@ -180,7 +179,7 @@ class ActivityWriter {
       if (form.length > 1) std::memcpy(out + 1, form.bytes + 1, 2);
       out += form.length;
     }
-    field_.resize(static_cast<size_t>(out - field_.data()));
+    field_.assign(text_, static_cast<size_t>(out - text_));
     special_field_ = (special & special_mask_) != 0;
   }
 
@@ -275,6 +274,7 @@ class ActivityWriter {
   std::string own_;
   std::string& out_;
   std::string field_;
+  char text_[kReportLineLength * 3];  // Text's UTF-8, at most 3 bytes a byte
   // The columns that every row of the page repeats, already in the form.
   std::string page_number_;
   std::string page_heading_;
