@@ -377,6 +377,29 @@ bool OnThreads(SharedPrintFile& file, size_t pieces, int threads, Work&& work) {
   return !failed;
 }
 
+// The starts of the pieces of a file of `size` bytes, about `pieces` of
+// them: 0, then for each multiple of size / pieces the first place at or
+// after it where a piece can begin (report/piece_scan.h), looked for on
+// `threads` threads at once; in order and without repeats.
+std::vector<uint64_t> ExportPieceStarts(SharedPrintFile& file, uint64_t size, int pieces,
+                                        int threads) {
+  std::vector<uint64_t> found(static_cast<size_t>(pieces), 0);
+  const bool unix_line_ends = UnixLineEndsOf(file);
+  std::atomic<size_t> next{1};
+  auto run = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < found.size();)
+      found[k] = PieceStartAt(file, size, size / found.size() * k, unix_line_ends);
+  };
+  std::vector<std::thread> running;
+  for (int i = 1; i < threads; ++i) running.emplace_back(run);
+  run();
+  for (std::thread& thread : running) thread.join();
+  std::vector<uint64_t> starts{0};
+  for (uint64_t at : found)
+    if (at > starts.back() && at < size) starts.push_back(at);
+  return starts;
+}
+
 // The pages of each piece.
 std::vector<int> CountPagesOfPieces(SharedPrintFile& file, const std::vector<uint64_t>& starts,
                                     int threads, bool* read_failed) {
@@ -513,7 +536,10 @@ bool ExportActivities(PrintFileReader& reader, ExportFormat format, const Export
 bool ExportActivitiesInPieces(SharedPrintFile& file, uint64_t size, ExportFormat format,
                               const ExportNames& names, ExportSink& sink, bool* read_failed) {
   *read_failed = false;
-  const std::vector<uint64_t> starts = PieceStarts(file, size, ExportPieceCount(size));
+  const int threads = std::max(1, PieceThreadCount());
+  const int pieces = ExportPieceCount(size);
+  const std::vector<uint64_t> starts =
+      ExportPieceStarts(file, size, pieces, std::min(threads, pieces));
   if (starts.size() <= 1) {
     PieceSource source(&file);
     auto reader = std::make_unique<PrintFileReader>(&source);
@@ -521,14 +547,14 @@ bool ExportActivitiesInPieces(SharedPrintFile& file, uint64_t size, ExportFormat
     *read_failed = source.failed();
     return written;
   }
-  const int threads = std::clamp<int>(PieceThreadCount(), 1, static_cast<int>(starts.size()));
-  const std::vector<int> pages = CountPagesOfPieces(file, starts, threads, read_failed);
+  const int piece_threads = std::min(threads, static_cast<int>(starts.size()));
+  const std::vector<int> pages = CountPagesOfPieces(file, starts, piece_threads, read_failed);
   if (*read_failed) return true;
   ActivityWriter header(format, sink);
   header.Begin(names);
   if (!header.Flush()) return false;
   bool written = true;
-  WritePiecesInOrder(file, starts, pages, format, threads, read_failed,
+  WritePiecesInOrder(file, starts, pages, format, piece_threads, read_failed,
                      [&sink, &written](const std::string& text) {
                        written = written && sink.Write(text.data(), text.size());
                        return written;
