@@ -74,10 +74,13 @@ void AppendCsvField(std::string* out, std::string_view value) {
 
 void AppendQuotedCsvField(std::string* out, std::string_view value) {
   out->push_back('"');
-  for (char c : value) {
-    if (c == '"') out->push_back('"');
-    out->push_back(c);
+  // Up to and including each quote, then the quote once more.
+  for (size_t quote; (quote = value.find('"')) != std::string_view::npos;) {
+    out->append(value.substr(0, quote + 1));
+    out->push_back('"');
+    value.remove_prefix(quote + 1);
   }
+  out->append(value);
   out->push_back('"');
 }
 
