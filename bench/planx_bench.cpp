@@ -724,6 +724,31 @@ void MeasureMemory(const Config& config, std::vector<TableRow>* table) {
   }
 }
 
+constexpr double kExportBound = 5.0;     // an export of the 100 MB report, to /dev/null
+constexpr long kExportMemoryKb = 32 * 1024;
+
+// 6: planx --export of the 100 MB report, whole process, standard output on
+// /dev/null: its time against wc -l of the same file, and its peak memory.
+void MeasureExport(const Config& config, std::vector<TableRow>* table) {
+  const std::string path = PathOf(config, "S100");
+  const double wc = MedianSpawnTime({"wc", "-l", path}, config.reps);
+  for (const char* format : {"csv", "json"}) {
+    Progress(std::string("export as ") + format);
+    const std::vector<std::string> args = {config.planx, "--export", format,
+                                         config.files + "/S100"};
+    const double seconds = MedianSpawnTime(args, config.reps);
+    const std::string label = std::string("--export ") + format + ", 100 MB";
+    table->push_back({label + ": whole process, to /dev/null", Duration(seconds), Duration(wc),
+                      Ratio(seconds, wc),
+                      Verdict(seconds >= 0 && seconds <= kExportBound * wc) + " (5 x)"});
+    const ChildRun run = Spawn(args, false);
+    const bool ran = run.started && run.exit_code == 0;
+    table->push_back({label + ": peak memory (max RSS)",
+                      ran ? std::to_string(run.max_rss_kb) + " KB" : "failed", "-", "-",
+                      Verdict(ran && run.max_rss_kb < kExportMemoryKb) + " (< 32 MB)"});
+  }
+}
+
 // utime + stime of a process in clock ticks; negative when it is gone.
 long CpuTicks(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -1047,6 +1072,7 @@ int main(int argc, char** argv) {
   MeasureMemory(config, &table);
   MeasureIdle(config, &table);
   MeasureWakeUps(config, &table);
+  MeasureExport(config, &table);
   PrintTable(table);
   bool failed = false;
   for (const TableRow& row : table) failed |= row.verdict.rfind("FAIL", 0) == 0;

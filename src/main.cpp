@@ -1,5 +1,6 @@
 // planx: charts the schedule report of one project on the terminal, or in a
 // batch run without one.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,7 +17,10 @@
 #include "host/posix_files.h"
 #include "host/printer_port.h"
 #include "host/process.h"
+#include "host/replacing_file.h"
 #include "host/terminal_host.h"
+#include "report/export.h"
+#include "shell/dos.h"
 #include "shell/exit_code.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
@@ -51,6 +55,87 @@ bool NoColour() {
 
 }  // namespace
 
+namespace planx {
+namespace {
+
+// Where an export goes: the --output file, written whole or not at all, or
+// standard output.
+class ExportOutput final : public ExportSink {
+ public:
+  explicit ExportOutput(ReplacingFile* file) : file_(file) {}
+  bool Write(const char* bytes, size_t count) override {
+    return file_ != nullptr ? file_->Write(bytes, count, &error_)
+                            : WriteAll(STDOUT_FILENO, bytes, count, &error_);
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  ReplacingFile* file_;
+  std::string error_;
+};
+
+int OutputFailed(const Options& options, const std::string& reason) {
+  const std::string name = options.output.empty() ? "the standard output" : options.output;
+  std::fprintf(stderr, "planx: cannot write %s: %s\n", name.c_str(), reason.c_str());
+  return 1;
+}
+
+// --export: the print file's activity lines as data, without a screen. The
+// print file is looked for as the program looks for it; no other project
+// file is opened, created or changed.
+int RunExport(const Options& options, ExportFormat format, const std::string& name) {
+  const ProjectName project = ParseProjectName(name);
+  SystemHost host(options.system);
+  const std::string stem = ProjectFileStem(host, project, name);
+  const std::string file_name = stem + ".PRT";
+  const std::string shown =
+      PrintFileShownName(project.drive, options.system.default_directory, file_name);
+  FileHandle handle = -1;
+  const HostStatus opened = host.OpenFile(project.drive, file_name, OpenMode::kReadRegular, &handle);
+  if (opened == HostStatus::kNotFound || opened == HostStatus::kNotAFile ||
+      opened == HostStatus::kRefused) {
+    const DosResult status = opened == HostStatus::kNotFound   ? DosResult::kNotFound
+                             : opened == HostStatus::kNotAFile ? DosResult::kNotAFile
+                                                               : DosResult::kRefused;
+    std::fputs(PrintFileNote(status, shown).c_str(), stderr);
+    return ReturnCodeOf(ExitFlag::kPrintFile);
+  }
+  if (opened != HostStatus::kOk) {
+    std::fprintf(stderr, "planx: the project print file cannot be opened: %s\n", shown.c_str());
+    return ReturnCodeOf(ExitFlag::kCriticalError);
+  }
+
+  // Only the file's identity and size are wanted here, settled or not.
+  FileVersion version;
+  (void)host.SettledVersion(handle, &version);
+  struct stat output_stat;
+  if (!options.output.empty() && stat(options.output.c_str(), &output_stat) == 0 &&
+      output_stat.st_dev == version.device && output_stat.st_ino == version.inode) {
+    std::fprintf(stderr, "planx: --output %s is the project print file\n", options.output.c_str());
+    return 2;
+  }
+  ReplacingFile file;
+  std::string reason;
+  if (!options.output.empty() && !file.Open(options.output, &reason))
+    return OutputFailed(options, reason);
+  ExportOutput output(options.output.empty() ? nullptr : &file);
+  HostPrintFile print_file(host, handle);
+  bool read_failed = false;
+  const bool written = ExportActivitiesInPieces(print_file, version.size, format,
+                                                ExportNames{stem, shown}, output, &read_failed);
+  if (read_failed) {
+    std::fprintf(stderr, "planx: the project print file could not be read to its end: %s\n",
+                 shown.c_str());
+    return ReturnCodeOf(ExitFlag::kCriticalError);
+  }
+  if (!written) return OutputFailed(options, output.error());
+  if (!options.output.empty() && !file.Commit(&reason)) return OutputFailed(options, reason);
+  return 0;
+}
+
+}  // namespace
+}  // namespace planx
+
 int main(int argc, char** argv) {
   using namespace planx;
   // An allocation that fails before the memory check of the start-up cannot
@@ -84,6 +169,12 @@ int main(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return 0;
   }
+  ExportFormat export_format = ExportFormat::kCsv;
+  if (options.export_format && !ParseExportFormat(*options.export_format, &export_format)) {
+    std::fprintf(stderr, "planx: --export wants csv or json, not \"%s\"\n",
+                 options.export_format->c_str());
+    return 2;
+  }
   std::string name;
   if (!PlaceProject(&options, &name, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -95,6 +186,7 @@ int main(int argc, char** argv) {
   }
 
   IgnoreBrokenPipesAndSizeLimits();
+  if (options.export_format) return RunExport(options, export_format, name);
   // What ended a run that did not end normally goes to standard error: in a
   // terminal the screen is gone once the terminal is given back, and a
   // script reads it there.

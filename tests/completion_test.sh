@@ -56,7 +56,7 @@ words '[--version]' planx --ver
 words '[--no-mouse]' planx --n
 words '[--help][--html]' planx --h
 words '[-V]' planx -V
-words '[--][--ansi][--batch][--clock][--drive][--help][--html][--keys][--mono][--no-mouse][--png][--printer][--svg][--timeout][--version][--watch][-V][-h]' planx -
+words '[--][--ansi][--batch][--clock][--drive][--export][--help][--html][--keys][--mono][--no-mouse][--output][--png][--printer][--svg][--timeout][--version][--watch][-V][-h]' planx -
 # Printer ports, the kinds of target, files after pdf:.
 words '[0=][1=][2=]' planx --printer ''
 words '[0=lp-letter:][0=lp:][0=none][0=pdf-letter:][0=pdf:][0=|]' planx --printer 0=

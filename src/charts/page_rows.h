@@ -23,12 +23,12 @@
 #include "host/host.h"
 #include "report/piece_scan.h"
 #include "report/print_file_reader.h"
+#include "report/report_pages.h"
 #include "report/schedule_time.h"
 #include "report/worker_thread.h"
 
 namespace planx {
 
-constexpr int kPageNameLength = 30;
 constexpr int kSummaryBarWidth = 49;  // screen columns 31 to 79
 
 // The states of a bar column: the states that occur in it (high four bits)

@@ -12,7 +12,6 @@ namespace planx {
 
 namespace {
 
-constexpr int kKeywordColumn = 11;  // after "ACTIVITIES "
 constexpr int kNameColumn = 15;     // the row's name: heading columns 15 to 29
 constexpr int kNameLength = 15;
 constexpr int kTextColumn = 30;  // a text page's row: heading columns 30 to 93
@@ -23,19 +22,6 @@ constexpr int kFirstCellColumn = 16;  // cell k at screen columns 16 + 4k to 19 
 // sets both texts.
 constexpr uint8_t kAfterEveryYear = 0xFF;
 constexpr uint8_t kBeforeEveryYear = 0x00;
-
-struct Keyword {
-  const char* text;
-  ResourcePage page;
-};
-
-constexpr Keyword kKeywords[] = {
-    {"FOR ", ResourcePage::kResource}, {"SUB ", ResourcePage::kSubtotal},
-    {"TOT ", ResourcePage::kTotal},    {"DRW ", ResourcePage::kText},
-    {"CLR ", ResourcePage::kClear},
-};
-
-const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
 
 // ---- The span scan
 
@@ -128,23 +114,6 @@ void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues r
 }
 
 }  // namespace
-
-// ---- Pages and lines
-
-ResourcePage ResourcePageOf(const uint8_t* heading) {
-  if (!SameTextIgnoringCase(heading, Bytes("ACTIVITIES "), kKeywordColumn))
-    return ResourcePage::kNone;
-  for (const Keyword& keyword : kKeywords)
-    if (SameTextIgnoringCase(heading + kKeywordColumn, Bytes(keyword.text), 4))
-      return keyword.page;
-  return ResourcePage::kNone;
-}
-
-bool AllocationAmount(const uint8_t* line, uint32_t* amount) {
-  if (line[activity_line::kAmount] == '-') return false;
-  *amount = static_cast<uint32_t>(FourDigitValue(line + activity_line::kAmount));
-  return true;
-}
 
 // ---- Cells
 

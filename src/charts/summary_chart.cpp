@@ -9,6 +9,7 @@
 #include "console/conversions.h"
 #include "console/screen_writer.h"
 #include "host/keys.h"
+#include "report/report_pages.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -16,7 +17,6 @@ namespace planx {
 namespace {
 
 constexpr int kBarWidth = kSummaryBarWidth;
-constexpr int kActivitiesNameColumn = 15;
 
 // The markers that the ProjectSpan starts from, so that the first activity
 // line sets both texts.
@@ -48,9 +48,7 @@ MarkRule MarksOf(Planx& planx) {
 }
 
 void DrawPageName(Planx& planx, int row, const uint8_t* heading) {
-  static const uint8_t kActivities[] = "ACTIVITIES ";
-  int first = 0;
-  if (SameTextIgnoringCase(heading, kActivities, 11)) first = kActivitiesNameColumn;
+  const int first = PageNameColumn(heading);
   WriteText(planx.screen, planx.DataBaseColour(), heading + first, kPageNameLength - first,
             CellNumber(row, first));
 }

@@ -36,6 +36,9 @@ const char kUsage[] =
     "  --html              batch output as one HTML page\n"
     "  --svg               batch output as an SVG picture (its text selectable)\n"
     "  --png               batch output as a PNG picture of 800 x 500 pixels\n"
+    "  --export FORMAT     write the activity lines as csv or json, no screen\n"
+    "  --output FILE       --export writes FILE (whole or not at all), not\n"
+    "                      standard output\n"
     "  -h, --help          show this text\n"
     "  -V, --version       show the version and the licence\n"
     "  --                  the end of the options: a PROJECT may then begin with -\n"
@@ -112,6 +115,8 @@ enum OptionId : int {
   kHtml,
   kSvg,
   kPng,
+  kExport,
+  kOutput,
 };
 
 // Every long option. getopt_long takes `--name=value` and `--name value`
@@ -130,6 +135,8 @@ constexpr option kLongOptions[] = {
     {"html", no_argument, nullptr, kHtml},
     {"svg", no_argument, nullptr, kSvg},
     {"png", no_argument, nullptr, kPng},
+    {"export", required_argument, nullptr, kExport},
+    {"output", required_argument, nullptr, kOutput},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -231,6 +238,16 @@ bool TakeValue(int id, const std::string& text, Options* options, Given* given, 
       options->system.printers[port] = target;
       return true;
     }
+    case kExport:
+      options->export_format = text;
+      return true;
+    case kOutput:
+      if (text.empty()) {
+        *error = "planx: --output needs a file name";
+        return false;
+      }
+      options->output = text;
+      return true;
     case kPrinterTimeout: {
       char* end = nullptr;
       const long seconds = std::strtol(text.c_str(), &end, 10);
@@ -280,6 +297,14 @@ bool CheckTogether(const Options& options, const Given& given, std::string* erro
   }
   if (given.terminal && options.batch) {
     *error = "planx: --no-mouse and --watch are for a terminal, not --batch";
+    return false;
+  }
+  if (options.export_format && (options.batch || given.terminal)) {
+    *error = "planx: --export runs without a screen: not with --batch, --no-mouse or --watch";
+    return false;
+  }
+  if (!options.output.empty() && !options.export_format) {
+    *error = "planx: --output goes with --export";
     return false;
   }
   if ((given.keys || given.form || given.timeout) && !options.batch) {

@@ -1,6 +1,7 @@
 // The command line of the planx executable.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct Options {
   bool batch = false;
   BatchOutput batch_output = BatchOutput::kText;
   std::string keys;  // --keys, written as in a command file
+  // --export FORMAT: the activity lines as data, no screen; --output FILE:
+  // where they go instead of standard output.
+  std::optional<std::string> export_format;
+  std::string output;
   bool help = false;
   bool version = false;
   std::string project;  // the PROJECT argument as given

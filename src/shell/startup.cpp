@@ -157,6 +157,15 @@ std::string ExistingWholeStem(Host& host, const ProjectName& project, std::strin
   }
 }
 
+}  // namespace
+
+std::string ProjectFileStem(Host& host, const ProjectName& project, std::string_view argument) {
+  std::string whole = ExistingWholeStem(host, project, argument);
+  return whole.empty() ? DosStem(project) : whole;
+}
+
+namespace {
+
 // The eight cells that show a stem longer than a DOS name or with
 // characters a DOS name cannot hold: its first eight characters, or, when
 // it is longer, its first seven and a '~'; a byte outside printable ASCII
@@ -344,18 +353,27 @@ std::string EndNote(const Planx& planx, std::string_view directory) {
   if (shell.ExitCode.Has(ExitFlag::kNoMemory)) return "planx: there is not enough main storage to run PLANX\n";
   if (shell.ExitCode.Has(ExitFlag::kPrintFile)) {
     const DosFile& print = planx.files.print;
-    std::string name;
-    if (print.drive != 0) {
-      name = std::string(1, static_cast<char>('A' + print.drive - 1)) + ":";
-    } else if (!directory.empty()) {
-      name = std::string(directory) + "/";
-    }
-    std::string what = "was not found";
-    if (shell.PrintFileStatus == DosResult::kNotAFile) what = "is not a regular file";
-    if (shell.PrintFileStatus == DosResult::kRefused) what = "cannot be read: permission denied";
-    return "planx: the project print file " + what + ": " + name + print.name + "\n";
+    return PrintFileNote(shell.PrintFileStatus, PrintFileShownName(print.drive, directory,
+                                                                   print.name));
   }
   return "";
+}
+
+std::string PrintFileShownName(int drive, std::string_view directory, std::string_view name) {
+  std::string shown;
+  if (drive != 0) {
+    shown = std::string(1, static_cast<char>('A' + drive - 1)) + ":";
+  } else if (!directory.empty()) {
+    shown = std::string(directory) + "/";
+  }
+  return shown + std::string(name);
+}
+
+std::string PrintFileNote(DosResult status, std::string_view shown_name) {
+  std::string what = "was not found";
+  if (status == DosResult::kNotAFile) what = "is not a regular file";
+  if (status == DosResult::kRefused) what = "cannot be read: permission denied";
+  return "planx: the project print file " + what + ": " + std::string(shown_name) + "\n";
 }
 
 }  // namespace planx

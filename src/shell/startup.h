@@ -6,13 +6,20 @@
 
 namespace planx {
 
+class Host;
 class Planx;
+enum class DosResult;
 struct ProjectName;
 
 // The project name from the first command-line file name, parsed the DOS
 // way: an optional drive letter and colon, then up to eight name characters
 // in capitals; the first character a DOS name cannot hold ends the name.
 ProjectName ParseProjectName(std::string_view argument);
+
+// The stem of the project's file names for the command-line name
+// `argument` (parsed as `project`): the whole name, in capitals and without
+// .PRT, when its print file is there, otherwise the DOS name of `project`.
+std::string ProjectFileStem(Host& host, const ProjectName& project, std::string_view argument);
 
 // Runs the start-up sequence up to and including the wait for the first key
 // and returns true. `project` names the project whole when the print file
@@ -43,5 +50,14 @@ void LeaveIfEndRequested(Planx& planx);
 // user gave it ("" for the current one); it goes before the name of a print
 // file that was looked for on the default drive.
 std::string EndNote(const Planx& planx, std::string_view directory);
+
+// The print file's name as the end note shows it: "A:NAME.PRT" on another
+// drive, "DIRECTORY/NAME.PRT" on a default drive that stands for a directory
+// given by the user, else the name alone.
+std::string PrintFileShownName(int drive, std::string_view directory, std::string_view name);
+
+// The end note of a print file that could not be opened with `status`
+// (kNotFound, kNotAFile or kRefused).
+std::string PrintFileNote(DosResult status, std::string_view shown_name);
 
 }  // namespace planx
