@@ -20,8 +20,8 @@
 #include "host/replacing_file.h"
 #include "host/terminal_host.h"
 #include "report/export.h"
-#include "shell/dos.h"
-#include "shell/exit_code.h"
+#include "dos/dos.h"
+#include "dos/exit_code.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
 

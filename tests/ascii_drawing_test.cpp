@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "config/configuration.h"
+#include "settings/configuration.h"
 #include "host/cp437.h"
 
 namespace planx {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "config/status_file.h"
-#include "console/screen_writer.h"
+#include "settings/status_file.h"
+#include "screen/screen_writer.h"
 #include "scenario.h"
-#include "shell/critical_error.h"
+#include "dos/critical_error.h"
 #include "host/keys.h"
 #include "shell/startup.h"
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "host/fake_host.h"
 
 namespace planx::fuzz {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/fake_host.h"
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "host/keys.h"
 #include "report_builder.h"
 #include "shell/planx.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "console/conversions.h"
+#include "report/conversions.h"
 #include "console/field_entry.h"
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "output/print_command.h"
 #include "report/activity_line.h"
 #include "host/keys.h"

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "charts/kept_places.h"
-#include "config/configuration.h"
+#include "settings/configuration.h"
 #include "report/schedule_time.h"
 
 namespace planx {

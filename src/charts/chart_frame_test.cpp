@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "host/fake_host.h"
 #include "shell/planx.h"
 #include "temp_dir.h"

@@ -5,7 +5,7 @@
 #include "charts/chart_frame.h"
 #include "charts/job_selection.h"
 #include "charts/span_scan.h"
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "report/activity_line.h"
 #include "host/keys.h"
 #include "shell/planx.h"

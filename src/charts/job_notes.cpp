@@ -4,7 +4,7 @@
 
 #include "charts/chart_frame.h"
 #include "charts/job_selection.h"
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "host/keys.h"
 #include "report/activity_line.h"
 #include "shell/planx.h"

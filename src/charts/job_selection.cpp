@@ -8,7 +8,7 @@
 
 #include "charts/chart_frame.h"
 #include "console/field_entry.h"
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "output/print_command.h"
 #include "host/keys.h"
 #include "report/piece_scan.h"

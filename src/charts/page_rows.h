@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "charts/chart_frame.h"
-#include "config/configuration.h"
+#include "settings/configuration.h"
 #include "host/cell.h"
 #include "host/host.h"
 #include "report/piece_scan.h"

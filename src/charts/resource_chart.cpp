@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "charts/span_scan.h"
-#include "console/conversions.h"
-#include "console/screen_writer.h"
+#include "report/conversions.h"
+#include "screen/screen_writer.h"
 #include "report/activity_line.h"
 #include "shell/planx.h"
 

@@ -1,6 +1,6 @@
 #include "console/command_file.h"
 
-#include "console/conversions.h"
+#include "report/conversions.h"
 #include "host/keys.h"
 
 namespace planx {

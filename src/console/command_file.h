@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "config/status_file.h"
+#include "settings/status_file.h"
 #include "console/field_entry.h"
-#include "console/screen_writer.h"
-#include "shell/dos.h"
-#include "shell/end_request.h"
+#include "screen/screen_writer.h"
+#include "dos/dos.h"
+#include "dos/end_request.h"
 
 namespace planx {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "scenario.h"
 #include "host/keys.h"
 #include "shell/planx.h"

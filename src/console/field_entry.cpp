@@ -1,8 +1,8 @@
 #include "console/field_entry.h"
 
 #include "console/command_file.h"
-#include "console/screen_writer.h"
-#include "shell/end_request.h"
+#include "screen/screen_writer.h"
+#include "dos/end_request.h"
 #include "host/keys.h"
 
 namespace planx {
@@ -295,12 +295,6 @@ FieldResult Entry::Run() {
 
 FieldResult FieldEntry(FieldEntryServices& io, uint8_t* text, int row, int column, int length) {
   return Entry(io, text, row, column, length).Run();
-}
-
-int KeySource::PollKey() {
-  int key = Poll();
-  if (key == 0) Poll();  // an extended key: its scan code goes with it
-  return key;
 }
 
 int WaitKey(FieldEntryServices& io) {

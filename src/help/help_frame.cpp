@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "console/field_entry.h"
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "host/keys.h"
 #include "shell/frame_table.h"
 #include "shell/planx.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "host/host.h"
 
 namespace planx {

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "config/status_file.h"
-#include "console/display.h"
-#include "console/screen_writer.h"
+#include "settings/status_file.h"
+#include "screen/display.h"
+#include "screen/screen_writer.h"
 #include "host/host.h"
-#include "shell/dos.h"
-#include "shell/end_request.h"
+#include "dos/dos.h"
+#include "dos/end_request.h"
 
 namespace planx {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "scenario.h"
 #include "test_helpers.h"
-#include "shell/dos.h"
+#include "dos/dos.h"
 #include "shell/planx.h"
 
 namespace planx {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "console/field_entry.h"
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "output/output_unit.h"
 
 namespace planx {

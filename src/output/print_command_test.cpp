@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "output/output_unit.h"
 #include "scenario.h"
 #include "test_helpers.h"
 #include "shell/dispatcher.h"
-#include "shell/dos.h"
+#include "dos/dos.h"
 #include "host/keys.h"
 #include "shell/planx.h"
 

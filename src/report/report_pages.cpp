@@ -1,6 +1,6 @@
 #include "report/report_pages.h"
 
-#include "console/conversions.h"
+#include "report/conversions.h"
 #include "report/activity_line.h"
 
 namespace planx {

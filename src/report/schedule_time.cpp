@@ -1,6 +1,6 @@
 #include "report/schedule_time.h"
 
-#include "console/conversions.h"
+#include "report/conversions.h"
 #include "report/activity_line.h"
 
 namespace planx {

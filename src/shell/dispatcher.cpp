@@ -1,7 +1,7 @@
 #include "shell/dispatcher.h"
 
 #include "console/field_entry.h"
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "help/help_frame.h"
 #include "output/output_unit.h"
 #include "output/print_command.h"

@@ -10,12 +10,12 @@
 #include <string_view>
 
 #include "charts/chart_state.h"
-#include "config/configuration.h"
-#include "config/status_file.h"
+#include "settings/configuration.h"
+#include "settings/status_file.h"
 #include "console/command_file.h"
-#include "console/display.h"
+#include "screen/display.h"
 #include "console/field_entry.h"
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "host/host.h"
 #include "host/keys.h"
 #include "output/output_unit.h"
@@ -23,10 +23,10 @@
 #include "report/clock.h"
 #include "report/piece_scan.h"
 #include "report/print_file_reader.h"
-#include "shell/critical_error.h"
-#include "shell/dos.h"
-#include "shell/end_request.h"
-#include "shell/exit_code.h"
+#include "dos/critical_error.h"
+#include "dos/dos.h"
+#include "dos/end_request.h"
+#include "dos/exit_code.h"
 #include "shell/frame_table.h"
 
 namespace planx {

@@ -6,7 +6,7 @@
 
 #include "console/command_file.h"
 #include "console/field_entry.h"
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "shell/planx.h"
 #include "shell/transfers.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "shell/critical_error.h"
+#include "dos/critical_error.h"
 
 namespace planx {
 

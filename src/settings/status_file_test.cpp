@@ -1,4 +1,4 @@
-#include "config/status_file.h"
+#include "settings/status_file.h"
 
 #include <gtest/gtest.h>
 

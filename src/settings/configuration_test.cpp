@@ -1,4 +1,4 @@
-#include "config/configuration.h"
+#include "settings/configuration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "shell/dos.h"
+#include "dos/dos.h"
 
 #include <cstring>
 
-#include "shell/end_request.h"
+#include "dos/end_request.h"
 
 namespace planx {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "config/status_file.h"
-#include "console/display.h"
-#include "console/field_entry.h"
-#include "console/screen_writer.h"
-#include "shell/end_request.h"
+#include "settings/status_file.h"
+#include "screen/display.h"
+#include "screen/key_source.h"
+#include "screen/screen_writer.h"
+#include "dos/end_request.h"
 
 namespace planx {
 

@@ -14,9 +14,9 @@
 
 #include <string>
 
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 #include "host/host.h"
-#include "shell/exit_code.h"
+#include "dos/exit_code.h"
 
 namespace planx {
 

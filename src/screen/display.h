@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "config/status_file.h"
-#include "console/screen_writer.h"
+#include "settings/status_file.h"
+#include "screen/screen_writer.h"
 #include "host/host.h"
 #include "report/clock.h"
 

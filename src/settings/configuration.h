@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "config/status_file.h"
+#include "settings/status_file.h"
 #include "report/schedule_time.h"
 
 namespace planx {

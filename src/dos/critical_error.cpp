@@ -1,4 +1,4 @@
-#include "shell/critical_error.h"
+#include "dos/critical_error.h"
 
 #include <cstdio>
 #include <cstring>

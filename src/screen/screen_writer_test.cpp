@@ -1,4 +1,4 @@
-#include "console/screen_writer.h"
+#include "screen/screen_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "config/configuration.h"
+#include "settings/configuration.h"
 
 #include <cstring>
 
-#include "console/conversions.h"
+#include "report/conversions.h"
 
 namespace planx {
 

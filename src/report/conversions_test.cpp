@@ -1,4 +1,4 @@
-#include "console/conversions.h"
+#include "report/conversions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/end_request.h"
+#include "dos/end_request.h"
 
 #include <utility>
 
