@@ -3,7 +3,8 @@
 # only the layer below it, so that a call into a layer above fails to link.
 # The frames and the frames' level call each other (the frames take the
 # program, the dispatcher enters the frames): one library of four folders.
-# tests/layer_includes.sh checks the includes against the same order.
+# tests/layer_includes.sh checks the includes against the same order (the
+# LayerIncludes test).
 #
 # Before planx_add_layers() the including project defines
 # planx_target_options(target), the compile and link options of its targets.
@@ -52,4 +53,16 @@ function(planx_add_layers src_dir)
   add_library(planx_testing STATIC EXCLUDE_FROM_ALL ${testing_sources})
   target_link_libraries(planx_testing PUBLIC planx_host)
   planx_target_options(planx_testing)
+endfunction()
+
+# The layers as the include check takes them: one argument a layer, bottom-up,
+# its folders separated by blanks.
+function(planx_layer_arguments out)
+  set(arguments "")
+  foreach(layer ${PLANX_LAYERS})
+    planx_layer_folders(${layer} folders)
+    string(JOIN " " joined ${folders})
+    list(APPEND arguments "${joined}")
+  endforeach()
+  set(${out} ${arguments} PARENT_SCOPE)
 endfunction()
