@@ -150,8 +150,10 @@ void GoPastTheList(Planx& planx) {
   const bool can_match = job.JobName[0] != 0 && job.ComparePrefix >= 1;
   uint64_t target = can_match ? FindMatchingPage(planx) : 0;
   if (target == 0) {
+    // Only the size is wanted, settled or not; one the host cannot tell
+    // stays 0, and then no last page is found.
     FileVersion version;
-    planx.print_source.Version(&version);
+    (void)planx.print_source.Version(&version);
     if (!LastPageStart(planx.print_source, version.size, &target)) target = 0;
   }
   reader.MoveTo(PageStart(reader, std::max(target, from)));

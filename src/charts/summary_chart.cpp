@@ -153,9 +153,10 @@ bool NextPage(Planx& planx, const ChartKind& kind) {
   chart.PageRowAhead = false;
   if (planx.print.PrintDone) {
     UpdateColumnTimes(RuleOf(planx, kind), &chart.PageRowColumns);
+    // The size as it is now, settled or not (0 when the host cannot tell).
     const auto size_of = [&planx] {
       FileVersion version;
-      planx.print_source.Version(&version);
+      (void)planx.print_source.Version(&version);
       return version.size;
     };
     if (chart.RowsAhead.Next(planx.print_source, size_of, reader.Place(), chart.PageRowColumns,

@@ -283,7 +283,9 @@ void OutputItem(Planx& planx, PrintTexts* texts) {
     }
     // The printer file of a disk unit is closed only now that another unit
     // is accepted: a field left with a function key keeps the unit working.
-    if (output.UnitLetter == 'D') planx.dos.Close(&printer);
+    // A close fails only when the program is to end, which the next key
+    // wait carries out.
+    if (output.UnitLetter == 'D') (void)planx.dos.Close(&printer);
     output.UnitLetter = texts->unit[0];
     output.UnitNumber = texts->unit[1] & 0x0F;
     if (output.UnitLetter == 'P') return;

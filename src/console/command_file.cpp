@@ -535,7 +535,9 @@ bool StartRecording(CommandFile& cf, bool continue_file, uint8_t message_colour)
 void StopRecording(CommandFile& cf) {
   RecordHeldEsc(cf);
   cf.state.Recording = false;
-  cf.dos.Close(&cf.file);
+  // A close fails only when the program is to end, which the key wait that
+  // follows carries out.
+  (void)cf.dos.Close(&cf.file);
   ClearWindow(cf.screen, 24, 34, 24, 46, cf.status.DataBaseColour());
 }
 

@@ -116,7 +116,7 @@ void WriteRecordByte(CommandFile& cf, uint8_t byte);
 // returns true: the caller then enters the help frame. When the file cannot
 // be created (or reopened) it shows "UNABLE TO CREATE COMMAND FILE" at row
 // 22, column 40 in `message_colour` and returns false.
-bool StartRecording(CommandFile& cf, bool continue_file, uint8_t message_colour);
+[[nodiscard]] bool StartRecording(CommandFile& cf, bool continue_file, uint8_t message_colour);
 // Ends the recording: closes the file and clears the "KEYBOARD COPY" notice.
 void StopRecording(CommandFile& cf);
 

@@ -583,7 +583,7 @@ TEST_F(CommandFileTest, RecordKeyDoesNothingWhileNotRecording) {
   s.WriteFile("T.GKB", "old");
   ASSERT_EQ(planx.dos.Open(&planx.files.command, OpenMode::kReadWrite), DosResult::kOk);
   RecordKeys("new");
-  planx.dos.Close(&planx.files.command);
+  ASSERT_EQ(planx.dos.Close(&planx.files.command), DosResult::kOk);
   EXPECT_EQ(File(), "old");
 }
 

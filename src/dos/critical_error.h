@@ -51,7 +51,7 @@ class CriticalErrorHandler {
   // has used up its keys): then nothing answers, the screen with the prompt
   // is the one printed, the error is kept for standard error and the run
   // ends with ExitFlag::kCriticalError, so that a script sees it fail.
-  bool Retry(const CriticalError& error);
+  [[nodiscard]] bool Retry(const CriticalError& error);
 
   // The colour of the prompt of the last error answered with Retry, if any:
   // the output that follows the prompt (the start-up's messages) is written

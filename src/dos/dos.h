@@ -28,7 +28,7 @@ struct DosFile {
 };
 
 // The result of every DOS operation.
-enum class DosResult {
+enum class [[nodiscard]] DosResult {
   kOk,         // done: opened, created, closed, written, a whole record read
   kPartial,    // a read that met the end of the file inside its record
   kEndOfFile,  // a read at the end of the file, or of a file that is not open
@@ -78,7 +78,7 @@ class Dos {
   // a critical error goes to the handler, whose Retry runs it again. False
   // (nothing tried, or End) when the program is to end.
   template <typename Operation>
-  bool WithRetry(const DosFile& file, bool write, DiskArea area, Operation operation,
+  [[nodiscard]] bool WithRetry(const DosFile& file, bool write, DiskArea area, Operation operation,
                  HostStatus* status);
 
   Host& host_;

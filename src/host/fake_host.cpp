@@ -48,7 +48,9 @@ void FakeHost::ChangeFile(const std::string& name, const std::string& bytes) {
 bool FakeHost::TakeFileChange() {
   if (!file_changed_) return false;
   file_changed_ = false;
-  files_.ReopenFile(watched_);
+  // As the terminal host: a name that cannot be opened now leaves the
+  // handle on the file it had.
+  (void)files_.ReopenFile(watched_);
   return true;
 }
 

@@ -42,7 +42,7 @@ class FaultInjectionHost : public HostWrapper {
     int times;
   };
   // True, with `*status` set, when a fault takes this call.
-  bool TakeFault(std::string_view name, FileOperation operation, HostStatus* status);
+  [[nodiscard]] bool TakeFault(std::string_view name, FileOperation operation, HostStatus* status);
   // The name of an open handle; it stays valid until the handle is closed.
   std::string_view NameOf(FileHandle file) const;
 

@@ -18,7 +18,7 @@ class FileWatch {
 
   // Watches the file `name` in `directory`. False when the system cannot
   // watch it (the watch then stays off).
-  bool Start(const std::string& directory, const std::string& name);
+  [[nodiscard]] bool Start(const std::string& directory, const std::string& name);
 
   // The descriptor to poll for reading, or -1 while nothing is watched.
   int fd() const { return fd_; }

@@ -14,7 +14,7 @@
 
 namespace planx {
 
-enum class HostStatus {
+enum class [[nodiscard]] HostStatus {
   kOk,
   kNotFound,        // the file does not exist
   kRefused,         // the file may not be opened or created here: permission
@@ -169,7 +169,7 @@ class Host {
   // written back (once a version): every later write then shows. A file
   // whose pages cannot be written back is not settled. `*version` is filled
   // in whenever the host can tell it, settled or not.
-  virtual bool SettledVersion(FileHandle file, FileVersion* version) = 0;
+  [[nodiscard]] virtual bool SettledVersion(FileHandle file, FileVersion* version) = 0;
 
   // Writes all `count` bytes at `offset`; kOk. kDiskFull when there is no
   // room (what was written before stays); kWriteProtected when the file was
@@ -298,7 +298,7 @@ class Host {
 
   // Reserves the program's working data area (0 bytes gives back what was
   // reserved); true. False when it cannot be had, and nothing is reserved.
-  virtual bool ReserveWorkArea(size_t bytes) = 0;
+  [[nodiscard]] virtual bool ReserveWorkArea(size_t bytes) = 0;
 
   // The number of a termination signal (SIGTERM, SIGHUP) that has arrived,
   // or 0 when none has. The program then takes its exit path.

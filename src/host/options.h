@@ -38,7 +38,8 @@ constexpr int kBatchPrinterTimeoutSeconds = 60;
 // that begins with "-". False with `*error` set to one line for an unknown
 // or ambiguous option, a missing or unwanted value, a malformed value, a
 // printer port given twice, or options that exclude each other.
-bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error);
+[[nodiscard]] bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
+                                std::string* error);
 
 // Splits PROJECT into the directory for the default drive ("" for the
 // current one) and the file name that names the project.
@@ -48,7 +49,7 @@ void SplitProjectPath(const std::string& project, std::string* directory, std::s
 // PROJECT, or the directory of --drive C=DIR. Sets the default drive's
 // directory and `*name`, the file name that names the project. False with
 // `*error` set when both give a directory.
-bool PlaceProject(Options* options, std::string* name, std::string* error);
+[[nodiscard]] bool PlaceProject(Options* options, std::string* name, std::string* error);
 
 extern const char kUsage[];
 

@@ -290,11 +290,13 @@ void PrinterPort::Idle(Clock::time_point now) {
 
 void PrinterPort::Close() {
   // What a job cut short (by the end of the run) has buffered goes out as
-  // far as the target takes it without waiting.
-  if (fd_ >= 0 && !broken_) DrainPending();
+  // far as the target takes it without waiting. What it does not take is
+  // lost either way: the port closes, and no one is left to be told.
+  if (fd_ >= 0 && !broken_) (void)DrainPending();
   // The pages of a job cut short are kept in its PDF file; the spooler
-  // gets no half job.
-  if (target_.kind == PrinterTarget::Kind::kPdf) WriteDocument();
+  // gets no half job. A file that cannot be written now is noted for the
+  // end of the run (CopyMessages), as any other that failed.
+  if (target_.kind == PrinterTarget::Kind::kPdf) (void)WriteDocument();
   if (target_.kind == PrinterTarget::Kind::kSpooler) document_->DropJob();
   if (target_.kind == PrinterTarget::Kind::kPipe || target_.kind == PrinterTarget::Kind::kSpooler) {
     EndInput();

@@ -124,7 +124,7 @@ class PrinterPort {
   void CopyMessages(int fd);
 
  private:
-  enum class Drain { kDone, kWaiting, kFailed };
+  enum class [[nodiscard]] Drain { kDone, kWaiting, kFailed };
 
   uint8_t ReadStatus();
   PrintJobEnd EndJob();
@@ -133,7 +133,7 @@ class PrinterPort {
   bool TimeOutWhenBusy(bool busy);
   // Kills the job's program and its process group, and reaps it.
   void KillChild();
-  bool OpenPath();
+  [[nodiscard]] bool OpenPath();
   void ClosePath();
   uint8_t DeviceStatus();
   uint8_t PathStatus();
@@ -142,7 +142,7 @@ class PrinterPort {
   HostStatus WriteDocument();
   // kSpooler: starts the spooler with the PDF of the job's pages; false
   // when that could not be done.
-  bool SpoolPages();
+  [[nodiscard]] bool SpoolPages();
   uint8_t WritePath(uint8_t byte);
   uint8_t WritePipe(uint8_t byte);
   // After a file or device write failed: the status to report, with the
@@ -151,9 +151,9 @@ class PrinterPort {
   // Tries to send what is buffered.
   Drain DrainPending();
   bool BufferFull() const { return buffer_.size() >= capacity_; }
-  bool StartJob();
+  [[nodiscard]] bool StartJob();
   // Starts the job's program reading `input`.
-  bool Spawn(int input);
+  [[nodiscard]] bool Spawn(int input);
   void EndInput();
   // Takes note of the job's program when it has ended: true then, and how
   // it ended is kept in ended_ until JobEnd hands it on.

@@ -53,7 +53,7 @@ class SystemHost : public Host {
   HostStatus WriteFileCounted(FileHandle file, uint64_t offset, const void* buffer, size_t count,
                               size_t* written) override;
   HostStatus CloseFile(FileHandle file) override;
-  bool SettledVersion(FileHandle file, FileVersion* version) override;
+  [[nodiscard]] bool SettledVersion(FileHandle file, FileVersion* version) override;
   // Files are not watched here; the terminal host watches with --watch.
   void WatchFile(FileHandle file) override {}
   bool TakeFileChange() override { return false; }
@@ -70,7 +70,7 @@ class SystemHost : public Host {
   size_t PrinterWriteReady(int port, const uint8_t* bytes, size_t count) override;
   PrintJobEnd PrinterJobEnd(int port) override;
 
-  bool ReserveWorkArea(size_t bytes) override;
+  [[nodiscard]] bool ReserveWorkArea(size_t bytes) override;
   int TerminationSignal() const override { return 0; }
 
   int ReadKeyByte() override { return -1; }
@@ -108,7 +108,7 @@ class SystemHost : public Host {
   // when another file has taken its place, as a regular file only; the
   // handle then reads the new file. False, with the handle as it was, when
   // that is not possible (no such file now, not a regular file).
-  bool ReopenFile(FileHandle file);
+  [[nodiscard]] bool ReopenFile(FileHandle file);
 
  protected:
   // Lets a waiting host close spooler jobs that have been idle for a while.

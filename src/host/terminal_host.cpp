@@ -82,8 +82,10 @@ bool TerminalHost::TakeFileChange() {
   if (!file_changed_) return false;
   file_changed_ = false;
   // Replaced by a rename or made anew: the handle follows the name. Written
-  // in place, it reads the same file again, which is as good.
-  ReopenFile(watched_);
+  // in place, it reads the same file again, which is as good. A name that
+  // cannot be opened now (gone, not a regular file) leaves the handle on the
+  // file it had, and the change is still reported.
+  (void)ReopenFile(watched_);
   return true;
 }
 
@@ -145,7 +147,11 @@ void TerminalHost::Show(const Cell* cells, const CursorState& cursor) {
   Present();
 }
 
-void TerminalHost::Bell() { tty_.Write("\a"); }
+// The writes to the terminal are not tried again when they fail: a terminal
+// that is gone is noted by the Tty, and the run ends as on a hang-up
+// (TerminationSignal); bytes that another failure refuses are lost, as on a
+// terminal that drops them. Here and in Present and ShowTooSmallNotice.
+void TerminalHost::Bell() { (void)tty_.Write("\a"); }
 
 int TerminalHost::TerminationSignal() const { return tty_.TerminationSignal(); }
 
@@ -222,7 +228,7 @@ void TerminalHost::Present() {
   }
   output_.clear();
   RenderAnsi(shown_valid_ ? &shown_ : nullptr, wanted_.cells, wanted_.cursor, ansi_, &output_);
-  if (!output_.empty()) tty_.Write(output_);
+  if (!output_.empty()) (void)tty_.Write(output_);
   shown_ = wanted_;
   shown_valid_ = true;
 }
@@ -243,7 +249,7 @@ void TerminalHost::ShowTooSmallNotice() {
     const int column = (columns_ - static_cast<int>(text.size())) / 2;
     output_ += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H" + text;
   }
-  tty_.Write(output_);
+  (void)tty_.Write(output_);
   notice_shown_ = true;
   shown_valid_ = false;
 }

@@ -47,7 +47,7 @@ struct TerminalOptions {
 };
 
 // Why TerminalHost::Start did not take the terminal over, if it did not.
-enum class TerminalStart { kStarted, kInputNotTerminal, kOutputNotTerminal };
+enum class [[nodiscard]] TerminalStart { kStarted, kInputNotTerminal, kOutputNotTerminal };
 
 class TerminalHost : public SystemHost {
  public:

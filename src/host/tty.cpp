@@ -110,8 +110,10 @@ bool Tty::Open(int input_fd, int output_fd, bool mouse) {
   gone_ = false;
   input_fd_ = input_fd;
   output_fd_ = output_fd;
-  Write(kEnterSequence);
-  if (mouse) Write(kMouseOnSequence);
+  // The terminal is ours now; a terminal that refuses these writes is gone,
+  // which the first key read reports as a hang-up.
+  (void)Write(kEnterSequence);
+  if (mouse) (void)Write(kMouseOnSequence);
   return true;
 }
 
@@ -187,7 +189,9 @@ void Tty::PutBackSignalActions() {
 
 void Tty::Restore() {
   if (!open_) return;
-  if (!gone_) Write(kRestoreSequence);
+  // Nothing is left to do when the terminal refuses it: the settings below
+  // are put back all the same.
+  if (!gone_) (void)Write(kRestoreSequence);
   tcsetattr(input_fd_, TCSANOW, &g_signals.saved);
   g_signals.raw = 0;
   PutBackSignalActions();

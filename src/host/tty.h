@@ -35,7 +35,7 @@ class Tty {
   // reports of mouse buttons and wheel; installs the signal handlers. False,
   // with nothing changed, when `input_fd` is not a terminal or another Tty
   // is open.
-  bool Open(int input_fd, int output_fd, bool mouse);
+  [[nodiscard]] bool Open(int input_fd, int output_fd, bool mouse);
   // True when `fd` is a terminal.
   static bool IsTerminal(int fd);
   bool IsOpen() const { return open_; }
@@ -48,7 +48,7 @@ class Tty {
   int Read(uint8_t* buffer, int size, int timeout_ms, int also_fd = -1);
 
   // Writes all of `bytes`. False when the terminal is gone or refuses them.
-  bool Write(std::string_view bytes);
+  [[nodiscard]] bool Write(std::string_view bytes);
 
   // The window size in cells; false when the terminal does not tell.
   bool WindowSize(int* columns, int* rows) const;

@@ -71,7 +71,7 @@ void PrintRow(OutputUnit& out, const uint8_t* row);
 // message of their status; one whose PDF could not be written shows "PDF
 // NOT WRITTEN (DISK FULL)" (or NO ACCESS, WRITE FAULT). The answer is then true. The printer file needs nothing,
 // every byte is in it already.
-bool EndPrintJob(OutputUnit& out);
+[[nodiscard]] bool EndPrintJob(OutputUnit& out);
 
 // Blanks row 24, columns 0 to 33, in the DATA BASE colour.
 void ClearMessageArea(OutputUnit& out);

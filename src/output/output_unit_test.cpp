@@ -408,11 +408,11 @@ TEST_F(OutputUnitTest, DiskSendNeverReportsOutOfPaper) {
 
 TEST_F(OutputUnitTest, JobEndClosesTheSpoolerJobOfThePort) {
   planx.output.UnitNumber = 2;
-  EndPrintJob(planx.output_unit);
+  EXPECT_FALSE(EndPrintJob(planx.output_unit)) << "the job ended well";
   EXPECT_EQ(host.printer_jobs_ended[2], 1);
   EXPECT_EQ(host.printer_jobs_ended[0], 0);
   UseDisk();
-  EndPrintJob(planx.output_unit);
+  EXPECT_FALSE(EndPrintJob(planx.output_unit)) << "a disk unit has no job to end";
   EXPECT_EQ(host.printer_jobs_ended[2], 1);
 }
 

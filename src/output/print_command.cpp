@@ -43,7 +43,8 @@ void PrintScreen(PrintCommand& print, bool printable) {
   SnapshotScreen(print);
   for (int row = 0; row <= kLastPrintedRow; ++row) PrintRow(print.output, print.state.ScreenSnapshot[row]);
   if (output.PrintAborted) {
-    EndPrintJob(print.output);
+    // Aborted already: a job that fails as it ends shows its own message.
+    (void)EndPrintJob(print.output);
   } else {
     print.state.PrintDone = true;
   }
@@ -65,7 +66,9 @@ void PrintBottomRow(PrintCommand& print) {
 
 void PrintJobFinished(PrintCommand& print) {
   print.state.PrintDone = false;
-  EndPrintJob(print.output);
+  // A job that fails as it ends shows its message itself; the print is
+  // over either way.
+  (void)EndPrintJob(print.output);
 }
 
 void Fixup(PrintCommand& print) {

@@ -33,7 +33,8 @@ class SharedPrintFile {
   virtual ~SharedPrintFile() = default;
   // Reads up to `count` bytes at `offset` into `buffer`; `*got` receives the
   // number read (0 at the end of the file). False on a read error.
-  virtual bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) = 0;
+  [[nodiscard]] virtual bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count,
+                                    size_t* got) = 0;
 };
 
 // Lines of fewer bytes than this cannot fill a report line (8 columns a byte).
@@ -75,7 +76,7 @@ uint64_t PieceStartAt(SharedPrintFile& file, uint64_t size, uint64_t at, bool un
 // (form feed, backslash or 02h), read from the end backwards: where the last
 // page begins; 0 when no byte ends a page. False when the file cannot be
 // read that far.
-bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start);
+[[nodiscard]] bool LastPageStart(SharedPrintFile& file, uint64_t size, uint64_t* start);
 
 // The size of the file and the number of LFs in it, read through to its
 // end 64 KB at a time. False when the file cannot be read.

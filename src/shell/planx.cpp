@@ -74,8 +74,11 @@ size_t DosPrintSource::ReadBlock(uint32_t number, uint8_t* buffer) {
   const bool inside = number >= window_first_ && number < window_first_ + kWindowBlocks;
   if (!sequential || !inside) {
     window_first_ = number;
-    dos_.ReadBytes(&file_, static_cast<uint64_t>(number) * kBlockSize, window_, sizeof window_,
-                   &window_bytes_);
+    // What came is counted in window_bytes_: a read that fails brings
+    // nothing, which the reader takes for the end of the file (an End of the
+    // critical-error handler ends the program at the next key wait).
+    (void)dos_.ReadBytes(&file_, static_cast<uint64_t>(number) * kBlockSize, window_,
+                         sizeof window_, &window_bytes_);
     window_valid_ = true;
   }
   last_block_ = number;

@@ -83,12 +83,12 @@ class DosPrintSource : public PrintFileSource, public SharedPrintFile {
       : host_(host), dos_(dos), file_(file), display_(display), ends_(ends) {}
   size_t ReadBlock(uint32_t number, uint8_t* buffer) override;
   void PageSkipped() override;
-  bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) override;
+  [[nodiscard]] bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, size_t* got) override;
   // Counted again unless the file is the settled version counted last.
-  bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) override;
+  [[nodiscard]] bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) override;
   // The version of the print file as it is now (see Host::SettledVersion);
   // true when it is settled.
-  bool Version(FileVersion* version);
+  [[nodiscard]] bool Version(FileVersion* version);
 
  private:
   static constexpr uint32_t kWindowBlocks = 16;

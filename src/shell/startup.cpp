@@ -184,9 +184,14 @@ void LoadStatusFile(Planx& planx) {
   if (planx.dos.Open(&planx.files.status, OpenMode::kRead) != DosResult::kOk) return;
   uint8_t record[kStatusRecordSize];
   size_t got = 0;
-  planx.dos.ReadRecord(&planx.files.status, 0, record, &got);
+  // `got` tells how much of the record the file held, from all of it to
+  // nothing (an empty file, a failed read), and the record takes what is
+  // there. A failure that is to end the program ends it once start-up has
+  // opened the files (LeaveIfEndRequested); until then each operation
+  // returns at once, and so does this close.
+  (void)planx.dos.ReadRecord(&planx.files.status, 0, record, &got);
   LoadStatusRecord(&planx.status, record, static_cast<int>(got));
-  planx.dos.Close(&planx.files.status);
+  (void)planx.dos.Close(&planx.files.status);
 }
 
 // Opens the file for writing, or creates it. Whether that worked is not
@@ -254,7 +259,7 @@ bool StartUp(Planx& planx, std::string_view project) {
 
   if (planx.dos.Open(&planx.files.command, OpenMode::kRead) == DosResult::kOk) {
     planx.command.ReplayActive = true;
-    planx.dos.Close(&planx.files.command);
+    (void)planx.dos.Close(&planx.files.command);  // fails only with an end pending
   }
   LoadStatusFile(planx);
   LeaveIfEndRequested(planx);
@@ -278,10 +283,11 @@ bool StartUp(Planx& planx, std::string_view project) {
   planx.host.WatchFile(planx.files.print.handle);
   WriteText(screen, StartUpMessageColour(planx), "Press any key to continue", 20, 5);
 
-  OpenOrCreate(planx, &planx.files.printer);
-  // A command file that may not be written is still replayed.
+  (void)OpenOrCreate(planx, &planx.files.printer);
+  // A command file that may not be written is still replayed; one that
+  // cannot be read either stays closed, which replays as an empty file.
   if (!OpenOrCreate(planx, &planx.files.command)) {
-    planx.dos.Open(&planx.files.command, OpenMode::kRead);
+    (void)planx.dos.Open(&planx.files.command, OpenMode::kRead);
   }
 
   LeaveIfEndRequested(planx);  // a critical error answered with End, a signal
@@ -298,8 +304,10 @@ void RunExitPath(Planx& planx) {
   if (!planx.shell.Terminating) {
     ClearWindow(planx.screen, 22, 0, 24, 79, planx.DataBaseColour());
     planx.shell.Terminating = true;
-    planx.dos.Close(&planx.files.printer);
-    planx.dos.Close(&planx.files.command);
+    // The run is ending: a close that fails has nothing left to change (a
+    // critical error during the exit path adds its own exit flag).
+    (void)planx.dos.Close(&planx.files.printer);
+    (void)planx.dos.Close(&planx.files.command);
   }
   PlaceCursor(planx.screen, 23, 0);
   planx.display.Present();

@@ -27,7 +27,7 @@ std::string ProjectFileStem(Host& host, const ProjectName& project, std::string_
 // otherwise as ParseProjectName reads it. Returns false, after the exit path, when the memory check
 // failed; does not return when a missing print file ends the program (it
 // leaves the program).
-bool StartUp(Planx& planx, std::string_view project);
+[[nodiscard]] bool StartUp(Planx& planx, std::string_view project);
 
 // The steps of the exit path: closes the printer and command files (unless
 // it is already terminating), places the cursor and shows the screen.
