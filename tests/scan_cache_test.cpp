@@ -193,7 +193,7 @@ TEST(ScanCache, AWriteThroughASharedMapAfterASettledVersionChangesIt) {
   EXPECT_FALSE(after == settled) << "a write through the map left the settled version as it was";
   munmap(map, 8192);
   close(fd);
-  host.CloseFile(file);
+  EXPECT_EQ(host.CloseFile(file), HostStatus::kOk);
 }
 
 }  // namespace

@@ -380,7 +380,7 @@ TEST_F(OutputUnitTest, FullDiskInsideARowOrItsLineEnd) {
     EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), rows.substr(0, room));
     EXPECT_EQ(planx.output.PrintAborted, full);
     EXPECT_EQ(MessageRow().substr(0, 15) == "PRINT FILE FULL", full);
-    planx.dos.Close(&planx.files.printer);
+    EXPECT_EQ(planx.dos.Close(&planx.files.printer), DosResult::kOk);
   }
 }
 

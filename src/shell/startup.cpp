@@ -146,7 +146,8 @@ std::string ExistingWholeStem(Host& host, const ProjectName& project, std::strin
   FileHandle file;
   switch (host.OpenFile(drive, name, OpenMode::kReadRegular, &file)) {
     case HostStatus::kOk:
-      host.CloseFile(file);
+      // Only read to see that it is there: nothing to lose at its close.
+      (void)host.CloseFile(file);
       return stem;
     case HostStatus::kRefused:
     case HostStatus::kNotAFile:

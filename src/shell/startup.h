@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos.h"
+
 namespace planx {
 
 class Host;
 class Planx;
-enum class DosResult;
 struct ProjectName;
 
 // The project name from the first command-line file name, parsed the DOS
