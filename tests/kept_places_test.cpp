@@ -34,7 +34,7 @@ class ReportMaker {
   int Below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
 
   std::string Date() {
-    char text[16];
+    char text[48];  // room for any int the compiler cannot rule out
     std::snprintf(text, sizeof text, "%02d/%02d/87 %02d:%02d", 3 + Below(3), 1 + Below(28),
                   Below(24), Below(4) * 15);
     return text;

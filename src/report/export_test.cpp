@@ -107,7 +107,7 @@ std::string ReferenceDate(const uint8_t* t) {
   const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12 || day < 1 || day > days[month - 1] || hour > 23 || minute > 59)
     return "";
-  char text[40];
+  char text[64];  // room for any int the compiler cannot rule out
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", year, month, day, hour, minute);
   return text;
 }
