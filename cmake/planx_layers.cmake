@@ -8,6 +8,8 @@
 #
 # Before planx_add_layers() the including project defines
 # planx_target_options(target), the compile and link options of its targets.
+# The version that --version names, for the program and the fuzz targets alike.
+set(PLANX_VERSION 1.0)
 set(PLANX_LAYERS host report settings screen dos console output frames)
 set(PLANX_LAYER_FOLDERS_frames shell charts help config)
 
@@ -49,6 +51,7 @@ function(planx_add_layers src_dir)
   endforeach()
   target_include_directories(planx_host PRIVATE ${CAIRO_INCLUDE_DIRS})
   target_link_libraries(planx_host PUBLIC ${CMAKE_DL_LIBS})
+  target_compile_definitions(planx_host PUBLIC PLANX_VERSION="${PLANX_VERSION}")
 
   add_library(planx_testing STATIC EXCLUDE_FROM_ALL ${testing_sources})
   target_link_libraries(planx_testing PUBLIC planx_host)
