@@ -362,8 +362,9 @@ TEST_F(FaultsTest, BatchRunGivesUpAPrinterThatTakesNoByte) {
     const char* timeout;
     int code;
   } cases[] = {
-      {"sleep 1236", "1", 32},                   // never reads
-      {"cat >/dev/null; sleep 1236", "1", 32},   // never ends
+      // The command notes its process, so that only this run's is looked for.
+      {"echo $$ >command.pid; exec sleep 1236", "1", 32},                   // never reads
+      {"echo $$ >command.pid; cat >/dev/null; exec sleep 1236", "1", 32},   // never ends
       {"cat >/dev/null; sleep 1.5", "0", 0},     // waited for, however long
       {"cat >/dev/null; sleep 1.5", "3", 0},
   };
@@ -385,7 +386,9 @@ TEST_F(FaultsTest, BatchRunGivesUpAPrinterThatTakesNoByte) {
       continue;
     }
     EXPECT_EQ(said, "planx: printer 0 took no byte for 1 s, so its print was aborted\n") << what;
-    EXPECT_EQ(Capture("pgrep -f 'sleep 123[6]'"), "") << what << ": the command was left running";
+    const pid_t command = ToPid(s.ReadFile("command.pid"));
+    ASSERT_GT(command, 0) << what;
+    EXPECT_NE(kill(command, 0), 0) << what << ": the command was left running";
   }
   // On the screen the print shows as failed before the next key.
   BatchResult r = RunBatch(s.directory(),
