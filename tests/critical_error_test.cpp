@@ -2,6 +2,7 @@
 // errors met while the files are closed at the end of the program.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,12 @@ TEST(CriticalErrorTextTest, DriveOperationAreaAndPrompt) {
       {{18, true, DiskArea::kFat, 12}, false,  // the drive number is taken modulo 16
        "Disk C: write to the  FAT area  " + Quoted("", 3, "General Failure", 4) + kPrompt},
   };
-  for (const auto& c : cases) EXPECT_EQ(Row23(c.error, c.terminating), c.row) << c.row;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Row23(c.error, c.terminating), c.row) << c.row;
+    CriticalError with_reason = c.error;
+    with_reason.system_error = EIO;
+    EXPECT_EQ(Row23(with_reason, c.terminating), c.row) << "the system's reason is not shown";
+  }
 }
 
 // The texts that row 23 showed, one for each screen shown with a new one.
@@ -219,24 +225,34 @@ TEST(CriticalErrorBatchTest, NoKeyLeftToAnswerFailsTheRun) {
     const char* fault_file;
     FileOperation operation;
     HostStatus status;
+    int error;  // the errno behind the fault
     std::string row23;
     std::string summary;
   } cases[] = {
-      {"drive not ready", "B:DEMO", "", "", FileOperation::kOpen, HostStatus::kOk,
+      {"drive not ready", "B:DEMO", "", "", FileOperation::kOpen, HostStatus::kOk, 0,
        "Disk B: read from the directory " + Quoted("is ", 4, "Not Ready", 6) + kPrompt,
        "Disk B: read from the directory: Not Ready (DEMO.GKB)"},
       {"unreadable print file", "DEMO", "x" + Ext(key::kF4), "DEMO.PRT", FileOperation::kRead,
-       HostStatus::kReadFault,
+       HostStatus::kReadFault, 0,
        "Disk C: read from the data area " + Quoted("", 1, "Read Fault Detected", 2) + kPrompt,
        "Disk C: read from the data area: Read Fault Detected (DEMO.PRT)"},
+      {"print file with an I/O error", "DEMO", "x" + Ext(key::kF4), "DEMO.PRT",
+       FileOperation::kRead, HostStatus::kReadFault, EIO,
+       "Disk C: read from the data area " + Quoted("", 1, "Read Fault Detected", 2) + kPrompt,
+       "Disk C: read from the data area: Read Fault Detected: Input/output error (DEMO.PRT)"},
       {"write-protected command file", "DEMO", "x" + Ext(key::kF10) + "KA", "DEMO.GKB",
-       FileOperation::kWrite, HostStatus::kWriteProtected, kWriteProtectedPrompt,
+       FileOperation::kWrite, HostStatus::kWriteProtected, 0, kWriteProtectedPrompt,
        "Disk C: write to the data area: Write Protected (DEMO.GKB)"},
+      {"command file on a read-only medium", "DEMO", "x" + Ext(key::kF10) + "KA", "DEMO.GKB",
+       FileOperation::kWrite, HostStatus::kWriteProtected, EROFS, kWriteProtectedPrompt,
+       "Disk C: write to the data area: Write Protected: Read-only file system (DEMO.GKB)"},
   };
   for (const auto& c : cases) {
     Scenario s;
     s.WriteFile("DEMO.PRT", kReport);
-    if (c.status != HostStatus::kOk) s.host().InjectFault(c.fault_file, c.operation, c.status, 99);
+    if (c.status != HostStatus::kOk) {
+      s.host().InjectFault(c.fault_file, c.operation, c.status, 99, c.error);
+    }
     s.host().Type(c.keys);
     EXPECT_EQ(s.Run(c.project), ReturnCodeOf(ExitFlag::kCriticalError)) << c.name;
     EXPECT_EQ(s.Row(23), c.row23) << c.name;

@@ -279,7 +279,7 @@ TEST(ProjectFilesTest, TerminalRunNamesTheReasonOnStandardError) {
   tmux.Keys("clear Enter");
   tmux.Keys("'" + AsNobody() + PLANX_BINARY " SECRET; echo EXIT=$?' Enter");
   EXPECT_TRUE(tmux.WaitFor(
-      "planx: the project print file cannot be read: permission denied: SECRET.PRT\nEXIT=6"))
+      "planx: the project print file cannot be read: SECRET.PRT: Permission denied\nEXIT=6"))
       << tmux.Screen();
 }
 

@@ -1,7 +1,14 @@
 // Start-up, the sign-on screen and the exit path, run as a user would.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "scenario.h"
+#include "host/posix_files.h"
 #include "host/keys.h"
 #include "shell/startup.h"
 
@@ -149,6 +156,40 @@ TEST(EndNoteTest, SaysOnlyWhatEndedTheRun) {
     s.host().Type("\x1b");
     s.Run(c.project);
     EXPECT_EQ(EndNote(s.program(), c.directory), c.note) << c.name;
+  }
+}
+
+// A print file that cannot be opened: the end note gives the system's
+// reason when there is one, and the screen says what it always says.
+TEST(EndNoteTest, APrintFileThatCannotBeOpenedGivesTheSystemsReason) {
+  const struct {
+    const char* name;
+    HostStatus injected;  // kOk: the file itself is the fault
+    int error;
+    const char* screen;
+    std::string note;
+  } cases[] = {
+      {"a link to itself", HostStatus::kOk, 0,
+       "The project print file cannot be read: permission denied",
+       "planx: the project print file cannot be read: DEMO.PRT: " + SystemReason(ELOOP) + "\n"},
+      {"refused without a reason", HostStatus::kRefused, 0,
+       "The project print file cannot be read: permission denied",
+       "planx: the project print file cannot be read: permission denied: DEMO.PRT\n"},
+      {"not found with a reason", HostStatus::kNotFound, ENOTDIR,
+       "The project print file was not found",
+       "planx: the project print file was not found: DEMO.PRT: " + SystemReason(ENOTDIR) + "\n"},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    if (c.injected == HostStatus::kOk) {
+      ASSERT_EQ(symlink("DEMO.PRT", (s.directory() + "/DEMO.PRT").c_str()), 0);
+    } else {
+      s.WriteFile("DEMO.PRT", kSmallReport);
+      s.host().InjectFault("DEMO.PRT", FileOperation::kOpen, c.injected, 99, c.error);
+    }
+    EXPECT_EQ(s.Run("DEMO"), ReturnCodeOf(ExitFlag::kPrintFile)) << c.name;
+    EXPECT_EQ(s.Text(20, 0, static_cast<int>(std::strlen(c.screen))), c.screen) << c.name;
+    EXPECT_EQ(EndNote(s.program(), ""), c.note) << c.name;
   }
 }
 

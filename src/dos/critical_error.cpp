@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/posix_files.h"
 
 namespace planx {
 
@@ -48,6 +49,7 @@ std::string CriticalErrorSummary(const CriticalError& error) {
   summary += ": " + trimmed(kOperations[error.write ? 1 : 0]) + " " +
              trimmed(kAreas[static_cast<int>(error.area) & 3]) + ": " +
              trimmed(reason.substr(open + 1, reason.rfind('"') - open - 1));
+  if (error.system_error != 0) summary += ": " + SystemReason(error.system_error);
   if (!error.file.empty()) summary += " (" + std::string(error.file) + ")";
   return summary;
 }

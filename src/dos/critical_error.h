@@ -33,6 +33,7 @@ struct CriticalError {
   DiskArea area;
   int code;
   std::string_view file = {};  // the DOS name of the file, for standard error
+  int system_error = 0;        // the errno behind it, for standard error; 0: none
 };
 
 class CriticalErrorHandler {
@@ -71,8 +72,10 @@ class CriticalErrorHandler {
   std::optional<uint8_t> retried_colour_;
 };
 
-// The error in one line without the prompt, e.g.
-// "Disk C: write to the data area: Write Protected (DEMO.GKB)".
+// The error in one line without the prompt, with the system's reason when
+// there is one, e.g. "Disk C: write to the data area: Write Protected
+// (DEMO.GKB)" or "Disk C: read from the data area: Read Fault Detected:
+// Input/output error (DEMO.PRT)".
 std::string CriticalErrorSummary(const CriticalError& error);
 
 // The 80 characters of row 23 for `error` (the prompt or, while

@@ -34,15 +34,18 @@ DosResult OpenResult(HostStatus status) {
 }  // namespace
 
 template <typename Operation>
-bool Dos::WithRetry(const DosFile& file, bool write, DiskArea area, Operation operation,
+bool Dos::WithRetry(DosFile& file, bool write, DiskArea area, Operation operation,
                     HostStatus* status) {
   for (;;) {
     if (ends_.pending()) return false;
     *status = operation();
+    file.error = *status == HostStatus::kOk ? 0 : host_.LastFileError();
     int code = CriticalCode(*status);
     if (code < 0) return true;
     int letter = file.drive == 0 ? host_.DefaultDriveLetter() : file.drive - 1;
-    if (!handler_.Retry(CriticalError{letter, write, area, code, file.name})) return false;
+    if (!handler_.Retry(CriticalError{letter, write, area, code, file.name, file.error})) {
+      return false;
+    }
   }
 }
 

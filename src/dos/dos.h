@@ -23,6 +23,9 @@ struct DosFile {
   uint32_t current_record = 0;
   FileHandle handle = -1;
   bool writable = false;  // open for writing as well as reading
+  // The errno behind the last failed operation on the file, for the
+  // messages on standard error; 0 after a success or a failure without one.
+  int error = 0;
 
   bool IsOpen() const { return handle >= 0; }
 };
@@ -78,7 +81,8 @@ class Dos {
   // a critical error goes to the handler, whose Retry runs it again. False
   // (nothing tried, or End) when the program is to end.
   template <typename Operation>
-  [[nodiscard]] bool WithRetry(const DosFile& file, bool write, DiskArea area, Operation operation,
+  // `file.error` receives the errno of the last failure.
+  [[nodiscard]] bool WithRetry(DosFile& file, bool write, DiskArea area, Operation operation,
                  HostStatus* status);
 
   Host& host_;

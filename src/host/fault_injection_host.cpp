@@ -12,9 +12,9 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 void FaultInjectionHost::InjectFault(std::string_view name, FileOperation operation,
-                                     HostStatus status, int times) {
+                                     HostStatus status, int times, int error) {
   const std::lock_guard<std::mutex> lock(faults_mutex_);
-  faults_.push_back(Fault{std::string(name), operation, status, times});
+  faults_.push_back(Fault{std::string(name), operation, status, times, error});
 }
 
 bool FaultInjectionHost::TakeFault(std::string_view name, FileOperation operation,
@@ -25,9 +25,20 @@ bool FaultInjectionHost::TakeFault(std::string_view name, FileOperation operatio
     if (!fault.name.empty() && !SameName(fault.name, name)) continue;
     --fault.times;
     *status = fault.status;
+    faulted_last_ = true;
+    fault_error_ = fault.error;
     return true;
   }
+  faulted_last_ = false;
   return false;
+}
+
+int FaultInjectionHost::LastFileError() const {
+  {
+    const std::lock_guard<std::mutex> lock(faults_mutex_);
+    if (faulted_last_) return fault_error_;
+  }
+  return HostWrapper::LastFileError();
 }
 
 std::string_view FaultInjectionHost::NameOf(FileHandle file) const {

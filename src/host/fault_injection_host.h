@@ -20,10 +20,11 @@ class FaultInjectionHost : public HostWrapper {
 
   // The next `times` calls of `operation` on the file `name` (any case;
   // "" = every file) fail with `status` and do nothing: a close that fails
-  // so leaves the file open for the retry. Faults are taken in the order
-  // they were injected.
+  // so leaves the file open for the retry. LastFileError then gives `error`
+  // as the errno behind them (0: none). Faults are taken in the order they
+  // were injected.
   void InjectFault(std::string_view name, FileOperation operation, HostStatus status,
-                   int times = 1);
+                   int times = 1, int error = 0);
 
   HostStatus OpenFile(int drive, std::string_view name, OpenMode mode,
                       FileHandle* file) override;
@@ -33,6 +34,9 @@ class FaultInjectionHost : public HostWrapper {
   HostStatus WriteFileCounted(FileHandle file, uint64_t offset, const void* buffer, size_t count,
                               size_t* written) override;
   HostStatus CloseFile(FileHandle file) override;
+  // The injected errno when a fault took the last file call, otherwise the
+  // host underneath's.
+  int LastFileError() const override;
 
  private:
   struct Fault {
@@ -40,14 +44,18 @@ class FaultInjectionHost : public HostWrapper {
     FileOperation operation;
     HostStatus status;
     int times;
+    int error;
   };
   // True, with `*status` set, when a fault takes this call.
   [[nodiscard]] bool TakeFault(std::string_view name, FileOperation operation, HostStatus* status);
   // The name of an open handle; it stays valid until the handle is closed.
   std::string_view NameOf(FileHandle file) const;
 
-  std::mutex faults_mutex_;  // reads may come from several threads at once
+  mutable std::mutex faults_mutex_;  // reads may come from several threads at once
   std::vector<Fault> faults_;
+  // Whether a fault took the last file call, and the errno it gave.
+  bool faulted_last_ = false;
+  int fault_error_ = 0;
   // The name each open handle was opened by; only read while reads run.
   std::map<FileHandle, std::string> names_;
 };

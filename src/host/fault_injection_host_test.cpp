@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "host/system_host.h"
@@ -63,6 +64,29 @@ TEST_F(FaultInjectionHostTest, AFaultWithoutANameTakesTheNextCallOnAnyFile) {
   EXPECT_EQ(got, 0u);
   ASSERT_EQ(host_.ReadFile(file, 0, buffer, sizeof buffer, &got), HostStatus::kOk);
   EXPECT_EQ(std::string(buffer, got), "report");
+  EXPECT_EQ(host_.CloseFile(file), HostStatus::kOk);
+}
+
+// An injected fault gives the errno it was injected with; a call that
+// reaches the files underneath gives theirs.
+TEST_F(FaultInjectionHostTest, AFaultGivesItsErrnoAndTheFilesGiveTheirs) {
+  scenario_.WriteFile("DEMO.PRT", "report");
+  scenario_.MakeDirectory("DEMO.GPT");
+  host_.InjectFault("DEMO.PRT", FileOperation::kRead, HostStatus::kReadFault, 1, EIO);
+  host_.InjectFault("DEMO.PRT", FileOperation::kRead, HostStatus::kReadFault);
+  FileHandle file;
+  ASSERT_EQ(host_.OpenFile(0, "DEMO.PRT", OpenMode::kRead, &file), HostStatus::kOk);
+  char buffer[16];
+  size_t got = 0;
+  EXPECT_EQ(host_.ReadFile(file, 0, buffer, sizeof buffer, &got), HostStatus::kReadFault);
+  EXPECT_EQ(host_.LastFileError(), EIO);
+  EXPECT_EQ(host_.ReadFile(file, 0, buffer, sizeof buffer, &got), HostStatus::kReadFault);
+  EXPECT_EQ(host_.LastFileError(), 0) << "injected without an errno";
+  FileHandle folder;
+  EXPECT_EQ(host_.CreateFile(0, "DEMO.GPT", &folder), HostStatus::kRefused);
+  EXPECT_EQ(host_.LastFileError(), EISDIR) << "from the files underneath";
+  EXPECT_EQ(host_.ReadFile(file, 0, buffer, sizeof buffer, &got), HostStatus::kOk);
+  EXPECT_EQ(host_.LastFileError(), 0);
   EXPECT_EQ(host_.CloseFile(file), HostStatus::kOk);
 }
 

@@ -189,6 +189,15 @@ class Host {
   // that is not open.
   virtual HostStatus CloseFile(FileHandle file) = 0;
 
+  // The errno of the operating system's failure behind the last file call
+  // (OpenFile, CreateFile, ReadFile, WriteFileCounted, CloseFile) when that
+  // call failed, so that a message can give the system's reason; 0 when it
+  // succeeded, when it failed without a system error (a drive that is not
+  // mapped, a name that is not there, a handle that is not open) and for a
+  // host that cannot tell. Valid until the next file call: the reads of
+  // other threads running at the same time may take its place.
+  virtual int LastFileError() const { return 0; }
+
   // Asks to be told when the file open for reading as `file` changes on
   // disk: written in place, or replaced by another file of its name. A host
   // that does not watch files (not asked to, or the system cannot) ignores

@@ -35,6 +35,7 @@ class HostWrapper : public Host {
     return target_->WriteFileCounted(file, offset, buffer, count, written);
   }
   HostStatus CloseFile(FileHandle file) override { return target_->CloseFile(file); }
+  int LastFileError() const override { return target_->LastFileError(); }
   void WatchFile(FileHandle file) override { target_->WatchFile(file); }
   bool TakeFileChange() override { return target_->TakeFileChange(); }
   bool SettledVersion(FileHandle file, FileVersion* version) override {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace planx {
 
@@ -51,6 +52,13 @@ HostStatus StatusFromErrno(int error, FileOperation operation) {
     default:
       return HostStatus::kGeneralFailure;
   }
+}
+
+std::string SystemReason(int error) {
+  if (error == 0) return {};
+  char words[256];
+  // The GNU strerror_r: the words may be its own, not those in `words`.
+  return strerror_r(error, words, sizeof words);
 }
 
 bool IsDirectory(const std::string& path) {

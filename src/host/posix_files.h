@@ -17,6 +17,10 @@ enum class FileOperation { kOpen, kCreate, kRead, kWrite, kClose };
 // The one place where an errno value becomes a HostStatus.
 HostStatus StatusFromErrno(int error, FileOperation operation);
 
+// The system's words for the errno value `error` (strerror), e.g.
+// "Input/output error"; empty for 0.
+std::string SystemReason(int error);
+
 // True when `path` names an existing directory (symbolic links followed).
 bool IsDirectory(const std::string& path);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -90,6 +91,13 @@ struct SystemHost::Impl {
     return entry->fd < 0 ? nullptr : entry;
   }
 
+  // The status of a file call that failed with `error`, which
+  // LastFileError reports from now on.
+  HostStatus Failed(int error, FileOperation operation) {
+    last_file_error = error;
+    return StatusFromErrno(error, operation);
+  }
+
   PrinterPort* Printer(int port) { return port >= 0 && port < 3 ? printers[port].get() : nullptr; }
 
   // Constant after construction.
@@ -102,6 +110,9 @@ struct SystemHost::Impl {
 
   NameCase new_name_case = NameCase::kAsGiven;
   std::vector<OpenFileEntry> files;  // handle n is files[n - 1]
+  // The errno behind the last file call, 0 when it had none (LastFileError).
+  // Atomic: reads may run on several threads at once.
+  std::atomic<int> last_file_error{0};
   void* work_area = nullptr;
   size_t work_area_size = 0;
   // Before the printers, which make their documents through it: it ends
@@ -120,23 +131,29 @@ int OpenRetrying(const std::string& path, int flags) {
   return fd;
 }
 
-// Opens `path` for `mode` with the checks of OpenFile.
-HostStatus OpenChecked(const std::string& path, OpenMode mode, int* opened) {
+// Opens `path` for `mode` with the checks of OpenFile. `*error` receives the
+// errno of a failed system call, and stays as it was otherwise.
+HostStatus OpenChecked(const std::string& path, OpenMode mode, int* opened, int* error) {
   const bool writing = mode == OpenMode::kReadWrite;
   // O_NONBLOCK: opening a pipe or a device must not wait for the other end;
   // it is cleared again for the reads and writes of what is kept open.
   const int fd = OpenRetrying(path, (writing ? O_RDWR | O_NOFOLLOW : O_RDONLY) | O_NONBLOCK);
-  if (fd < 0) return StatusFromErrno(errno, FileOperation::kOpen);
+  if (fd < 0) {
+    *error = errno;
+    return StatusFromErrno(*error, FileOperation::kOpen);
+  }
   struct stat st;
   HostStatus status = HostStatus::kOk;
   if (fstat(fd, &st) != 0) {
-    status = StatusFromErrno(errno, FileOperation::kOpen);
+    *error = errno;
+    status = StatusFromErrno(*error, FileOperation::kOpen);
   } else if (S_ISDIR(st.st_mode)) {
     status = HostStatus::kNotFound;
   } else if (mode == OpenMode::kReadRegular && !S_ISREG(st.st_mode)) {
     status = HostStatus::kNotAFile;
   } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    status = StatusFromErrno(errno, FileOperation::kOpen);
+    *error = errno;
+    status = StatusFromErrno(*error, FileOperation::kOpen);
   }
   if (status != HostStatus::kOk) {
     close(fd);
@@ -177,6 +194,7 @@ void SystemHost::FollowNameCaseOf(int drive, std::string_view name) {
 
 HostStatus SystemHost::OpenFile(int drive, std::string_view name, OpenMode mode,
                                 FileHandle* file) {
+  impl_->last_file_error = 0;
   std::string dir;
   if (const HostStatus status = impl_->ReadyDirectory(drive, &dir); status != HostStatus::kOk) {
     return status;
@@ -186,8 +204,10 @@ HostStatus SystemHost::OpenFile(int drive, std::string_view name, OpenMode mode,
   if (host_name.empty()) return HostStatus::kNotFound;
   const bool writing = mode == OpenMode::kReadWrite;
   int fd;
-  if (const HostStatus status = OpenChecked(dir + "/" + host_name, mode, &fd);
+  int error = 0;
+  if (const HostStatus status = OpenChecked(dir + "/" + host_name, mode, &fd, &error);
       status != HostStatus::kOk) {
+    impl_->last_file_error = error;
     return status;
   }
   *file = impl_->AddFile({fd, !writing, dir, host_name});
@@ -206,7 +226,8 @@ bool SystemHost::ReopenFile(FileHandle file) {
   OpenFileEntry* entry = impl_->Entry(file);
   if (entry == nullptr || !entry->read_only) return false;
   int fd;
-  if (OpenChecked(entry->directory + "/" + entry->name, OpenMode::kReadRegular, &fd) !=
+  int error = 0;  // not reported: the handle simply stays on its file
+  if (OpenChecked(entry->directory + "/" + entry->name, OpenMode::kReadRegular, &fd, &error) !=
       HostStatus::kOk) {
     return false;
   }
@@ -217,6 +238,7 @@ bool SystemHost::ReopenFile(FileHandle file) {
 }
 
 HostStatus SystemHost::CreateFile(int drive, std::string_view name, FileHandle* file) {
+  impl_->last_file_error = 0;
   std::string dir;
   // No drive or no folder: the file cannot be made there, which is the
   // caller's to report, not a disk fault.
@@ -228,7 +250,7 @@ HostStatus SystemHost::CreateFile(int drive, std::string_view name, FileHandle* 
   std::string host_name = FindHostName(dir, name);
   if (host_name.empty()) host_name = SpellName(name, impl_->new_name_case);
   const int fd = OpenRetrying(dir + "/" + host_name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW);
-  if (fd < 0) return StatusFromErrno(errno, FileOperation::kCreate);
+  if (fd < 0) return impl_->Failed(errno, FileOperation::kCreate);
   *file = impl_->AddFile({fd, false, dir, host_name});
   return HostStatus::kOk;
 }
@@ -236,6 +258,7 @@ HostStatus SystemHost::CreateFile(int drive, std::string_view name, FileHandle* 
 HostStatus SystemHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                                 size_t* got) {
   *got = 0;
+  impl_->last_file_error = 0;
   const OpenFileEntry* entry = impl_->Entry(file);
   if (entry == nullptr) return HostStatus::kGeneralFailure;
   char* bytes = static_cast<char*>(buffer);
@@ -243,7 +266,7 @@ HostStatus SystemHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, 
     const off_t at = static_cast<off_t>(offset + *got);
     const ssize_t n = pread(entry->fd, bytes + *got, count - *got, at);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return StatusFromErrno(errno, FileOperation::kRead);
+    if (n < 0) return impl_->Failed(errno, FileOperation::kRead);
     if (n == 0) break;
     *got += static_cast<size_t>(n);
   }
@@ -275,6 +298,7 @@ bool SystemHost::SettledVersion(FileHandle file, FileVersion* version) {
 HostStatus SystemHost::WriteFileCounted(FileHandle file, uint64_t offset, const void* buffer,
                                         size_t count, size_t* written) {
   *written = 0;
+  impl_->last_file_error = 0;
   const OpenFileEntry* entry = impl_->Entry(file);
   if (entry == nullptr) return HostStatus::kGeneralFailure;
   if (entry->read_only) return HostStatus::kWriteProtected;
@@ -284,7 +308,7 @@ HostStatus SystemHost::WriteFileCounted(FileHandle file, uint64_t offset, const 
     const off_t at = static_cast<off_t>(offset + done);
     const ssize_t n = pwrite(entry->fd, bytes + done, count - done, at);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return StatusFromErrno(errno, FileOperation::kWrite);
+    if (n < 0) return impl_->Failed(errno, FileOperation::kWrite);
     if (n == 0) return HostStatus::kDiskFull;
     done += static_cast<size_t>(n);
   }
@@ -292,14 +316,17 @@ HostStatus SystemHost::WriteFileCounted(FileHandle file, uint64_t offset, const 
 }
 
 HostStatus SystemHost::CloseFile(FileHandle file) {
+  impl_->last_file_error = 0;
   OpenFileEntry* entry = impl_->Entry(file);
   if (entry == nullptr) return HostStatus::kGeneralFailure;
   const int fd = entry->fd;
   entry->fd = -1;
   // The descriptor is gone after close() whatever it returns, even EINTR.
-  if (close(fd) != 0 && errno != EINTR) return StatusFromErrno(errno, FileOperation::kClose);
+  if (close(fd) != 0 && errno != EINTR) return impl_->Failed(errno, FileOperation::kClose);
   return HostStatus::kOk;
 }
+
+int SystemHost::LastFileError() const { return impl_->last_file_error; }
 
 HostTime SystemHost::Now() {
   // Long work asks for the time often: a second is turned into a date once.

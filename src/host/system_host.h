@@ -53,6 +53,7 @@ class SystemHost : public Host {
   HostStatus WriteFileCounted(FileHandle file, uint64_t offset, const void* buffer, size_t count,
                               size_t* written) override;
   HostStatus CloseFile(FileHandle file) override;
+  int LastFileError() const override;
   [[nodiscard]] bool SettledVersion(FileHandle file, FileVersion* version) override;
   // Files are not watched here; the terminal host watches with --watch.
   void WatchFile(FileHandle file) override {}

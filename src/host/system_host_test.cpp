@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -339,6 +340,59 @@ TEST_F(SystemHostFilesTest, RefusedOpensAndCreatesAreNoDiskFaults) {
             "create OLD.GPT: refused\n");
   EXPECT_EQ(ReadHostFile(dir_ / "old.gpt"), "old");
   EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"demo.prt", "old.gpt", "secret.prt"}));
+}
+
+// A failed call leaves the errno behind it for LastFileError, and a failure
+// without one, or a success, leaves none: each case runs right after a
+// failure whose errno is known, so that an errno kept too long shows.
+TEST_F(SystemHostFilesTest, LastFileErrorIsTheErrnoOfTheLastFailedCall) {
+  WriteHostFile(dir_ / "demo.prt", "data");
+  WriteHostFile(dir_ / "secret.prt", "hidden");
+  chmod((dir_ / "secret.prt").c_str(), 0);
+  std::filesystem::create_directory(dir_ / "folder.gpt");
+  chmod(dir_.path().c_str(), 0777);
+  const SystemHostOptions options = Options();
+  const std::string seen = RunAsNobody([&options] {
+    TestHost host(options);
+    FileHandle demo = -1;
+    if (host.OpenFile(0, "DEMO.PRT", OpenMode::kRead, &demo) != HostStatus::kOk) {
+      return std::string("no DEMO.PRT");
+    }
+    char buffer[8];
+    size_t got = 0;
+    FileHandle file = -1;
+    const struct {
+      const char* what;
+      std::function<HostStatus()> call;
+    } cases[] = {
+        {"open unreadable",
+         [&] { return host.OpenFile(0, "SECRET.PRT", OpenMode::kReadRegular, &file); }},
+        {"open missing", [&] { return host.OpenFile(0, "NONE.PRT", OpenMode::kRead, &file); }},
+        {"open unmapped drive",
+         [&] { return host.OpenFile(2, "DEMO.PRT", OpenMode::kRead, &file); }},
+        {"write read-only", [&] { return host.WriteFile(demo, 0, "x", 1); }},
+        {"read not open", [&] { return host.ReadFile(77, 0, buffer, sizeof buffer, &got); }},
+        {"read", [&] { return host.ReadFile(demo, 0, buffer, sizeof buffer, &got); }},
+    };
+    std::ostringstream out;
+    const auto line = [&](const char* what, HostStatus status) {
+      out << what << ": " << (status == HostStatus::kOk ? "ok" : "failed") << ", "
+          << (host.LastFileError() == 0 ? "no reason" : SystemReason(host.LastFileError()))
+          << "\n";
+    };
+    for (const auto& c : cases) {
+      line("create on a folder", host.CreateFile(0, "FOLDER.GPT", &file));
+      line(c.what, c.call());
+    }
+    return out.str();
+  });
+  const std::string is_a_folder = "create on a folder: failed, " + SystemReason(EISDIR) + "\n";
+  EXPECT_EQ(seen, is_a_folder + "open unreadable: failed, " + SystemReason(EACCES) + "\n" +
+                      is_a_folder + "open missing: failed, no reason\n" +
+                      is_a_folder + "open unmapped drive: failed, no reason\n" +
+                      is_a_folder + "write read-only: failed, no reason\n" +
+                      is_a_folder + "read not open: failed, no reason\n" +
+                      is_a_folder + "read: ok, no reason\n");
 }
 
 // A symbolic link is read through, but never written, emptied or made

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/command_file.h"
+#include "host/posix_files.h"
 #include "console/field_entry.h"
 #include "screen/screen_writer.h"
 #include "shell/planx.h"
@@ -362,8 +363,8 @@ std::string EndNote(const Planx& planx, std::string_view directory) {
   if (shell.ExitCode.Has(ExitFlag::kNoMemory)) return "planx: there is not enough main storage to run PLANX\n";
   if (shell.ExitCode.Has(ExitFlag::kPrintFile)) {
     const DosFile& print = planx.files.print;
-    return PrintFileNote(shell.PrintFileStatus, PrintFileShownName(print.drive, directory,
-                                                                   print.name));
+    return PrintFileNote(shell.PrintFileStatus,
+                         PrintFileShownName(print.drive, directory, print.name), print.error);
   }
   return "";
 }
@@ -378,11 +379,16 @@ std::string PrintFileShownName(int drive, std::string_view directory, std::strin
   return shown + std::string(name);
 }
 
-std::string PrintFileNote(DosResult status, std::string_view shown_name) {
+std::string PrintFileNote(DosResult status, std::string_view shown_name, int error) {
   std::string what = "was not found";
   if (status == DosResult::kNotAFile) what = "is not a regular file";
-  if (status == DosResult::kRefused) what = "cannot be read: permission denied";
-  return "planx: the project print file " + what + ": " + std::string(shown_name) + "\n";
+  // A refusal without the system's reason is taken for the usual one.
+  if (status == DosResult::kRefused) {
+    what = error != 0 ? "cannot be read" : "cannot be read: permission denied";
+  }
+  std::string note = "planx: the project print file " + what + ": " + std::string(shown_name);
+  if (error != 0) note += ": " + SystemReason(error);
+  return note + "\n";
 }
 
 }  // namespace planx

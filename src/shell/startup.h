@@ -58,7 +58,10 @@ std::string EndNote(const Planx& planx, std::string_view directory);
 std::string PrintFileShownName(int drive, std::string_view directory, std::string_view name);
 
 // The end note of a print file that could not be opened with `status`
-// (kNotFound, kNotAFile or kRefused).
-std::string PrintFileNote(DosResult status, std::string_view shown_name);
+// (kNotFound, kNotAFile or kRefused), ending with the system's reason when
+// `error`, the errno behind it, is not 0: "planx: the project print file
+// cannot be read: DEMO.PRT: Permission denied". Without one a refusal is
+// taken for a refused permission.
+std::string PrintFileNote(DosResult status, std::string_view shown_name, int error = 0);
 
 }  // namespace planx
