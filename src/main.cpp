@@ -97,7 +97,7 @@ int RunExport(const Options& options, ExportFormat format, const std::string& na
     const DosResult status = opened == HostStatus::kNotFound   ? DosResult::kNotFound
                              : opened == HostStatus::kNotAFile ? DosResult::kNotAFile
                                                                : DosResult::kRefused;
-    std::fputs(PrintFileNote(status, shown).c_str(), stderr);
+    std::fputs(PrintFileNote(status, shown, host.LastFileError()).c_str(), stderr);
     return ReturnCodeOf(ExitFlag::kPrintFile);
   }
   if (opened != HostStatus::kOk) {
