@@ -170,7 +170,7 @@ TEST(ExportRunTest, AnUnreadablePrintFileIsTheStartUpsFailure) {
   const CommandResult r = Export(s, "--export csv HOUSE", &error, AsNobody());
   EXPECT_EQ(r.code, 6);
   EXPECT_EQ(r.output, "");
-  EXPECT_EQ(error, "planx: the project print file cannot be read: permission denied: HOUSE.PRT\n");
+  EXPECT_EQ(error, "planx: the project print file cannot be read: HOUSE.PRT: Permission denied\n");
 }
 
 TEST(ExportRunTest, AnOutputThatCannotBeWrittenLeavesTheOldFileAsItWas) {
