@@ -22,7 +22,6 @@
 #include <utility>
 
 #include "host/host.h"
-#include "host/pdf_printer.h"
 #include "host/posix_files.h"
 #include "host/process.h"
 
@@ -102,16 +101,15 @@ uint8_t UsbStatusToPc(int raw) {
 }
 
 PrinterPort::PrinterPort(PrinterTarget target, CairoLibrary* cairo) : target_(std::move(target)) {
-  auto pdf = [cairo](Paper paper, int fd) {
-    return cairo != nullptr ? MakePdfWriter(*cairo, paper, fd) : nullptr;
+  if (target_.document == nullptr) return;
+  auto writer = [cairo, make = target_.document->make_writer](Paper paper, int fd) {
+    return cairo != nullptr ? make(*cairo, paper, fd) : nullptr;
   };
-  if (target_.kind == PrinterTarget::Kind::kPdf) {
-    document_ = std::make_unique<DocumentPrinter>(target_.path, target_.paper, pdf);
-  } else if (target_.kind == PrinterTarget::Kind::kSpooler) {
-    // The spooler reads each document from a file in memory: it never waits
-    // for this program, nor this program for it.
-    document_ = std::make_unique<DocumentPrinter>(std::string(), target_.paper, pdf);
-  }
+  // The spooler reads each document from a file in memory: it never waits
+  // for this program, nor this program for it.
+  const bool spooled = target_.kind == PrinterTarget::Kind::kSpooler;
+  document_ = std::make_unique<DocumentPrinter>(spooled ? std::string() : target_.path,
+                                                target_.paper, writer);
 }
 
 PrinterPort::~PrinterPort() {
@@ -135,7 +133,7 @@ uint8_t PrinterPort::ReadStatus() {
     case PrinterTarget::Kind::kPipe:
     case PrinterTarget::Kind::kSpooler:
       return PipeStatus();
-    case PrinterTarget::Kind::kPdf:
+    case PrinterTarget::Kind::kDocument:
       return kReady;
   }
   return printer_status::kPoweredOff;
@@ -154,7 +152,7 @@ uint8_t PrinterPort::Write(uint8_t byte) {
       if (child_ >= 0) return kNotTaken;
       document_->Take(&byte, 1);
       return kReady;
-    case PrinterTarget::Kind::kPdf:
+    case PrinterTarget::Kind::kDocument:
       document_->Take(&byte, 1);
       return kReady;
   }
@@ -177,7 +175,7 @@ size_t PrinterPort::WriteReady(const uint8_t* bytes, size_t count) {
       if (broken_ || child_ >= 0 || BufferFull()) return 0;
       document_->Take(bytes, count);
       return count;
-    case PrinterTarget::Kind::kPdf:
+    case PrinterTarget::Kind::kDocument:
       document_->Take(bytes, count);
       return count;
   }
@@ -229,7 +227,7 @@ void PrinterPort::KillChild() {
 
 PrintJobEnd PrinterPort::EndJob() {
   PrintJobEnd end;
-  if (target_.kind == PrinterTarget::Kind::kPdf) {
+  if (target_.kind == PrinterTarget::Kind::kDocument) {
     end.document_status = WriteDocument();
     return end;
   }
@@ -296,7 +294,7 @@ void PrinterPort::Close() {
   // The pages of a job cut short are kept in its PDF file; the spooler
   // gets no half job. A file that cannot be written now is noted for the
   // end of the run (CopyMessages), as any other that failed.
-  if (target_.kind == PrinterTarget::Kind::kPdf) (void)WriteDocument();
+  if (target_.kind == PrinterTarget::Kind::kDocument) (void)WriteDocument();
   if (target_.kind == PrinterTarget::Kind::kSpooler) document_->DropJob();
   if (target_.kind == PrinterTarget::Kind::kPipe || target_.kind == PrinterTarget::Kind::kSpooler) {
     EndInput();

@@ -138,7 +138,7 @@ class PrinterPort {
   uint8_t DeviceStatus();
   uint8_t PathStatus();
   uint8_t PipeStatus();
-  // kPdf: completes the job's file; kOk, or why it could not be written.
+  // kDocument: completes the job's file; kOk, or why it could not be written.
   HostStatus WriteDocument();
   // kSpooler: starts the spooler with the PDF of the job's pages; false
   // when that could not be done.
@@ -182,7 +182,7 @@ class PrinterPort {
   std::optional<Clock::time_point> busy_since_;  // while busy: since when
   int timeouts_ = 0;
 
-  // kPdf and kSpooler: the printer that makes each job's document.
+  // kDocument and kSpooler: the printer that makes each job's document.
   std::unique_ptr<DocumentPrinter> document_;
 
   // kPipe and kSpooler.

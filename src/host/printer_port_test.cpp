@@ -96,14 +96,14 @@ TEST(PrinterPortTargetTest, OptionTextsNameTargets) {
       {"lp-letter:", 0, true, Kind::kSpooler, "", {"lp", "-s"}, Paper::kLetter},
       {"lp-letter:office", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "office"},
        Paper::kLetter},
-      {"pdf:out.pdf", 0, true, Kind::kPdf, "out.pdf", {}},
-      {"pdf-letter:/tmp/a:b.pdf", 1, true, Kind::kPdf, "/tmp/a:b.pdf", {}, Paper::kLetter},
+      {"pdf:out.pdf", 0, true, Kind::kDocument, "out.pdf", {}},
+      {"pdf-letter:/tmp/a:b.pdf", 1, true, Kind::kDocument, "/tmp/a:b.pdf", {}, Paper::kLetter},
       {"|lp -d office", 0, true, Kind::kPipe, "", {"/bin/sh", "-c", "lp -d office"}},
       {"|cat > out.txt", 0, true, Kind::kPipe, "", {"/bin/sh", "-c", "cat > out.txt"}},
       {"/dev/usb/lp0", 0, true, Kind::kPath, "/dev/usb/lp0", {}},
       {"out.prn", 2, false, Kind::kPath, "out.prn", {}},
       {"None", 0, true, Kind::kPath, "None", {}},
-      {"PDF:Out.pdf", 0, true, Kind::kPdf, "Out.pdf", {}},
+      {"PDF:Out.pdf", 0, true, Kind::kDocument, "Out.pdf", {}},
       {"Lp-Letter:Office", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "Office"},
        Paper::kLetter},
       {"./pfd:x", 0, true, Kind::kPath, "./pfd:x", {}},
@@ -115,6 +115,12 @@ TEST(PrinterPortTargetTest, OptionTextsNameTargets) {
     EXPECT_EQ(target.path, c.path);
     EXPECT_EQ(target.argv, c.argv);
     EXPECT_EQ(target.paper, c.paper);
+    // Documents and the spooler make PDF pages; the other kinds make none.
+    const bool paged = c.kind == Kind::kDocument || c.kind == Kind::kSpooler;
+    ASSERT_EQ(target.document != nullptr, paged);
+    if (paged) {
+      EXPECT_STREQ(target.document->word, "pdf");
+    }
   }
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 // The kind names of the targets "WORD:...".
 bool IsKnownKind(std::string_view word) {
-  return word == "lp" || word == "lp-letter" || word == "pdf" || word == "pdf-letter";
+  Paper paper;
+  return word == "lp" || word == "lp-letter" || FindDocumentKind(word, &paper) != nullptr;
 }
 
 // The WORD of an option text "WORD:..." in small letters: a letter, then
@@ -36,15 +37,16 @@ PrinterTarget ParsePrinterTarget(std::string_view text, int port, bool lp_found)
   }
   if (text == "none") return target;
   const std::string kind = KindWord(text);
-  if (kind == "pdf" || kind == "pdf-letter") {
-    target.kind = PrinterTarget::Kind::kPdf;
-    target.paper = kind == "pdf-letter" ? Paper::kLetter : Paper::kA4;
+  if (const DocumentKind* document = FindDocumentKind(kind, &target.paper)) {
+    target.kind = PrinterTarget::Kind::kDocument;
+    target.document = document;
     target.path = text.substr(kind.size() + 1);
     return target;
   }
   if (kind == "lp" || kind == "lp-letter") {
     target.kind = PrinterTarget::Kind::kSpooler;
     target.paper = kind == "lp-letter" ? Paper::kLetter : Paper::kA4;
+    target.document = &SpoolerDocumentKind();
     target.argv = {"lp", "-s"};
     const std::string_view queue = text.substr(kind.size() + 1);
     if (!queue.empty()) {
@@ -67,15 +69,17 @@ bool CheckPrinterTarget(std::string_view text, int port, std::string* error) {
   const std::string kind = KindWord(text);
   if (kind.empty() || IsKnownKind(kind)) return true;
   const std::string word(text.substr(0, kind.size() + 1));
+  std::string kinds = "lp:, lp-letter:, " + DocumentKindWords();
+  kinds.replace(kinds.rfind(", "), 2, " and ");
   *error = "planx: --printer " + std::to_string(port) + "=" + std::string(text) + ": \"" + word +
-           "\" is no kind of printer target (the kinds are lp:, lp-letter:, pdf: and "
-           "pdf-letter:; a file of that name is given as ./" + std::string(text) + ")";
+           "\" is no kind of printer target (the kinds are " + kinds +
+           "; a file of that name is given as ./" + std::string(text) + ")";
   return false;
 }
 
 std::string PrinterTargetProblem(std::string_view text) {
   const PrinterTarget target = ParsePrinterTarget(text, 0, false);
-  if (target.kind != PrinterTarget::Kind::kPdf) return {};
+  if (target.kind != PrinterTarget::Kind::kDocument) return {};
   return DocumentPathProblem(target.path);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/document.h"
+#include "host/document_kinds.h"
 
 namespace planx {
 
@@ -16,13 +17,15 @@ struct PrinterTarget {
     kNone,  // not connected
     kPath,  // a file appended to, or a printer device
     kPipe,  // a program fed on its standard input, one run per print job
-    kPdf,   // a PDF file of each print job's pages (JobDocumentPath)
+    kDocument,  // a file of each print job's pages (JobDocumentPath), e.g. a PDF
     kSpooler,  // the spooler, given the PDF of each print job's pages
   };
   Kind kind = Kind::kNone;
-  std::string path;               // kPath, kPdf
+  std::string path;               // kPath, kDocument
   std::vector<std::string> argv;  // kPipe, kSpooler: the program and its arguments
-  Paper paper = Paper::kA4;       // kPdf, kSpooler
+  Paper paper = Paper::kA4;       // kDocument, kSpooler
+  // kDocument, kSpooler: the kind of document made of the pages.
+  const DocumentKind* document = nullptr;
 };
 
 // The target that the option text for `port` (0 to 2) names: a path, "lp:",
