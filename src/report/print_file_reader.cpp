@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "report/activity_line.h"
 
 namespace planx {
@@ -158,18 +162,28 @@ const uint8_t* FindStop(const uint8_t* p, uint8_t second_line_end) {
   }
 }
 
-// The first byte from `p` on that is below 20h or a backslash: the end of a
-// run of bytes that ReadLine copies as they are (kRunStops). A sentinel must
-// stop the scan, with 15 readable bytes after it.
-const uint8_t* FindControlOrBackslash(const uint8_t* p) {
-  for (;; p += 16) {
-    Lanes bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    const int first = FirstHit((bytes < kBlank) | (bytes == kBackslash));
-    if (first < 16) return p + first;
+// The bits of the 64 bytes at `p` that are below 20h or a backslash (bit i
+// for byte i): where the runs of bytes that ReadLine copies as they are end
+// (kRunStops).
+uint64_t ControlOrBackslashBits(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i below_blank = _mm_set1_epi8(kBlank - 1);
+  const __m128i backslash = _mm_set1_epi8(static_cast<char>(kBackslash));
+  uint64_t bits = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    // A byte is below 20h exactly when the smaller of it and 1Fh is itself.
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, below_blank), bytes),
+                                      _mm_cmpeq_epi8(bytes, backslash));
+    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
   }
+  return bits;
+#else
+  uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i) bits |= uint64_t{p[i] < kBlank || p[i] == kBackslash} << i;
+  return bits;
+#endif
 }
-
 
 // The separators of the start and of the finish of an activity line.
 bool HasActivitySeparators(const uint8_t* columns) {
@@ -215,6 +229,7 @@ bool PrintFileReader::ReadNextBlock() {
   ++next_block_;
   const int resume = resume_position_;
   resume_position_ = 0;
+  stops_marked_ = false;
   if (block_in_buffer_ == 0 && got > 0) SetUnixLineEnds(FirstBlockTellsUnixLineEnds(got));
   if (FillUp(got) == 0) {
     position_ = kBlockSize;
@@ -277,13 +292,29 @@ int PrintFileReader::NextChar() {
   }
 }
 
+void PrintFileReader::MarkStops() {
+  for (int word = 0; word < kStopWords; ++word)
+    stops_[word] = ControlOrBackslashBits(buffer_ + 64 * word);
+  stops_[kStopWords] = 1;  // the sentinel just after the block
+  stops_marked_ = true;
+}
+
+const uint8_t* PrintFileReader::NextControlOrBackslash(const uint8_t* p) {
+  if (!stops_marked_) MarkStops();
+  const int index = static_cast<int>(p - buffer_);
+  int word = index / 64;
+  uint64_t bits = stops_[word] & (~uint64_t{0} << (index % 64));
+  while (bits == 0) bits = stops_[++word];
+  return buffer_ + 64 * word + __builtin_ctzll(bits);
+}
+
 bool PrintFileReader::ReadShortPlainLine(int* end) {
   if (position_ >= kBlockSize) return false;
   // An LF is dropped, unless it ends the line (Unix line ends).
   const uint8_t* const start =
       buffer_ + position_ + (buffer_[position_] == kLineFeed && !unix_line_ends_);
   // The sentinel after the block stops the scan.
-  const uint8_t* const stop = FindControlOrBackslash(start);
+  const uint8_t* const stop = NextControlOrBackslash(start);
   const int length = static_cast<int>(stop - start);
   if (stop >= buffer_ + kBlockSize || length >= kReportLineLength - 1 ||
       (map_[*stop] != kCarriageReturn && map_[*stop] != kFormFeed))
@@ -431,7 +462,7 @@ PrintFileReader::Skimmed PrintFileReader::SkimLines(
     const uint8_t* const start =
         buffer_ + position_ + (buffer_[position_] == kLineFeed && !unix_line_ends_);
     // The sentinel after the block stops the scan.
-    const uint8_t* const stop = FindControlOrBackslash(start);
+    const uint8_t* const stop = NextControlOrBackslash(start);
     const int length = static_cast<int>(stop - start);
     if (stop >= buffer_ + kBlockSize || length >= kReportLineLength - 1) break;
     const int line_end = map_[*stop];

@@ -208,6 +208,13 @@ class PrintFileReader {
   // any other line.
   bool ReadShortPlainLine(int* end);
 
+  // Marks in stops_ the bytes of the block in the buffer that are below 20h
+  // or a backslash, each byte looked at once.
+  void MarkStops();
+  // The first byte from `p` (in the block or just after it) on that is below
+  // 20h or a backslash; the sentinel just after the block when none is.
+  const uint8_t* NextControlOrBackslash(const uint8_t* p);
+
   // Takes characters until a form feed (with `with_cr` also a CR) has been
   // taken, and returns it; kEndOfFile when the file ends first.
   template <bool with_cr>
@@ -220,6 +227,12 @@ class PrintFileReader {
   static constexpr int kSlack = 16;
   uint8_t buffer_[kBlockSize + kSlack];
   uint32_t block_in_buffer_ = 0;
+  // Bit i of word w is set when byte 64 w + i of the block is below 20h or a
+  // backslash; the bit after the block stands for the sentinel. Made for
+  // each block when a line search first needs it.
+  static constexpr int kStopWords = kBlockSize / 64;
+  uint64_t stops_[kStopWords + 1];
+  bool stops_marked_ = false;
   uint32_t next_block_ = 0;
   // Index of the next character in buffer_; kBlockSize when the buffer is
   // used up or nothing has been read yet, so that a block read comes next.

@@ -700,6 +700,33 @@ TEST(PrintFileReaderRandom, EveryByteAtEveryPlaceOfARun) {
   }
 }
 
+// The ends of the runs in a block are marked once for the block, 64 bytes
+// to a word: every byte that may end a run, and an ordinary one, at every
+// place of the first two words, of the last word and next to the end of the
+// block, ends the line where the plain reader says, from a line start at
+// either side of a word's edge.
+TEST(PrintFileReaderRandom, EveryByteAtEveryPlaceOfTheBlocksStopWords) {
+  const std::string kBytes = "\r\f\\\x02\n\t\x1a\x1b\x01\x1f a[]\xff"s + '\0';
+  std::vector<int> places;
+  for (int at = 0; at < 130; ++at) places.push_back(at);
+  for (int at = kBlockSize - 66; at < kBlockSize + 2; ++at) places.push_back(at);
+  for (const int start : {0, 62, 63, 64, 65}) {
+    for (const int at : places) {
+      if (at < start + 2) continue;
+      for (const char b : kBytes) {
+        SCOPED_TRACE("line from " + std::to_string(start) + ", byte " +
+                     std::to_string(static_cast<uint8_t>(b)) + " at " + std::to_string(at));
+        // A line ends just before `start` (its CR and LF), the next runs to `at`.
+        const std::string before = start == 0 ? "" : Repeat(start - 2, 'p') + "\r\n";
+        const std::string data = before + Repeat(at - start, 'a') + b +
+                                 Repeat(30, 'b') + "\r\n" + Repeat(70, 'c') + "\r\n";
+        ExpectSameLines(data);
+        ExpectSameLines(WithoutCr(data));
+      }
+    }
+  }
+}
+
 // Short plain lines are taken in one piece: lines of every length around
 // the 16 bytes looked at in one go and around the 159 and 160 columns, after
 // a CR LF or a form feed, with or without the LF, ending in every byte value
