@@ -25,10 +25,10 @@ constexpr int kBarWidth = 64;  // screen columns 16 to 79
 void ScanJobSpan(Planx& planx) {
   ChartState& chart = planx.chart;
   Span span;
-  if (FindFirstActivity(planx)) {
+  if (FindFirstActivity(planx.reader, &planx.job.JobPageEnded)) {
     do {
       TakeActivity(&span, planx.reader.ReportLine());
-    } while (NextJobActivity(planx));
+    } while (NextJobActivity(planx.reader, &planx.job.JobPageEnded));
   }
   if (span.found) {
     CopyDateTimeText(span.earliest, chart.EarliestStart);
@@ -84,21 +84,22 @@ void KeepJobRow(Planx& planx) {
 void DrawActivityRows(Planx& planx, const ChartKind& kind, int first_row) {
   PrintFileReader& reader = planx.reader;
   ChartState& chart = planx.chart;
+  bool* page_ended = &planx.job.JobPageEnded;
   const ReadMark page = reader.Mark();
   UseKeptPlaces(planx, &chart.JobPlaces, uint64_t{page.block} << 16 | page.position);
   ReaderPlace place;
   if (chart.JobPlaces.Nearest(chart.ScrollOffset, &chart.JobRowsTaken, &place)) {
     reader.MoveTo(place);
-    planx.job.JobPageEnded = false;
+    *page_ended = false;
   } else {
-    OpenJobPage(planx);
+    OpenJobPage(reader, page_ended);
     chart.JobRowsTaken = 0;
   }
   while (chart.JobRowsTaken < chart.ScrollOffset) {
-    if (!NextJobActivity(planx)) return;
+    if (!NextJobActivity(reader, page_ended)) return;
     KeepJobRow(planx);
   }
-  for (int row = first_row; row <= kLastDataRow && NextJobActivity(planx); ++row) {
+  for (int row = first_row; row <= kLastDataRow && NextJobActivity(reader, page_ended); ++row) {
     KeepJobRow(planx);
     DrawActivityRow(planx, kind, row);
   }
@@ -110,7 +111,7 @@ void DrawActivityRows(Planx& planx, const ChartKind& kind, int first_row) {
 bool RowsLeft(Planx& planx, const ChartKind&) { return !planx.job.JobPageEnded; }
 
 void DrawNextActivity(Planx& planx, const ChartKind& kind, int row) {
-  if (!NextJobActivity(planx)) return;
+  if (!NextJobActivity(planx.reader, &planx.job.JobPageEnded)) return;
   KeepJobRow(planx);
   DrawActivityRow(planx, kind, row);
 }

@@ -20,7 +20,7 @@ constexpr int kNoteScreenColumn = 2;
 // The next listed line of the job's page into the ReportLine: an activity
 // line with a reference flag, or any with the note-all option.
 bool NextListedLine(Planx& planx) {
-  while (NextJobActivity(planx)) {
+  while (NextJobActivity(planx.reader, &planx.job.JobPageEnded)) {
     if (planx.config.NoteAll || planx.reader.ReportLine()[activity_line::kReferenceFlag] != ' ')
       return true;
   }
@@ -50,7 +50,7 @@ int DrawNotesHeading(Planx& planx, const ChartKind&, int row) {
 // Lists the job's page from the line after the first ScrollOffset listed
 // lines, from `first_row` down to row 22 or the end of the page.
 void ListNotes(Planx& planx, const ChartKind&, int first_row) {
-  OpenJobPage(planx);
+  OpenJobPage(planx.reader, &planx.job.JobPageEnded);
   for (int skipped = 0; skipped < planx.chart.ScrollOffset; ++skipped) {
     if (!NextListedLine(planx)) return;
   }

@@ -289,15 +289,13 @@ void FindJob(Planx& planx, bool ask_first) {
   } while (!Search(planx));
 }
 
-void OpenJobPage(Planx& planx) {
-  PrintFileReader& reader = planx.reader;
+void OpenJobPage(PrintFileReader& reader, bool* page_ended) {
   reader.ReturnToMark();
-  planx.job.JobPageEnded = !TakeLineEnd(reader, reader.ReadLine());
+  *page_ended = !TakeLineEnd(reader, reader.ReadLine());
 }
 
-bool NextJobActivity(Planx& planx) {
-  PrintFileReader& reader = planx.reader;
-  bool& ended = planx.job.JobPageEnded;
+bool NextJobActivity(PrintFileReader& reader, bool* page_ended) {
+  bool& ended = *page_ended;
   while (!ended) {
     const int end = reader.ReadLine();
     const bool activity =
@@ -308,15 +306,14 @@ bool NextJobActivity(Planx& planx) {
   return false;
 }
 
-bool FindFirstActivity(Planx& planx) {
-  PrintFileReader& reader = planx.reader;
+bool FindFirstActivity(PrintFileReader& reader, bool* page_ended) {
   reader.ReturnToMark();
   reader.ReadLine();
   while (reader.SkipLine()) {
     const int end = reader.ReadLine();
     if (end == 0) return false;
     if (end != PrintFileReader::kFormFeed && reader.IsActivityLine()) {
-      planx.job.JobPageEnded = !TakeLineEnd(reader, end);
+      *page_ended = !TakeLineEnd(reader, end);
       return true;
     }
   }
