@@ -30,7 +30,8 @@ bool ScanResourceSpan(Planx& planx) {
   ChartState& chart = planx.chart;
   chart.EarliestStart[date_time::kYear] = kAfterEveryYear;
   chart.LatestFinish[date_time::kYear] = kBeforeEveryYear;
-  const Span span = ScanPrintFile(planx, SpanScan::kResourcePages);
+  SpanScanResult* kept = &chart.SpanScans[static_cast<int>(SpanScan::kResourcePages)];
+  const Span span = ScanPrintFile(planx.reader, planx.print_source, kept, SpanScan::kResourcePages);
   ApplySpan(span, true, chart.EarliestStart, chart.LatestFinish);
   return span.found;
 }

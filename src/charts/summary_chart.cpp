@@ -29,8 +29,9 @@ void ScanProjectSpan(Planx& planx) {
   ChartState& chart = planx.chart;
   chart.EarliestStart[date_time::kYear] = kAfterEveryYear;
   chart.LatestFinish[date_time::kYear] = kBeforeEveryYear;
-  ApplySpan(ScanPrintFile(planx, SpanScan::kLines), false, chart.EarliestStart,
-            chart.LatestFinish);
+  SpanScanResult* kept = &chart.SpanScans[static_cast<int>(SpanScan::kLines)];
+  ApplySpan(ScanPrintFile(planx.reader, planx.print_source, kept, SpanScan::kLines), false,
+            chart.EarliestStart, chart.LatestFinish);
 }
 
 void RestartSummary(Planx& planx, const ChartKind&) {
