@@ -42,7 +42,7 @@ void ShowGraphStart(Planx& planx, uint8_t colour) {
             CellNumber(kGraphStartRow, kGraphStartColumn));
 }
 
-TimeStep CurrentStep(const Planx& planx) { return Scale(planx.chart.ScaleIndex).per_column; }
+TimeStep CurrentStep(const ChartState& chart) { return Scale(chart.ScaleIndex).per_column; }
 
 // ---- Label rows
 
@@ -76,7 +76,7 @@ void DrawLabelRow(Planx& planx, const ChartKind& kind, int row, const LabelRow& 
   Write(planx, label.name, row, kind.label_column - 7, planx.FormatColour());
   ScheduleTime time = GraphStartToTime(planx.chart.GraphStart);
   AddStep(&time, SlipStep(planx.config.ScheduleSlip));
-  const TimeStep step = CurrentStep(planx);
+  const TimeStep step = CurrentStep(planx.chart);
   for (int k = 0; k < kind.label_count; ++k) {
     const int column = kind.label_column + 4 * k;
     uint8_t text[4] = {' ', ' ', ' ', ' '};
@@ -154,7 +154,7 @@ void ChangeScale(Planx& planx, const ChartKind& kind, int delta) {
 // Moves the window by `columns` (negative: earlier) without validating.
 void MoveWindow(Planx& planx, const ChartKind& kind, int columns) {
   ScheduleTime time = GraphStartToTime(planx.chart.GraphStart);
-  const TimeStep step = CurrentStep(planx);
+  const TimeStep step = CurrentStep(planx.chart);
   AddSteps(&time, step, columns);
   for (int i = 0; i < -columns; ++i) SubtractStep(&time, step);
   TimeToGraphStart(time, planx.chart.GraphStart);
@@ -434,8 +434,8 @@ void CopyDateTimeText(const uint8_t* from, uint8_t* to) {
 
 // ---- The column rule
 
-ColumnRule RuleOf(const Planx& planx, const ChartKind& kind) {
-  return ColumnRule{GraphStartToTime(planx.chart.GraphStart), CurrentStep(planx), kind.bar_width};
+ColumnRule RuleOf(const ChartState& chart, const ChartKind& kind) {
+  return ColumnRule{GraphStartToTime(chart.GraphStart), CurrentStep(chart), kind.bar_width};
 }
 
 CoveredSpan CoveredColumns(const ColumnRule& rule, const ScheduleTime& start,
@@ -530,36 +530,40 @@ int BarColourOverride(const uint8_t* line, uint8_t help_colour) {
 
 // ---- Drawing a row
 
-int DrawSpanLine(Planx& planx, const ChartKind& kind, int row) {
-  DrawSeparator(planx, kind, row, kSeparatorCharacter);
-  const ChartState& chart = planx.chart;
+ChartCanvas CanvasOf(Planx& planx) {
+  return ChartCanvas{planx.screen, planx.FormatColour(), planx.config.Plot, planx.chart};
+}
+
+int DrawSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int row) {
+  DrawSeparator(canvas, kind, row, kSeparatorCharacter);
+  const ChartState& chart = canvas.chart;
   const CoveredSpan span =
-      CoveredColumns(RuleOf(planx, kind), GraphStartToTime(chart.EarliestStart),
+      CoveredColumns(RuleOf(chart, kind), GraphStartToTime(chart.EarliestStart),
                      GraphStartToTime(chart.LatestFinish), nullptr);
-  const PlotCharacters& plot = planx.config.Plot;
-  DrawBar(planx, kind, row, span.first, span.bar_end, plot.character[kTopLine],
+  const PlotCharacters& plot = canvas.plot;
+  DrawBar(canvas, kind, row, span.first, span.bar_end, plot.character[kTopLine],
           plot.colour[kTopLine]);
   return 1;
 }
 
-void DrawSeparator(Planx& planx, const ChartKind& kind, int row, uint8_t character) {
-  WriteText(planx.screen, planx.FormatColour(), &character, 1, CellNumber(row, kind.axis_column));
+void DrawSeparator(const ChartCanvas& canvas, const ChartKind& kind, int row, uint8_t character) {
+  WriteText(canvas.screen, canvas.format_colour, &character, 1, CellNumber(row, kind.axis_column));
 }
 
-void DrawRowFrame(Planx& planx, const ChartKind& kind, int row, uint8_t separator) {
-  DrawSeparator(planx, kind, row, separator);
+void DrawRowFrame(const ChartCanvas& canvas, const ChartKind& kind, int row, uint8_t separator) {
+  DrawSeparator(canvas, kind, row, separator);
   uint8_t grid[kMaxBarWidth];
   for (int j = 0; j < kind.bar_width; ++j) grid[j] = j % 4 == 0 ? '.' : ' ';
-  WriteText(planx.screen, planx.FormatColour(), grid, kind.bar_width,
+  WriteText(canvas.screen, canvas.format_colour, grid, kind.bar_width,
             CellNumber(row, kind.axis_column + 1));
 }
 
-void DrawBar(Planx& planx, const ChartKind& kind, int row, int first, int end,
+void DrawBar(const ChartCanvas& canvas, const ChartKind& kind, int row, int first, int end,
              uint8_t character, uint8_t colour) {
   if (end <= first) return;
   uint8_t bar[kMaxBarWidth];
   std::memset(bar, character, static_cast<size_t>(end - first));
-  WriteText(planx.screen, colour, bar, end - first, CellNumber(row, kind.axis_column + 1 + first));
+  WriteText(canvas.screen, colour, bar, end - first, CellNumber(row, kind.axis_column + 1 + first));
 }
 
 // ---- The automatic scale

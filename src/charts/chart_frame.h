@@ -25,6 +25,8 @@
 namespace planx {
 
 class Planx;
+struct ChartState;
+struct Screen;
 
 constexpr int kLastDataRow = 22;
 constexpr uint8_t kSeparatorCharacter = 0xB3;  // "│"
@@ -170,8 +172,8 @@ struct CoveredSpan {
 
 bool SameRule(const ColumnRule& a, const ColumnRule& b);
 
-// The rule for the current GraphStart and scale.
-ColumnRule RuleOf(const Planx& planx, const ChartKind& kind);
+// The rule for the chart's GraphStart and scale.
+ColumnRule RuleOf(const ChartState& chart, const ChartKind& kind);
 
 // Which bar columns an activity from `start` to `finish` covers. Columns are
 // found by stepping from the graph start: the first column is the first
@@ -215,18 +217,31 @@ int BarColourOverride(const uint8_t* line, uint8_t help_colour);
 
 // ---- Drawing a row
 
+// What a chart row is drawn with: the screen, the FORMAT colour (separator
+// and dot grid), the plot characters and colours, and the chart state
+// whose GraphStart, scale and span texts the span lines follow.
+struct ChartCanvas {
+  Screen& screen;
+  uint8_t format_colour;
+  const PlotCharacters& plot;
+  const ChartState& chart;
+};
+
+// The canvas of the program as it stands now.
+ChartCanvas CanvasOf(Planx& planx);
+
 // The span line of the summary and the job chart (their fixed row): the
 // separator, and the TOP LINE character over the bar columns that an
 // activity from the EarliestStart to the LatestFinish would cover. Returns 1.
-int DrawSpanLine(Planx& planx, const ChartKind& kind, int row);
+int DrawSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int row);
 
 // The separator `character` at the axis column in the FORMAT colour.
-void DrawSeparator(Planx& planx, const ChartKind& kind, int row, uint8_t character);
+void DrawSeparator(const ChartCanvas& canvas, const ChartKind& kind, int row, uint8_t character);
 // The separator and the dot grid (a "." at every fourth bar column from 0)
 // in the FORMAT colour.
-void DrawRowFrame(Planx& planx, const ChartKind& kind, int row, uint8_t separator);
+void DrawRowFrame(const ChartCanvas& canvas, const ChartKind& kind, int row, uint8_t separator);
 // `character` in `colour` over bar columns [first, end).
-void DrawBar(Planx& planx, const ChartKind& kind, int row, int first, int end,
+void DrawBar(const ChartCanvas& canvas, const ChartKind& kind, int row, int first, int end,
              uint8_t character, uint8_t colour);
 
 // ---- The automatic scale

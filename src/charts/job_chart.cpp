@@ -53,19 +53,20 @@ void DrawActivityRow(Planx& planx, const ChartKind& kind, int row) {
   WriteText(planx.screen, planx.DataBaseColour(), line + activity_line::kName,
             activity_line::kChartNameLength, CellNumber(row, 0));
   const uint8_t flag = line[activity_line::kReferenceFlag];
-  DrawRowFrame(planx, kind, row, flag != ' ' ? flag : kSeparatorCharacter);
+  const ChartCanvas canvas = CanvasOf(planx);
+  DrawRowFrame(canvas, kind, row, flag != ' ' ? flag : kSeparatorCharacter);
 
   const PlotIndex state = BarStateOf(line);
   const bool overdue = planx.config.FlagOverdue && state == kInProcess;
-  const CoveredSpan span = CoveredColumns(RuleOf(planx, kind), ActivityStart(line),
+  const CoveredSpan span = CoveredColumns(RuleOf(planx.chart, kind), ActivityStart(line),
                                           ActivityFinish(line),
                                           overdue ? &planx.clock.time : nullptr);
   const PlotCharacters& plot = planx.config.Plot;
   const int override_colour = BarColourOverride(line, planx.HelpColour());
   const uint8_t colour =
       override_colour < 0 ? plot.colour[state] : static_cast<uint8_t>(override_colour);
-  DrawBar(planx, kind, row, span.first, span.bar_end, plot.character[state], colour);
-  DrawBar(planx, kind, row, span.bar_end, span.overdue_end, plot.character[kSpecial],
+  DrawBar(canvas, kind, row, span.first, span.bar_end, plot.character[state], colour);
+  DrawBar(canvas, kind, row, span.bar_end, span.overdue_end, plot.character[kSpecial],
           plot.colour[kSpecial]);
 }
 
@@ -133,7 +134,9 @@ constexpr ChartKind kJobChart = {
     60,    // automatic-scale steps
     true,  // later than the span end
     RestartJob,
-    DrawSpanLine,
+    [](Planx& planx, const ChartKind& kind, int row) {
+      return DrawSpanLine(CanvasOf(planx), kind, row);
+    },
     DrawActivityRows,
     RowsLeft,
     DrawNextActivity,

@@ -48,7 +48,7 @@ struct PageLoop {
 void WriteRowName(Planx& planx, const ChartKind& kind, int row, const uint8_t* heading) {
   WriteText(planx.screen, planx.DataBaseColour(), heading + kNameColumn, kNameLength,
             CellNumber(row, 0));
-  DrawSeparator(planx, kind, row, kSeparatorCharacter);
+  DrawSeparator(CanvasOf(planx), kind, row, kSeparatorCharacter);
 }
 
 void WriteCells(Planx& planx, int row, const CellValues& values) {
@@ -169,11 +169,11 @@ void RestartResourceChart(Planx& planx, const ChartKind& kind) {
   }
 }
 
-int DrawResourceSpanLine(Planx& planx, const ChartKind& kind, int row) {
-  DrawSeparator(planx, kind, row, kSeparatorCharacter);
-  const ChartState& chart = planx.chart;
+int DrawResourceSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int row) {
+  DrawSeparator(canvas, kind, row, kSeparatorCharacter);
+  const ChartState& chart = canvas.chart;
   if (chart.ResourceSpanEmpty) return 1;
-  const ColumnRule rule = RuleOf(planx, kind);
+  const ColumnRule rule = RuleOf(chart, kind);
   const ScheduleTime earliest = GraphStartToTime(chart.EarliestStart);
   const ScheduleTime latest = GraphStartToTime(chart.LatestFinish);
   ScheduleTime time = rule.graph_start;
@@ -189,8 +189,8 @@ int DrawResourceSpanLine(Planx& planx, const ChartKind& kind, int row) {
     ++end;
     if (last) break;
   }
-  const PlotCharacters& plot = planx.config.Plot;
-  DrawBar(planx, kind, row, first - kFirstCellColumn, end - kFirstCellColumn,
+  const PlotCharacters& plot = canvas.plot;
+  DrawBar(canvas, kind, row, first - kFirstCellColumn, end - kFirstCellColumn,
           plot.character[kTopLine], plot.colour[kTopLine]);
   return 1;
 }

@@ -59,7 +59,7 @@ void DrawPageName(Planx& planx, int row, const uint8_t* heading) {
 void DrawRow(Planx& planx, const ChartKind& kind, int row, const uint8_t* heading,
              const Cell* bars) {
   DrawPageName(planx, row, heading);
-  DrawSeparator(planx, kind, row, kSeparatorCharacter);
+  DrawSeparator(CanvasOf(planx), kind, row, kSeparatorCharacter);
   WriteCells(planx.screen, bars, kBarWidth, CellNumber(row, kind.axis_column + 1));
 }
 
@@ -73,7 +73,7 @@ void DrawPageRow(Planx& planx, const ChartKind& kind, int row) {
   std::memcpy(cells.heading, reader.ReportLine(), kPageNameLength);
   uint8_t states[kBarWidth] = {};
   ColumnTimes& columns = chart.PageRowColumns;
-  UpdateColumnTimes(RuleOf(planx, kind), &columns);
+  UpdateColumnTimes(RuleOf(planx.chart, kind), &columns);
   const MarkRule marks = MarksOf(planx);
   ReadPageStates(reader, marks, columns, states);
   ColumnCells(marks, states, cells.bars);
@@ -115,7 +115,7 @@ void DrawPageRows(Planx& planx, const ChartKind& kind, int first_row) {
   DrawnRows& drawn = chart.DrawnPageRows;
   FileVersion version;
   const bool in_use = UseKeptPlaces(planx, &chart.SummaryPlaces, 0, &version);
-  UpdateColumnTimes(RuleOf(planx, kind), &chart.PageRowColumns);
+  UpdateColumnTimes(RuleOf(planx.chart, kind), &chart.PageRowColumns);
   drawn.Use(in_use, version, chart.PageRowColumns.rule, MarksOf(planx));
   // The row SummaryRow as drawn before; the reader has not gone to it.
   const PageRow* kept = drawn.Find(chart.ScrollOffset);
@@ -153,7 +153,7 @@ bool NextPage(Planx& planx, const ChartKind& kind) {
   ChartState& chart = planx.chart;
   chart.PageRowAhead = false;
   if (planx.print.PrintDone) {
-    UpdateColumnTimes(RuleOf(planx, kind), &chart.PageRowColumns);
+    UpdateColumnTimes(RuleOf(planx.chart, kind), &chart.PageRowColumns);
     // The size as it is now, settled or not (0 when the host cannot tell).
     const auto size_of = [&planx] {
       FileVersion version;
@@ -193,7 +193,9 @@ constexpr ChartKind kSummary = {
     48,     // automatic-scale steps
     false,  // not before the span end
     RestartSummary,
-    DrawSpanLine,
+    [](Planx& planx, const ChartKind& kind, int row) {
+      return DrawSpanLine(CanvasOf(planx), kind, row);
+    },
     DrawPageRows,
     NextPage,
     DrawNextPageRow,
