@@ -226,17 +226,17 @@ enum class ItemEnd { kRedraw, kKeepMessage };
 // A page eject or a page-length command is a print job of its own, ended
 // at once so that a failing printer or printer command is told: its message
 // stays on the screen.
-ItemEnd SendPrinterCommand(Planx& planx, const uint8_t* bytes, int count) {
-  OutputState& output = planx.output;
+ItemEnd SendPrinterCommand(OutputUnit& unit, const uint8_t* bytes, int count) {
+  const OutputState& output = unit.state;
   const bool aborted_before = output.PrintAborted;
   bool failed = false;
   if (count == 1) {
-    failed = SendByte(planx.output_unit, bytes[0]).failed;  // whatever PrintAborted says
+    failed = SendByte(unit, bytes[0]).failed;  // whatever PrintAborted says
   } else {
-    SendBytes(planx.output_unit, bytes, count);
+    SendBytes(unit, bytes, count);
     failed = output.PrintAborted && !aborted_before;
   }
-  const bool job_failed = EndPrintJob(planx.output_unit);
+  const bool job_failed = EndPrintJob(unit);
   return job_failed || failed ? ItemEnd::kKeepMessage : ItemEnd::kRedraw;
 }
 
@@ -254,7 +254,7 @@ ItemEnd LinesItem(Planx& planx, PrintTexts* texts) {
     }
     if (value >= 16) {
       output.LinesPerPage() = static_cast<uint8_t>(value);
-      return SendPrinterCommand(planx, output.PageLengthCommand, 4);
+      return SendPrinterCommand(planx.output_unit, output.PageLengthCommand, 4);
     }
     Message(planx, "Must be 16 to 99", 20, 23);
     Beep(planx);
@@ -347,7 +347,7 @@ ItemEnd RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
     case 'H': HeaderItem(planx); break;
     case 'L': return LinesItem(planx, texts);
     case 'O': OutputItem(planx, texts); break;
-    case 'E': return SendPrinterCommand(planx, &kFormFeed, 1);
+    case 'E': return SendPrinterCommand(planx.output_unit, &kFormFeed, 1);
     case 'F': config.FlagOverdue = !config.FlagOverdue; break;
     case 'N': config.NoteAll = !config.NoteAll; break;
     case 'K': return KeyboardCopyItem(planx);
