@@ -24,8 +24,8 @@ constexpr int kGraphStartColumn = 13;
 constexpr int kSmallMove = 4;
 constexpr int kLargeMove = 32;
 
-void Write(Planx& planx, const char* text, int row, int column, uint8_t colour) {
-  WriteText(planx.screen, colour, text, row, column);
+void Write(Screen& screen, const char* text, int row, int column, uint8_t colour) {
+  WriteText(screen, colour, text, row, column);
 }
 
 // The colour of the scale label, and of the graph start when a key moved
@@ -33,12 +33,12 @@ void Write(Planx& planx, const char* text, int row, int column, uint8_t colour) 
 // BASE on a drawing that follows a scan (ShowScanResult writes the graph
 // start last) and KEYBOARD on one that follows a key (field entry writes
 // in it once it has read a key).
-uint8_t ColourAfter(Planx& planx, DrawnAfter after) {
-  return after == DrawnAfter::kScan ? planx.DataBaseColour() : planx.KeyboardColour();
+uint8_t ColourAfter(StatusRecord& status, DrawnAfter after) {
+  return after == DrawnAfter::kScan ? status.DataBaseColour() : status.KeyboardColour();
 }
 
-void ShowGraphStart(Planx& planx, uint8_t colour) {
-  WriteText(planx.screen, colour, planx.chart.GraphStart, kGraphStartLength,
+void ShowGraphStart(Screen& screen, const ChartState& chart, uint8_t colour) {
+  WriteText(screen, colour, chart.GraphStart, kGraphStartLength,
             CellNumber(kGraphStartRow, kGraphStartColumn));
 }
 
@@ -72,29 +72,30 @@ TimeStep SlipStep(const TimeStep& slip) {
                   static_cast<uint8_t>(slip.minutes % 60)};
 }
 
-void DrawLabelRow(Planx& planx, const ChartKind& kind, int row, const LabelRow& label) {
-  Write(planx, label.name, row, kind.label_column - 7, planx.FormatColour());
-  ScheduleTime time = GraphStartToTime(planx.chart.GraphStart);
-  AddStep(&time, SlipStep(planx.config.ScheduleSlip));
-  const TimeStep step = CurrentStep(planx.chart);
+void DrawLabelRow(const ChartCanvas& canvas, const TimeStep& slip, const ChartKind& kind, int row,
+                  const LabelRow& label) {
+  Write(canvas.screen, label.name, row, kind.label_column - 7, canvas.format_colour);
+  ScheduleTime time = GraphStartToTime(canvas.chart.GraphStart);
+  AddStep(&time, SlipStep(slip));
+  const TimeStep step = CurrentStep(canvas.chart);
   for (int k = 0; k < kind.label_count; ++k) {
     const int column = kind.label_column + 4 * k;
     uint8_t text[4] = {' ', ' ', ' ', ' '};
     TwoDigitText(LabelField(time, label.flag), text);
     const int count = kScreenColumns - column < 4 ? kScreenColumns - column : 4;
-    if (count > 0) WriteText(planx.screen, planx.FormatColour(), text, count, CellNumber(row,
+    if (count > 0) WriteText(canvas.screen, canvas.format_colour, text, count, CellNumber(row,
         column));
     AddSteps(&time, step, 4);
   }
 }
 
 // Returns the number of label rows drawn from row 4 on.
-int DrawLabelRows(Planx& planx, const ChartKind& kind) {
-  const uint8_t flags = Scale(planx.chart.ScaleIndex).label_flags;
+int DrawLabelRows(const ChartCanvas& canvas, const TimeStep& slip, const ChartKind& kind) {
+  const uint8_t flags = Scale(canvas.chart.ScaleIndex).label_flags;
   int row = kLabelRowsTop;
   for (const LabelRow& label : kLabelRows) {
     if ((flags & label.flag) == 0) continue;
-    DrawLabelRow(planx, kind, row, label);
+    DrawLabelRow(canvas, slip, kind, row, label);
     ++row;
   }
   return row - kLabelRowsTop;
@@ -158,7 +159,7 @@ void MoveWindow(Planx& planx, const ChartKind& kind, int columns) {
   AddSteps(&time, step, columns);
   for (int i = 0; i < -columns; ++i) SubtractStep(&time, step);
   TimeToGraphStart(time, planx.chart.GraphStart);
-  ShowGraphStart(planx, ColourAfter(planx, DrawnAfter::kKey));
+  ShowGraphStart(planx.screen, planx.chart, ColourAfter(planx.status, DrawnAfter::kKey));
   Redraw(planx, kind, DrawnAfter::kKey);
 }
 
@@ -277,13 +278,13 @@ void RestartAndDraw(Planx& planx, const ChartKind& kind) {
   }
   do {
     kind.restart(planx, kind);
-    ShowScanResult(planx);
+    ShowScanResult(planx.screen, planx.status, planx.clock, planx.chart);
   } while (!ValidateAndDraw(planx, kind, DrawnAfter::kScan));
 }
 
 bool ValidateAndDraw(Planx& planx, const ChartKind& kind, DrawnAfter after) {
   while (!ValidateGraphStart(planx.chart.GraphStart)) {
-    Write(planx, "INVALID", 3, 13, planx.HelpColour());
+    Write(planx.screen, "INVALID", 3, 13, planx.HelpColour());
     if (EditGraphStart(planx)) return false;
     after = DrawnAfter::kKey;
   }
@@ -313,10 +314,10 @@ void Redraw(Planx& planx, const ChartKind& kind, DrawnAfter after) {
   }
   Screen& screen = planx.screen;
   ClearWindow(screen, 3, 0, 23, 79, planx.DataBaseColour());
-  WriteText(screen, ColourAfter(planx, after),
+  WriteText(screen, ColourAfter(planx.status, after),
             reinterpret_cast<const uint8_t*>(Scale(chart.ScaleIndex).label), 8,
             CellNumber(kGraphStartRow, 68));
-  int row = kLabelRowsTop + DrawLabelRows(planx, kind);
+  int row = kLabelRowsTop + DrawLabelRows(CanvasOf(planx), planx.config.ScheduleSlip, kind);
   row += kind.draw_fixed_rows(planx, kind, row);
   planx.output.HeadingRowCount = row;
   kind.draw_data_rows(planx, kind, row);
@@ -379,9 +380,10 @@ void Down(Planx& planx, const ChartKind& kind) {
 
 // ---- Kept places
 
-bool UseKeptPlaces(Planx& planx, KeptPlaces* places, uint64_t key, FileVersion* version) {
+bool UseKeptPlaces(DosPrintSource& source, bool keep, KeptPlaces* places, uint64_t key,
+                   FileVersion* version) {
   FileVersion now;
-  const bool in_use = planx.print_source.Version(&now) && planx.chart.KeepPlaces;
+  const bool in_use = source.Version(&now) && keep;
   places->Use(in_use, now, key);
   if (version != nullptr) *version = now;
   return in_use;
@@ -389,16 +391,16 @@ bool UseKeptPlaces(Planx& planx, KeptPlaces* places, uint64_t key, FileVersion* 
 
 // ---- Helpers for the restart hooks
 
-void BeginScan(Planx& planx) {
-  const uint8_t colour = planx.DataBaseColour();
-  ClearWindow(planx.screen, 3, 0, 23, 79, colour);
-  ClearWindow(planx.screen, 1, 49, 1, 79, colour);
-  Write(planx, "STANDBY", 1, 65, planx.HelpColour());
+void BeginScan(Screen& screen, StatusRecord& status) {
+  const uint8_t colour = status.DataBaseColour();
+  ClearWindow(screen, 3, 0, 23, 79, colour);
+  ClearWindow(screen, 1, 49, 1, 79, colour);
+  Write(screen, "STANDBY", 1, 65, status.HelpColour());
 }
 
-void ClockDateTimeText(const Planx& planx, uint8_t* text14) {
+void ClockDateTimeText(const ClockState& clock_state, uint8_t* text14) {
   // " MM/DD/YYYY HH:MM:SS " becomes "MM/DD/YY HH:MM".
-  const uint8_t* clock = planx.clock.text;
+  const uint8_t* clock = clock_state.text;
   std::memcpy(text14, clock + 1, 5);
   text14[5] = '/';
   std::memcpy(text14 + 6, clock + 9, 2);
@@ -406,12 +408,12 @@ void ClockDateTimeText(const Planx& planx, uint8_t* text14) {
   std::memcpy(text14 + 9, clock + 12, 5);
 }
 
-void ShowScanResult(Planx& planx) {
+void ShowScanResult(Screen& screen, StatusRecord& status, const ClockState& clock,
+                    const ChartState& chart) {
   uint8_t text[kGraphStartLength];
-  ClockDateTimeText(planx, text);
-  WriteText(planx.screen, planx.status.DateTimeColour(), text, kGraphStartLength,
-            CellNumber(1, 61));
-  ShowGraphStart(planx, planx.DataBaseColour());
+  ClockDateTimeText(clock, text);
+  WriteText(screen, status.DateTimeColour(), text, kGraphStartLength, CellNumber(1, 61));
+  ShowGraphStart(screen, chart, status.DataBaseColour());
 }
 
 int CompareSpanTexts(const uint8_t* a, const uint8_t* b) {

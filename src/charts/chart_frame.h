@@ -25,8 +25,11 @@
 namespace planx {
 
 class Planx;
+class DosPrintSource;
 struct ChartState;
+struct ClockState;
 struct Screen;
+struct StatusRecord;
 
 constexpr int kLastDataRow = 22;
 constexpr uint8_t kSeparatorCharacter = 0xB3;  // "│"
@@ -120,25 +123,26 @@ void Down(Planx& planx, const ChartKind& kind);
 
 // ---- Kept places
 
-// Puts `places` to use for the print file as it is now and `key`
-// (KeptPlaces::Use); keeps nothing while the chart state's KeepPlaces is
-// off. Returns whether they are in use; `*version` (when given) receives
-// the file's version.
-bool UseKeptPlaces(Planx& planx, KeptPlaces* places, uint64_t key,
+// Puts `places` to use for the print file as `source` finds it now and
+// `key` (KeptPlaces::Use); keeps nothing unless `keep` (the chart state's
+// KeepPlaces). Returns whether they are in use; `*version` (when given)
+// receives the file's version.
+bool UseKeptPlaces(DosPrintSource& source, bool keep, KeptPlaces* places, uint64_t key,
                    FileVersion* version = nullptr);
 
 // ---- Helpers for the restart hooks
 
 // Clears rows 3 to 23 and row 1 from column 49, and shows "STANDBY" at row 1,
 // column 65 in the HELP colour.
-void BeginScan(Planx& planx);
+void BeginScan(Screen& screen, StatusRecord& status);
 
 // The clock's date and time as a date-time text "MM/DD/YY HH:MM".
-void ClockDateTimeText(const Planx& planx, uint8_t* text14);
+void ClockDateTimeText(const ClockState& clock, uint8_t* text14);
 
 // The date and time MM/DD/YY HH:MM at row 1, column 61 (DATE/TIME colour)
 // and the GraphStart at row 2, column 13 (DATA BASE colour).
-void ShowScanResult(Planx& planx);
+void ShowScanResult(Screen& screen, StatusRecord& status, const ClockState& clock,
+                    const ChartState& chart);
 
 // Orders two date-time texts in the "MM/DD/YY HH:MM" layout (activity-line
 // starts at column 0 and finishes at column 15 have it too) the way the span

@@ -87,7 +87,8 @@ void DrawActivityRows(Planx& planx, const ChartKind& kind, int first_row) {
   ChartState& chart = planx.chart;
   bool* page_ended = &planx.job.JobPageEnded;
   const ReadMark page = reader.Mark();
-  UseKeptPlaces(planx, &chart.JobPlaces, uint64_t{page.block} << 16 | page.position);
+  UseKeptPlaces(planx.print_source, chart.KeepPlaces, &chart.JobPlaces,
+                uint64_t{page.block} << 16 | page.position);
   ReaderPlace place;
   if (chart.JobPlaces.Nearest(chart.ScrollOffset, &chart.JobRowsTaken, &place)) {
     reader.MoveTo(place);
@@ -152,7 +153,7 @@ constexpr ChartKind kJobChart = {
             CellNumber(2, 13));
   FindJob(planx, false);
   ScanJobSpan(planx);
-  ShowScanResult(planx);
+  ShowScanResult(planx.screen, planx.status, planx.clock, planx.chart);
   if (!ValidateAndDraw(planx, kJobChart, DrawnAfter::kScan)) RestartAndDraw(planx, kJobChart);
   ReturnToKeptRows(planx, kJobChart);
   KeyLoop(planx, kJobChart);

@@ -165,7 +165,7 @@ bool Search(Planx& planx) {
   JobState& job = planx.job;
   PrintFileReader& reader = planx.reader;
   job.ListCell = kListStart;
-  BeginScan(planx);
+  BeginScan(planx.screen, planx.status);
   job.MoreNames = false;
   job.ListPagesFilled = 0;
   reader.Rewind();

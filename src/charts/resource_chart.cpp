@@ -155,14 +155,14 @@ int CellOf(const CellBoundaries& cells, const ScheduleTime& time) {
 void RestartResourceChart(Planx& planx, const ChartKind& kind) {
   WriteText(planx.screen, planx.DataBaseColour(), planx.shell.project.name, 8,
             CellNumber(1, static_cast<int>(std::strlen(kind.title))));
-  BeginScan(planx);
+  BeginScan(planx.screen, planx.status);
   ChartState& chart = planx.chart;
   chart.ResourceSpanEmpty = !ScanResourceSpan(planx);
   if (chart.ResourceSpanEmpty) {
     // Nothing to chart: the window starts at the present, and the span end
     // that the automatic scale must reach is that same moment, so that the
     // scale is the finest. The earliest start keeps its marker.
-    ClockDateTimeText(planx, chart.GraphStart);
+    ClockDateTimeText(planx.clock, chart.GraphStart);
     CopyDateTimeText(chart.GraphStart, chart.LatestFinish);
   } else {
     CopyDateTimeText(chart.EarliestStart, chart.GraphStart);
@@ -200,7 +200,7 @@ int DrawResourceSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int r
 void DrawResourceRows(Planx& planx, const ChartKind& kind, int first_row, RowValues row_values) {
   ChartState& chart = planx.chart;
   chart.RunningTotals.fill(0);
-  UseKeptPlaces(planx, &chart.ResourcePlaces, 0);
+  UseKeptPlaces(planx.print_source, chart.KeepPlaces, &chart.ResourcePlaces, 0);
   ReaderPlace place;
   if (chart.ResourcePlaces.Nearest(chart.ScrollOffset, &chart.ResourceRowsRead, &place)) {
     planx.reader.MoveTo(place);

@@ -36,7 +36,7 @@ void ScanProjectSpan(Planx& planx) {
 
 void RestartSummary(Planx& planx, const ChartKind&) {
   WriteText(planx.screen, planx.DataBaseColour(), planx.shell.project.name, 8, CellNumber(1, 13));
-  BeginScan(planx);
+  BeginScan(planx.screen, planx.status);
   ScanProjectSpan(planx);
   CopyDateTimeText(planx.chart.EarliestStart, planx.chart.GraphStart);
 }
@@ -114,7 +114,8 @@ void DrawPageRows(Planx& planx, const ChartKind& kind, int first_row) {
   ChartState& chart = planx.chart;
   DrawnRows& drawn = chart.DrawnPageRows;
   FileVersion version;
-  const bool in_use = UseKeptPlaces(planx, &chart.SummaryPlaces, 0, &version);
+  const bool in_use =
+      UseKeptPlaces(planx.print_source, chart.KeepPlaces, &chart.SummaryPlaces, 0, &version);
   UpdateColumnTimes(RuleOf(planx.chart, kind), &chart.PageRowColumns);
   drawn.Use(in_use, version, chart.PageRowColumns.rule, MarksOf(planx));
   // The row SummaryRow as drawn before; the reader has not gone to it.
