@@ -74,7 +74,7 @@ TimeStep SlipStep(const TimeStep& slip) {
 
 void DrawLabelRow(const ChartCanvas& canvas, const TimeStep& slip, const ChartKind& kind, int row,
                   const LabelRow& label) {
-  Write(canvas.screen, label.name, row, kind.label_column - 7, canvas.format_colour);
+  Write(canvas.screen, label.name, row, kind.label_column - 7, canvas.status.FormatColour());
   ScheduleTime time = GraphStartToTime(canvas.chart.GraphStart);
   AddStep(&time, SlipStep(slip));
   const TimeStep step = CurrentStep(canvas.chart);
@@ -83,8 +83,8 @@ void DrawLabelRow(const ChartCanvas& canvas, const TimeStep& slip, const ChartKi
     uint8_t text[4] = {' ', ' ', ' ', ' '};
     TwoDigitText(LabelField(time, label.flag), text);
     const int count = kScreenColumns - column < 4 ? kScreenColumns - column : 4;
-    if (count > 0) WriteText(canvas.screen, canvas.format_colour, text, count, CellNumber(row,
-        column));
+    if (count > 0)
+      WriteText(canvas.screen, canvas.status.FormatColour(), text, count, CellNumber(row, column));
     AddSteps(&time, step, 4);
   }
 }
@@ -533,7 +533,7 @@ int BarColourOverride(const uint8_t* line, uint8_t help_colour) {
 // ---- Drawing a row
 
 ChartCanvas CanvasOf(Planx& planx) {
-  return ChartCanvas{planx.screen, planx.FormatColour(), planx.config.Plot, planx.chart};
+  return ChartCanvas{planx.screen, planx.status, planx.config.Plot, planx.chart};
 }
 
 int DrawSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int row) {
@@ -549,14 +549,15 @@ int DrawSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int row) {
 }
 
 void DrawSeparator(const ChartCanvas& canvas, const ChartKind& kind, int row, uint8_t character) {
-  WriteText(canvas.screen, canvas.format_colour, &character, 1, CellNumber(row, kind.axis_column));
+  WriteText(canvas.screen, canvas.status.FormatColour(), &character, 1,
+            CellNumber(row, kind.axis_column));
 }
 
 void DrawRowFrame(const ChartCanvas& canvas, const ChartKind& kind, int row, uint8_t separator) {
   DrawSeparator(canvas, kind, row, separator);
   uint8_t grid[kMaxBarWidth];
   for (int j = 0; j < kind.bar_width; ++j) grid[j] = j % 4 == 0 ? '.' : ' ';
-  WriteText(canvas.screen, canvas.format_colour, grid, kind.bar_width,
+  WriteText(canvas.screen, canvas.status.FormatColour(), grid, kind.bar_width,
             CellNumber(row, kind.axis_column + 1));
 }
 

@@ -221,12 +221,13 @@ int BarColourOverride(const uint8_t* line, uint8_t help_colour);
 
 // ---- Drawing a row
 
-// What a chart row is drawn with: the screen, the FORMAT colour (separator
-// and dot grid), the plot characters and colours, and the chart state
-// whose GraphStart, scale and span texts the span lines follow.
+// What a chart row is drawn with: the screen, the colours of the status
+// record (FORMAT for separator and dot grid, DATA BASE for the data), the
+// plot characters and colours, and the chart state whose GraphStart, scale
+// and span texts the rows follow.
 struct ChartCanvas {
   Screen& screen;
-  uint8_t format_colour;
+  StatusRecord& status;
   const PlotCharacters& plot;
   const ChartState& chart;
 };

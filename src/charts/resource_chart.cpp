@@ -26,12 +26,11 @@ constexpr uint8_t kBeforeEveryYear = 0x00;
 // ---- The span scan
 
 // False when no resource page holds an activity line.
-bool ScanResourceSpan(Planx& planx) {
-  ChartState& chart = planx.chart;
+bool ScanResourceSpan(PrintFileReader& reader, DosPrintSource& source, ChartState& chart) {
   chart.EarliestStart[date_time::kYear] = kAfterEveryYear;
   chart.LatestFinish[date_time::kYear] = kBeforeEveryYear;
   SpanScanResult* kept = &chart.SpanScans[static_cast<int>(SpanScan::kResourcePages)];
-  const Span span = ScanPrintFile(planx.reader, planx.print_source, kept, SpanScan::kResourcePages);
+  const Span span = ScanPrintFile(reader, source, kept, SpanScan::kResourcePages);
   ApplySpan(span, true, chart.EarliestStart, chart.LatestFinish);
   return span.found;
 }
@@ -45,28 +44,29 @@ struct PageLoop {
   int to_pass_over;
 };
 
-void WriteRowName(Planx& planx, const ChartKind& kind, int row, const uint8_t* heading) {
-  WriteText(planx.screen, planx.DataBaseColour(), heading + kNameColumn, kNameLength,
+void WriteRowName(const ChartCanvas& canvas, const ChartKind& kind, int row,
+                  const uint8_t* heading) {
+  WriteText(canvas.screen, canvas.status.DataBaseColour(), heading + kNameColumn, kNameLength,
             CellNumber(row, 0));
-  DrawSeparator(CanvasOf(planx), kind, row, kSeparatorCharacter);
+  DrawSeparator(canvas, kind, row, kSeparatorCharacter);
 }
 
-void WriteCells(Planx& planx, int row, const CellValues& values) {
+void WriteCells(const ChartCanvas& canvas, int row, const CellValues& values) {
   uint8_t text[4 * kCellCount];
   for (int k = 0; k < kCellCount; ++k) CellText(values[k], text + 4 * k);
-  WriteText(planx.screen, planx.DataBaseColour(), text, sizeof text, CellNumber(row,
+  WriteText(canvas.screen, canvas.status.DataBaseColour(), text, sizeof text, CellNumber(row,
             kFirstCellColumn));
 }
 
-void WriteTextRow(Planx& planx, int row, const uint8_t* heading) {
-  WriteText(planx.screen, planx.DataBaseColour(), heading + kTextColumn, kTextLength,
+void WriteTextRow(const ChartCanvas& canvas, int row, const uint8_t* heading) {
+  WriteText(canvas.screen, canvas.status.DataBaseColour(), heading + kTextColumn, kTextLength,
             CellNumber(row, kFirstCellColumn));
 }
 
 // The reader stands after a page that has put the RunningTotals to 0: the
 // place is kept with the rows read up to it.
-void KeepTotalsStart(Planx& planx) {
-  planx.chart.ResourcePlaces.Keep(planx.chart.ResourceRowsRead, planx.reader.Place());
+void KeepTotalsStart(ChartState& chart, const PrintFileReader& reader) {
+  chart.ResourcePlaces.Keep(chart.ResourceRowsRead, reader.Place());
 }
 
 // Reads pages from where the reader stands until a row page has been
@@ -77,6 +77,7 @@ void KeepTotalsStart(Planx& planx) {
 void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues row_values) {
   PrintFileReader& reader = planx.reader;
   ChartState& chart = planx.chart;
+  const ChartCanvas canvas = CanvasOf(planx);
   chart.ResourceFileEnded = false;
   for (;;) {
     const int heading_end = reader.ReadLine();
@@ -85,7 +86,7 @@ void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues r
     if (page == ResourcePage::kClear) chart.RunningTotals.fill(0);
     if (page == ResourcePage::kNone || page == ResourcePage::kClear) {
       if (!reader.SkipPage()) break;
-      if (page == ResourcePage::kClear) KeepTotalsStart(planx);
+      if (page == ResourcePage::kClear) KeepTotalsStart(chart, reader);
       continue;
     }
     ++chart.ResourceRowsRead;
@@ -93,8 +94,8 @@ void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues r
     const bool shown = loop.to_pass_over == 0;
     if (shown) {
       ++loop.row;
-      WriteRowName(planx, kind, loop.row, reader.ReportLine());
-      if (page == ResourcePage::kText) WriteTextRow(planx, loop.row, reader.ReportLine());
+      WriteRowName(canvas, kind, loop.row, reader.ReportLine());
+      if (page == ResourcePage::kText) WriteTextRow(canvas, loop.row, reader.ReportLine());
     } else {
       --loop.to_pass_over;
     }
@@ -106,9 +107,9 @@ void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues r
       values = chart.RunningTotals;
       if (page == ResourcePage::kTotal) chart.RunningTotals.fill(0);
     }
-    if (shown && page != ResourcePage::kText) WriteCells(planx, loop.row, values);
+    if (shown && page != ResourcePage::kText) WriteCells(canvas, loop.row, values);
     if (!reader.SkipPage()) break;
-    if (page == ResourcePage::kTotal) KeepTotalsStart(planx);
+    if (page == ResourcePage::kTotal) KeepTotalsStart(chart, reader);
     if (shown && loop.row == kLastDataRow) return;
   }
   chart.ResourceFileEnded = true;
@@ -157,7 +158,7 @@ void RestartResourceChart(Planx& planx, const ChartKind& kind) {
             CellNumber(1, static_cast<int>(std::strlen(kind.title))));
   BeginScan(planx.screen, planx.status);
   ChartState& chart = planx.chart;
-  chart.ResourceSpanEmpty = !ScanResourceSpan(planx);
+  chart.ResourceSpanEmpty = !ScanResourceSpan(planx.reader, planx.print_source, chart);
   if (chart.ResourceSpanEmpty) {
     // Nothing to chart: the window starts at the present, and the span end
     // that the automatic scale must reach is that same moment, so that the
