@@ -148,7 +148,7 @@ constexpr ChartKind kJobChart = {
 // before any name entry.
 [[noreturn]] void RunJobChart(Planx& planx) {
   EnterChart(planx, kJobChart);
-  BeginJobSelection(planx);
+  BeginJobSelection(planx.job, planx.entry);
   WriteText(planx.screen, planx.DataBaseColour(), planx.chart.GraphStart, kGraphStartLength,
             CellNumber(2, 13));
   FindJob(planx, false);

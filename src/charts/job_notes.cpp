@@ -94,7 +94,7 @@ void JobNotes(Planx& planx) {
   planx.shell.CurrentFrameKey = kNotes.frame_key;
   std::memcpy(planx.job.JobName, planx.job.RememberedJob, sizeof planx.job.JobName);
   EnterChart(planx, kNotes);
-  BeginJobSelection(planx);
+  BeginJobSelection(planx.job, planx.entry);
   FindJob(planx, false);
   DrawListFromTop(planx, kNotes);
   ReturnToKeptRows(planx, kNotes);

@@ -21,6 +21,8 @@
 namespace planx {
 
 class Planx;
+struct FieldEntryState;
+struct JobState;
 
 // What the part of a job search after the first piece of its rest found
 // (see Search in job_selection.cpp), for the name and the settled version
@@ -60,7 +62,7 @@ constexpr char kJobTitle[] = "NAME       : ";
 // What entering a job frame adds: the name list starts at its first page
 // without the more-names prompt, field entry starts at offset 0, and the
 // whole name field takes part in the first comparison.
-void BeginJobSelection(Planx& planx);
+void BeginJobSelection(JobState& job, FieldEntryState& entry);
 
 // Finds the job: searches (after a name entry first when `ask_first`), and
 // after every search that finds nothing shows the name list with
