@@ -76,8 +76,8 @@ void Write(Screen& screen, uint8_t attribute, const uint8_t* text, int count, in
 }
 
 // A message or an item marker, in the HELP colour.
-void Message(Planx& planx, const char* text, int row, int column) {
-  Write(planx.screen, planx.HelpColour(), text, row, column);
+void Message(Screen& screen, StatusRecord& status, const char* text, int row, int column) {
+  Write(screen, status.HelpColour(), text, row, column);
 }
 
 // P0 to P2 for a printer port, DA to DD for a disk drive.
@@ -171,7 +171,7 @@ bool PlotMove(const FieldResult& result, int* row, bool* on_colour) {
 }
 
 void PlotItem(Planx& planx) {
-  Message(planx, "=>", 2, 0);
+  Message(planx.screen, planx.status, "=>", 2, 0);
   planx.entry.StartOffset = 0;
   int row = 0;
   bool on_colour = false;
@@ -188,7 +188,7 @@ void PlotItem(Planx& planx) {
 }
 
 void ColourItem(Planx& planx) {
-  Message(planx, "=>", 2, 40);
+  Message(planx.screen, planx.status, "=>", 2, 40);
   planx.entry.StartOffset = 0;
   int field = 0;
   for (;;) {
@@ -206,14 +206,14 @@ void ColourItem(Planx& planx) {
 }
 
 void SlipItem(Planx& planx) {
-  Message(planx, "=>", 2, 62);
+  Message(planx.screen, planx.status, "=>", 2, 62);
   planx.entry.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
   planx.entry.StartOffset = 0;
   FieldEntry(planx, planx.config.SlipText, 3, 68, 7);
 }
 
 void HeaderItem(Planx& planx) {
-  Message(planx, "=>", 18, 0);
+  Message(planx.screen, planx.status, "=>", 18, 0);
   planx.entry.EntryMode = entry_mode::kRaw | entry_mode::kBracketed;
   planx.entry.StartOffset = 0;
   FieldEntry(planx, planx.status.HeaderLine(), 0, 1, kHeaderLineLength);
@@ -241,7 +241,7 @@ ItemEnd SendPrinterCommand(OutputUnit& unit, const uint8_t* bytes, int count) {
 }
 
 ItemEnd LinesItem(Planx& planx, PrintTexts* texts) {
-  Message(planx, "=>", 20, 0);
+  Message(planx.screen, planx.status, "=>", 20, 0);
   planx.entry.StartOffset = 0;
   OutputState& output = planx.output;
   for (;;) {
@@ -256,7 +256,7 @@ ItemEnd LinesItem(Planx& planx, PrintTexts* texts) {
       output.LinesPerPage() = static_cast<uint8_t>(value);
       return SendPrinterCommand(planx.output_unit, output.PageLengthCommand, 4);
     }
-    Message(planx, "Must be 16 to 99", 20, 23);
+    Message(planx.screen, planx.status, "Must be 16 to 99", 20, 23);
     Beep(planx);
   }
 }
@@ -268,7 +268,7 @@ bool ValidUnit(const uint8_t* unit) {
 }
 
 void OutputItem(Planx& planx, PrintTexts* texts) {
-  Message(planx, "=>", 19, 0);
+  Message(planx.screen, planx.status, "=>", 19, 0);
   OutputState& output = planx.output;
   DosFile& printer = planx.files.printer;
   planx.entry.StartOffset = 0;
@@ -276,8 +276,8 @@ void OutputItem(Planx& planx, PrintTexts* texts) {
     planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
     FieldEntry(planx, texts->unit, 19, 20, 2);
     if (!ValidUnit(texts->unit)) {
-      Message(planx, "Must be P0 to P2", 19, 23);
-      Message(planx, "or DA to DD", 20, 28);
+      Message(planx.screen, planx.status, "Must be P0 to P2", 19, 23);
+      Message(planx.screen, planx.status, "or DA to DD", 20, 28);
       Beep(planx);
       continue;
     }
@@ -293,7 +293,7 @@ void OutputItem(Planx& planx, PrintTexts* texts) {
     if (planx.dos.Create(&printer) == DosResult::kOk) return;
     // The typed text stays in the field, so that the drive letter can be
     // corrected; the unit meanwhile is printer port 1.
-    Message(planx, "UNABLE TO CREATE PRINTER FILE", 22, 40);
+    Message(planx.screen, planx.status, "UNABLE TO CREATE PRINTER FILE", 22, 40);
     output.UnitLetter = 'P';
     output.UnitNumber = 1;
     Beep(planx);
@@ -326,7 +326,7 @@ ItemEnd KeyboardCopyItem(Planx& planx) {
 
 ItemEnd ResetItem(Planx& planx) {
   if (!CommandFileOffered(planx.command)) return ItemEnd::kRedraw;
-  Message(planx, "Are you sure (Y or N)", 20, 42);
+  Message(planx.screen, planx.status, "Are you sure (Y or N)", 20, 42);
   // The answer of the previous time stays, and is shown: Tab confirms it.
   Write(planx.screen, planx.DataBaseColour(), &planx.config.ResetAnswer, 1, 20, 65);
   planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
