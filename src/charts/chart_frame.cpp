@@ -119,31 +119,32 @@ class DateSeparatorSkipped {
 };
 
 // Edits the GraphStart text; true when the edit ended Backward.
-bool EditGraphStart(Planx& planx) {
-  planx.entry.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
-  DateSeparatorSkipped separator(planx.chart.GraphStart);
-  const FieldResult result = FieldEntry(planx, planx.chart.GraphStart, kGraphStartRow,
+bool EditGraphStart(FieldEntryServices& field_entry, ChartState& chart) {
+  field_entry.state.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
+  DateSeparatorSkipped separator(chart.GraphStart);
+  const FieldResult result = FieldEntry(field_entry, chart.GraphStart, kGraphStartRow,
                                         kGraphStartColumn, kGraphStartLength);
   return result.outcome == EntryOutcome::kBackward;
 }
 
 // "G" or "S": the edit, then the chart for the new graph start, or a restart.
 void GraphStartCommand(Planx& planx, const ChartKind& kind) {
-  if (EditGraphStart(planx) || !ValidateAndDraw(planx, kind, DrawnAfter::kKey))
+  if (EditGraphStart(planx.field_entry, planx.chart) ||
+      !ValidateAndDraw(planx, kind, DrawnAfter::kKey))
     RestartAndDraw(planx, kind);
 }
 
-void EditHeaderLine(Planx& planx) {
-  planx.entry.EntryMode = entry_mode::kRaw | entry_mode::kBracketed | entry_mode::kPlain;
-  FieldEntry(planx, planx.status.HeaderLine(), 0, 1, kHeaderLineLength);
+void EditHeaderLine(FieldEntryServices& field_entry) {
+  field_entry.state.EntryMode = entry_mode::kRaw | entry_mode::kBracketed | entry_mode::kPlain;
+  FieldEntry(field_entry, field_entry.status.HeaderLine(), 0, 1, kHeaderLineLength);
 }
 
 // ---- Commands of the key loop
 
 // A print continuation, if one runs, is over.
-void EndContinuation(Planx& planx) {
-  planx.chart.RowsAhead.Stop();
-  if (planx.print.PrintDone) PrintJobFinished(planx);
+void EndContinuation(ChartState& chart, PrintCommand& print_command) {
+  chart.RowsAhead.Stop();
+  if (print_command.state.PrintDone) PrintJobFinished(print_command);
 }
 
 void ChangeScale(Planx& planx, const ChartKind& kind, int delta) {
@@ -174,7 +175,7 @@ void ScrollBack(Planx& planx, const ChartKind& kind, int rows) {
 // A typed command letter; true when it was one and has been carried out.
 bool CommandLetter(Planx& planx, const ChartKind& kind, uint8_t letter) {
   if (letter == 'H') {
-    EditHeaderLine(planx);
+    EditHeaderLine(planx.field_entry);
     return true;
   }
   if (kind.time_axis) {
@@ -190,15 +191,16 @@ bool CommandLetter(Planx& planx, const ChartKind& kind, uint8_t letter) {
 
 // Waits on the hidden command field. `*letter` becomes the character typed,
 // or 0 when the entry ended otherwise.
-FieldResult WaitForCommand(Planx& planx, const ChartKind& kind, uint8_t* letter) {
+FieldResult WaitForCommand(FieldEntryServices& field_entry, ShellState& shell,
+                           const ChartKind& kind, uint8_t* letter) {
   uint8_t field = 0;
-  planx.shell.CurrentFrameKey = kind.frame_key;
+  shell.CurrentFrameKey = kind.frame_key;
   // A changed print file starts the chart again; the job chart with the
   // job it shows, which is the remembered one.
-  planx.shell.RestartKey = kind.frame_key == key::kF7 ? key::kF8 : kind.frame_key;
-  FieldResult result = FieldEntry(planx, &field, 25, 0, 1);
-  planx.shell.RestartKey = 0;
-  if (!kind.frame_key_kept) planx.shell.CurrentFrameKey = 0;
+  shell.RestartKey = kind.frame_key == key::kF7 ? key::kF8 : kind.frame_key;
+  FieldResult result = FieldEntry(field_entry, &field, 25, 0, 1);
+  shell.RestartKey = 0;
+  if (!kind.frame_key_kept) shell.CurrentFrameKey = 0;
   *letter = result.outcome == EntryOutcome::kCompleted ? field : 0;
   return result;
 }
@@ -285,7 +287,7 @@ void RestartAndDraw(Planx& planx, const ChartKind& kind) {
 bool ValidateAndDraw(Planx& planx, const ChartKind& kind, DrawnAfter after) {
   while (!ValidateGraphStart(planx.chart.GraphStart)) {
     Write(planx.screen, "INVALID", 3, 13, planx.HelpColour());
-    if (EditGraphStart(planx)) return false;
+    if (EditGraphStart(planx.field_entry, planx.chart)) return false;
     after = DrawnAfter::kKey;
   }
   planx.chart.ScrollOffset = 0;
@@ -346,9 +348,9 @@ void KeyLoop(Planx& planx, const ChartKind& kind) {
         letter = 0;
         continue;
       }
-      FieldResult result = WaitForCommand(planx, kind, &letter);
+      FieldResult result = WaitForCommand(planx.field_entry, planx.shell, kind, &letter);
       if (letter != 0) {
-        EndContinuation(planx);
+        EndContinuation(planx.chart, planx.print_command);
         continue;
       }
       ActOn(planx, kind, result);
@@ -369,7 +371,7 @@ void ReturnToKeptRows(Planx& planx, const ChartKind& kind) {
 
 void Down(Planx& planx, const ChartKind& kind) {
   if (!kind.next_row(planx, kind)) {
-    EndContinuation(planx);
+    EndContinuation(planx.chart, planx.print_command);
     return;
   }
   ++planx.chart.ScrollOffset;
