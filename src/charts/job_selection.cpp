@@ -197,25 +197,26 @@ bool SearchWanted(const FieldResult& result) {
 
 // Edits the name until a key asks for a search; the characters left of the
 // cursor are then the ones compared.
-void EnterJobName(Planx& planx) {
+void EnterJobName(FieldEntryServices& field_entry, ShellState& shell, PrintCommand& print_command,
+                  JobState& job) {
+  FieldEntryState& entry = field_entry.state;
   for (;;) {
-    planx.entry.EntryMode = entry_mode::kPlain | entry_mode::kBracketed;
+    entry.EntryMode = entry_mode::kPlain | entry_mode::kBracketed;
     // A changed print file asks again, with the list of its pages.
-    planx.shell.RestartKey =
-        planx.shell.CurrentFrameKey == key::kF9 ? key::kF9 : key::kF7;
+    shell.RestartKey = shell.CurrentFrameKey == key::kF9 ? key::kF9 : key::kF7;
     const FieldResult result =
-        FieldEntry(planx, planx.job.JobName, kNameRow, kNameColumn, kNameLength);
-    planx.shell.RestartKey = 0;
-    planx.entry.PageDownRepeat = 0;
-    if (planx.print.PrintDone) {
+        FieldEntry(field_entry, job.JobName, kNameRow, kNameColumn, kNameLength);
+    shell.RestartKey = 0;
+    entry.PageDownRepeat = 0;
+    if (print_command.state.PrintDone) {
       // F2 (in the notes frame) printed the screen; the name list has no
       // rows to continue with, and the name is asked for again.
-      PrintJobFinished(planx);
-      planx.entry.StartOffset = result.offset;
+      PrintJobFinished(print_command);
+      entry.StartOffset = result.offset;
       continue;
     }
     if (SearchWanted(result)) {
-      planx.job.ComparePrefix = result.offset;
+      job.ComparePrefix = result.offset;
       return;
     }
   }
@@ -279,7 +280,7 @@ void FindJob(Planx& planx, bool ask_first) {
   };
   if (!ask_first && search()) return;
   do {
-    EnterJobName(planx);
+    EnterJobName(planx.field_entry, planx.shell, planx.print_command, planx.job);
   } while (!search());
 }
 
