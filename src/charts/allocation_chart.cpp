@@ -12,7 +12,7 @@ namespace {
 // Each counting activity adds its amount to the cell that holds its start;
 // its finish plays no part.
 void AllocationRow(Planx& planx, const ChartKind& kind, int heading_end, CellValues* values) {
-  const ColumnRule rule = RuleOf(planx, kind);
+  const ColumnRule rule = RuleOf(planx.chart, kind);
   const CellBoundaries cells = CellBoundariesFrom(rule.graph_start, rule.step);
   ForEachAllocation(planx.reader, heading_end, [&](const uint8_t* line, uint32_t amount) {
     const int k = CellOf(cells, ActivityStart(line));

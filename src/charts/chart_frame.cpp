@@ -24,8 +24,8 @@ constexpr int kGraphStartColumn = 13;
 constexpr int kSmallMove = 4;
 constexpr int kLargeMove = 32;
 
-void Write(Planx& planx, const char* text, int row, int column, uint8_t colour) {
-  WriteText(planx.screen, colour, text, row, column);
+void Write(Screen& screen, const char* text, int row, int column, uint8_t colour) {
+  WriteText(screen, colour, text, row, column);
 }
 
 // The colour of the scale label, and of the graph start when a key moved
@@ -33,16 +33,16 @@ void Write(Planx& planx, const char* text, int row, int column, uint8_t colour) 
 // BASE on a drawing that follows a scan (ShowScanResult writes the graph
 // start last) and KEYBOARD on one that follows a key (field entry writes
 // in it once it has read a key).
-uint8_t ColourAfter(Planx& planx, DrawnAfter after) {
-  return after == DrawnAfter::kScan ? planx.DataBaseColour() : planx.KeyboardColour();
+uint8_t ColourAfter(StatusRecord& status, DrawnAfter after) {
+  return after == DrawnAfter::kScan ? status.DataBaseColour() : status.KeyboardColour();
 }
 
-void ShowGraphStart(Planx& planx, uint8_t colour) {
-  WriteText(planx.screen, colour, planx.chart.GraphStart, kGraphStartLength,
+void ShowGraphStart(Screen& screen, const ChartState& chart, uint8_t colour) {
+  WriteText(screen, colour, chart.GraphStart, kGraphStartLength,
             CellNumber(kGraphStartRow, kGraphStartColumn));
 }
 
-TimeStep CurrentStep(const Planx& planx) { return Scale(planx.chart.ScaleIndex).per_column; }
+TimeStep CurrentStep(const ChartState& chart) { return Scale(chart.ScaleIndex).per_column; }
 
 // ---- Label rows
 
@@ -72,29 +72,30 @@ TimeStep SlipStep(const TimeStep& slip) {
                   static_cast<uint8_t>(slip.minutes % 60)};
 }
 
-void DrawLabelRow(Planx& planx, const ChartKind& kind, int row, const LabelRow& label) {
-  Write(planx, label.name, row, kind.label_column - 7, planx.FormatColour());
-  ScheduleTime time = GraphStartToTime(planx.chart.GraphStart);
-  AddStep(&time, SlipStep(planx.config.ScheduleSlip));
-  const TimeStep step = CurrentStep(planx);
+void DrawLabelRow(const ChartCanvas& canvas, const TimeStep& slip, const ChartKind& kind, int row,
+                  const LabelRow& label) {
+  Write(canvas.screen, label.name, row, kind.label_column - 7, canvas.status.FormatColour());
+  ScheduleTime time = GraphStartToTime(canvas.chart.GraphStart);
+  AddStep(&time, SlipStep(slip));
+  const TimeStep step = CurrentStep(canvas.chart);
   for (int k = 0; k < kind.label_count; ++k) {
     const int column = kind.label_column + 4 * k;
     uint8_t text[4] = {' ', ' ', ' ', ' '};
     TwoDigitText(LabelField(time, label.flag), text);
     const int count = kScreenColumns - column < 4 ? kScreenColumns - column : 4;
-    if (count > 0) WriteText(planx.screen, planx.FormatColour(), text, count, CellNumber(row,
-        column));
+    if (count > 0)
+      WriteText(canvas.screen, canvas.status.FormatColour(), text, count, CellNumber(row, column));
     AddSteps(&time, step, 4);
   }
 }
 
 // Returns the number of label rows drawn from row 4 on.
-int DrawLabelRows(Planx& planx, const ChartKind& kind) {
-  const uint8_t flags = Scale(planx.chart.ScaleIndex).label_flags;
+int DrawLabelRows(const ChartCanvas& canvas, const TimeStep& slip, const ChartKind& kind) {
+  const uint8_t flags = Scale(canvas.chart.ScaleIndex).label_flags;
   int row = kLabelRowsTop;
   for (const LabelRow& label : kLabelRows) {
     if ((flags & label.flag) == 0) continue;
-    DrawLabelRow(planx, kind, row, label);
+    DrawLabelRow(canvas, slip, kind, row, label);
     ++row;
   }
   return row - kLabelRowsTop;
@@ -118,31 +119,32 @@ class DateSeparatorSkipped {
 };
 
 // Edits the GraphStart text; true when the edit ended Backward.
-bool EditGraphStart(Planx& planx) {
-  planx.entry.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
-  DateSeparatorSkipped separator(planx.chart.GraphStart);
-  const FieldResult result = FieldEntry(planx, planx.chart.GraphStart, kGraphStartRow,
+bool EditGraphStart(FieldEntryServices& field_entry, ChartState& chart) {
+  field_entry.state.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
+  DateSeparatorSkipped separator(chart.GraphStart);
+  const FieldResult result = FieldEntry(field_entry, chart.GraphStart, kGraphStartRow,
                                         kGraphStartColumn, kGraphStartLength);
   return result.outcome == EntryOutcome::kBackward;
 }
 
 // "G" or "S": the edit, then the chart for the new graph start, or a restart.
 void GraphStartCommand(Planx& planx, const ChartKind& kind) {
-  if (EditGraphStart(planx) || !ValidateAndDraw(planx, kind, DrawnAfter::kKey))
+  if (EditGraphStart(planx.field_entry, planx.chart) ||
+      !ValidateAndDraw(planx, kind, DrawnAfter::kKey))
     RestartAndDraw(planx, kind);
 }
 
-void EditHeaderLine(Planx& planx) {
-  planx.entry.EntryMode = entry_mode::kRaw | entry_mode::kBracketed | entry_mode::kPlain;
-  FieldEntry(planx, planx.status.HeaderLine(), 0, 1, kHeaderLineLength);
+void EditHeaderLine(FieldEntryServices& field_entry) {
+  field_entry.state.EntryMode = entry_mode::kRaw | entry_mode::kBracketed | entry_mode::kPlain;
+  FieldEntry(field_entry, field_entry.status.HeaderLine(), 0, 1, kHeaderLineLength);
 }
 
 // ---- Commands of the key loop
 
 // A print continuation, if one runs, is over.
-void EndContinuation(Planx& planx) {
-  planx.chart.RowsAhead.Stop();
-  if (planx.print.PrintDone) PrintJobFinished(planx);
+void EndContinuation(ChartState& chart, PrintCommand& print_command) {
+  chart.RowsAhead.Stop();
+  if (print_command.state.PrintDone) PrintJobFinished(print_command);
 }
 
 void ChangeScale(Planx& planx, const ChartKind& kind, int delta) {
@@ -154,11 +156,11 @@ void ChangeScale(Planx& planx, const ChartKind& kind, int delta) {
 // Moves the window by `columns` (negative: earlier) without validating.
 void MoveWindow(Planx& planx, const ChartKind& kind, int columns) {
   ScheduleTime time = GraphStartToTime(planx.chart.GraphStart);
-  const TimeStep step = CurrentStep(planx);
+  const TimeStep step = CurrentStep(planx.chart);
   AddSteps(&time, step, columns);
   for (int i = 0; i < -columns; ++i) SubtractStep(&time, step);
   TimeToGraphStart(time, planx.chart.GraphStart);
-  ShowGraphStart(planx, ColourAfter(planx, DrawnAfter::kKey));
+  ShowGraphStart(planx.screen, planx.chart, ColourAfter(planx.status, DrawnAfter::kKey));
   Redraw(planx, kind, DrawnAfter::kKey);
 }
 
@@ -173,7 +175,7 @@ void ScrollBack(Planx& planx, const ChartKind& kind, int rows) {
 // A typed command letter; true when it was one and has been carried out.
 bool CommandLetter(Planx& planx, const ChartKind& kind, uint8_t letter) {
   if (letter == 'H') {
-    EditHeaderLine(planx);
+    EditHeaderLine(planx.field_entry);
     return true;
   }
   if (kind.time_axis) {
@@ -189,15 +191,16 @@ bool CommandLetter(Planx& planx, const ChartKind& kind, uint8_t letter) {
 
 // Waits on the hidden command field. `*letter` becomes the character typed,
 // or 0 when the entry ended otherwise.
-FieldResult WaitForCommand(Planx& planx, const ChartKind& kind, uint8_t* letter) {
+FieldResult WaitForCommand(FieldEntryServices& field_entry, ShellState& shell,
+                           const ChartKind& kind, uint8_t* letter) {
   uint8_t field = 0;
-  planx.shell.CurrentFrameKey = kind.frame_key;
+  shell.CurrentFrameKey = kind.frame_key;
   // A changed print file starts the chart again; the job chart with the
   // job it shows, which is the remembered one.
-  planx.shell.RestartKey = kind.frame_key == key::kF7 ? key::kF8 : kind.frame_key;
-  FieldResult result = FieldEntry(planx, &field, 25, 0, 1);
-  planx.shell.RestartKey = 0;
-  if (!kind.frame_key_kept) planx.shell.CurrentFrameKey = 0;
+  shell.RestartKey = kind.frame_key == key::kF7 ? key::kF8 : kind.frame_key;
+  FieldResult result = FieldEntry(field_entry, &field, 25, 0, 1);
+  shell.RestartKey = 0;
+  if (!kind.frame_key_kept) shell.CurrentFrameKey = 0;
   *letter = result.outcome == EntryOutcome::kCompleted ? field : 0;
   return result;
 }
@@ -277,14 +280,14 @@ void RestartAndDraw(Planx& planx, const ChartKind& kind) {
   }
   do {
     kind.restart(planx, kind);
-    ShowScanResult(planx);
+    ShowScanResult(planx.screen, planx.status, planx.clock, planx.chart);
   } while (!ValidateAndDraw(planx, kind, DrawnAfter::kScan));
 }
 
 bool ValidateAndDraw(Planx& planx, const ChartKind& kind, DrawnAfter after) {
   while (!ValidateGraphStart(planx.chart.GraphStart)) {
-    Write(planx, "INVALID", 3, 13, planx.HelpColour());
-    if (EditGraphStart(planx)) return false;
+    Write(planx.screen, "INVALID", 3, 13, planx.HelpColour());
+    if (EditGraphStart(planx.field_entry, planx.chart)) return false;
     after = DrawnAfter::kKey;
   }
   planx.chart.ScrollOffset = 0;
@@ -313,10 +316,10 @@ void Redraw(Planx& planx, const ChartKind& kind, DrawnAfter after) {
   }
   Screen& screen = planx.screen;
   ClearWindow(screen, 3, 0, 23, 79, planx.DataBaseColour());
-  WriteText(screen, ColourAfter(planx, after),
+  WriteText(screen, ColourAfter(planx.status, after),
             reinterpret_cast<const uint8_t*>(Scale(chart.ScaleIndex).label), 8,
             CellNumber(kGraphStartRow, 68));
-  int row = kLabelRowsTop + DrawLabelRows(planx, kind);
+  int row = kLabelRowsTop + DrawLabelRows(CanvasOf(planx), planx.config.ScheduleSlip, kind);
   row += kind.draw_fixed_rows(planx, kind, row);
   planx.output.HeadingRowCount = row;
   kind.draw_data_rows(planx, kind, row);
@@ -345,9 +348,9 @@ void KeyLoop(Planx& planx, const ChartKind& kind) {
         letter = 0;
         continue;
       }
-      FieldResult result = WaitForCommand(planx, kind, &letter);
+      FieldResult result = WaitForCommand(planx.field_entry, planx.shell, kind, &letter);
       if (letter != 0) {
-        EndContinuation(planx);
+        EndContinuation(planx.chart, planx.print_command);
         continue;
       }
       ActOn(planx, kind, result);
@@ -368,7 +371,7 @@ void ReturnToKeptRows(Planx& planx, const ChartKind& kind) {
 
 void Down(Planx& planx, const ChartKind& kind) {
   if (!kind.next_row(planx, kind)) {
-    EndContinuation(planx);
+    EndContinuation(planx.chart, planx.print_command);
     return;
   }
   ++planx.chart.ScrollOffset;
@@ -379,9 +382,10 @@ void Down(Planx& planx, const ChartKind& kind) {
 
 // ---- Kept places
 
-bool UseKeptPlaces(Planx& planx, KeptPlaces* places, uint64_t key, FileVersion* version) {
+bool UseKeptPlaces(DosPrintSource& source, bool keep, KeptPlaces* places, uint64_t key,
+                   FileVersion* version) {
   FileVersion now;
-  const bool in_use = planx.print_source.Version(&now) && planx.chart.KeepPlaces;
+  const bool in_use = source.Version(&now) && keep;
   places->Use(in_use, now, key);
   if (version != nullptr) *version = now;
   return in_use;
@@ -389,16 +393,16 @@ bool UseKeptPlaces(Planx& planx, KeptPlaces* places, uint64_t key, FileVersion* 
 
 // ---- Helpers for the restart hooks
 
-void BeginScan(Planx& planx) {
-  const uint8_t colour = planx.DataBaseColour();
-  ClearWindow(planx.screen, 3, 0, 23, 79, colour);
-  ClearWindow(planx.screen, 1, 49, 1, 79, colour);
-  Write(planx, "STANDBY", 1, 65, planx.HelpColour());
+void BeginScan(Screen& screen, StatusRecord& status) {
+  const uint8_t colour = status.DataBaseColour();
+  ClearWindow(screen, 3, 0, 23, 79, colour);
+  ClearWindow(screen, 1, 49, 1, 79, colour);
+  Write(screen, "STANDBY", 1, 65, status.HelpColour());
 }
 
-void ClockDateTimeText(const Planx& planx, uint8_t* text14) {
+void ClockDateTimeText(const ClockState& clock_state, uint8_t* text14) {
   // " MM/DD/YYYY HH:MM:SS " becomes "MM/DD/YY HH:MM".
-  const uint8_t* clock = planx.clock.text;
+  const uint8_t* clock = clock_state.text;
   std::memcpy(text14, clock + 1, 5);
   text14[5] = '/';
   std::memcpy(text14 + 6, clock + 9, 2);
@@ -406,12 +410,12 @@ void ClockDateTimeText(const Planx& planx, uint8_t* text14) {
   std::memcpy(text14 + 9, clock + 12, 5);
 }
 
-void ShowScanResult(Planx& planx) {
+void ShowScanResult(Screen& screen, StatusRecord& status, const ClockState& clock,
+                    const ChartState& chart) {
   uint8_t text[kGraphStartLength];
-  ClockDateTimeText(planx, text);
-  WriteText(planx.screen, planx.status.DateTimeColour(), text, kGraphStartLength,
-            CellNumber(1, 61));
-  ShowGraphStart(planx, planx.DataBaseColour());
+  ClockDateTimeText(clock, text);
+  WriteText(screen, status.DateTimeColour(), text, kGraphStartLength, CellNumber(1, 61));
+  ShowGraphStart(screen, chart, status.DataBaseColour());
 }
 
 int CompareSpanTexts(const uint8_t* a, const uint8_t* b) {
@@ -434,8 +438,8 @@ void CopyDateTimeText(const uint8_t* from, uint8_t* to) {
 
 // ---- The column rule
 
-ColumnRule RuleOf(const Planx& planx, const ChartKind& kind) {
-  return ColumnRule{GraphStartToTime(planx.chart.GraphStart), CurrentStep(planx), kind.bar_width};
+ColumnRule RuleOf(const ChartState& chart, const ChartKind& kind) {
+  return ColumnRule{GraphStartToTime(chart.GraphStart), CurrentStep(chart), kind.bar_width};
 }
 
 CoveredSpan CoveredColumns(const ColumnRule& rule, const ScheduleTime& start,
@@ -530,36 +534,41 @@ int BarColourOverride(const uint8_t* line, uint8_t help_colour) {
 
 // ---- Drawing a row
 
-int DrawSpanLine(Planx& planx, const ChartKind& kind, int row) {
-  DrawSeparator(planx, kind, row, kSeparatorCharacter);
-  const ChartState& chart = planx.chart;
+ChartCanvas CanvasOf(Planx& planx) {
+  return ChartCanvas{planx.screen, planx.status, planx.config.Plot, planx.chart};
+}
+
+int DrawSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int row) {
+  DrawSeparator(canvas, kind, row, kSeparatorCharacter);
+  const ChartState& chart = canvas.chart;
   const CoveredSpan span =
-      CoveredColumns(RuleOf(planx, kind), GraphStartToTime(chart.EarliestStart),
+      CoveredColumns(RuleOf(chart, kind), GraphStartToTime(chart.EarliestStart),
                      GraphStartToTime(chart.LatestFinish), nullptr);
-  const PlotCharacters& plot = planx.config.Plot;
-  DrawBar(planx, kind, row, span.first, span.bar_end, plot.character[kTopLine],
+  const PlotCharacters& plot = canvas.plot;
+  DrawBar(canvas, kind, row, span.first, span.bar_end, plot.character[kTopLine],
           plot.colour[kTopLine]);
   return 1;
 }
 
-void DrawSeparator(Planx& planx, const ChartKind& kind, int row, uint8_t character) {
-  WriteText(planx.screen, planx.FormatColour(), &character, 1, CellNumber(row, kind.axis_column));
+void DrawSeparator(const ChartCanvas& canvas, const ChartKind& kind, int row, uint8_t character) {
+  WriteText(canvas.screen, canvas.status.FormatColour(), &character, 1,
+            CellNumber(row, kind.axis_column));
 }
 
-void DrawRowFrame(Planx& planx, const ChartKind& kind, int row, uint8_t separator) {
-  DrawSeparator(planx, kind, row, separator);
+void DrawRowFrame(const ChartCanvas& canvas, const ChartKind& kind, int row, uint8_t separator) {
+  DrawSeparator(canvas, kind, row, separator);
   uint8_t grid[kMaxBarWidth];
   for (int j = 0; j < kind.bar_width; ++j) grid[j] = j % 4 == 0 ? '.' : ' ';
-  WriteText(planx.screen, planx.FormatColour(), grid, kind.bar_width,
+  WriteText(canvas.screen, canvas.status.FormatColour(), grid, kind.bar_width,
             CellNumber(row, kind.axis_column + 1));
 }
 
-void DrawBar(Planx& planx, const ChartKind& kind, int row, int first, int end,
+void DrawBar(const ChartCanvas& canvas, const ChartKind& kind, int row, int first, int end,
              uint8_t character, uint8_t colour) {
   if (end <= first) return;
   uint8_t bar[kMaxBarWidth];
   std::memset(bar, character, static_cast<size_t>(end - first));
-  WriteText(planx.screen, colour, bar, end - first, CellNumber(row, kind.axis_column + 1 + first));
+  WriteText(canvas.screen, colour, bar, end - first, CellNumber(row, kind.axis_column + 1 + first));
 }
 
 // ---- The automatic scale

@@ -25,6 +25,11 @@
 namespace planx {
 
 class Planx;
+class DosPrintSource;
+struct ChartState;
+struct ClockState;
+struct Screen;
+struct StatusRecord;
 
 constexpr int kLastDataRow = 22;
 constexpr uint8_t kSeparatorCharacter = 0xB3;  // "│"
@@ -118,25 +123,26 @@ void Down(Planx& planx, const ChartKind& kind);
 
 // ---- Kept places
 
-// Puts `places` to use for the print file as it is now and `key`
-// (KeptPlaces::Use); keeps nothing while the chart state's KeepPlaces is
-// off. Returns whether they are in use; `*version` (when given) receives
-// the file's version.
-bool UseKeptPlaces(Planx& planx, KeptPlaces* places, uint64_t key,
+// Puts `places` to use for the print file as `source` finds it now and
+// `key` (KeptPlaces::Use); keeps nothing unless `keep` (the chart state's
+// KeepPlaces). Returns whether they are in use; `*version` (when given)
+// receives the file's version.
+bool UseKeptPlaces(DosPrintSource& source, bool keep, KeptPlaces* places, uint64_t key,
                    FileVersion* version = nullptr);
 
 // ---- Helpers for the restart hooks
 
 // Clears rows 3 to 23 and row 1 from column 49, and shows "STANDBY" at row 1,
 // column 65 in the HELP colour.
-void BeginScan(Planx& planx);
+void BeginScan(Screen& screen, StatusRecord& status);
 
 // The clock's date and time as a date-time text "MM/DD/YY HH:MM".
-void ClockDateTimeText(const Planx& planx, uint8_t* text14);
+void ClockDateTimeText(const ClockState& clock, uint8_t* text14);
 
 // The date and time MM/DD/YY HH:MM at row 1, column 61 (DATE/TIME colour)
 // and the GraphStart at row 2, column 13 (DATA BASE colour).
-void ShowScanResult(Planx& planx);
+void ShowScanResult(Screen& screen, StatusRecord& status, const ClockState& clock,
+                    const ChartState& chart);
 
 // Orders two date-time texts in the "MM/DD/YY HH:MM" layout (activity-line
 // starts at column 0 and finishes at column 15 have it too) the way the span
@@ -170,8 +176,8 @@ struct CoveredSpan {
 
 bool SameRule(const ColumnRule& a, const ColumnRule& b);
 
-// The rule for the current GraphStart and scale.
-ColumnRule RuleOf(const Planx& planx, const ChartKind& kind);
+// The rule for the chart's GraphStart and scale.
+ColumnRule RuleOf(const ChartState& chart, const ChartKind& kind);
 
 // Which bar columns an activity from `start` to `finish` covers. Columns are
 // found by stepping from the graph start: the first column is the first
@@ -215,18 +221,32 @@ int BarColourOverride(const uint8_t* line, uint8_t help_colour);
 
 // ---- Drawing a row
 
+// What a chart row is drawn with: the screen, the colours of the status
+// record (FORMAT for separator and dot grid, DATA BASE for the data), the
+// plot characters and colours, and the chart state whose GraphStart, scale
+// and span texts the rows follow.
+struct ChartCanvas {
+  Screen& screen;
+  StatusRecord& status;
+  const PlotCharacters& plot;
+  const ChartState& chart;
+};
+
+// The canvas of the program as it stands now.
+ChartCanvas CanvasOf(Planx& planx);
+
 // The span line of the summary and the job chart (their fixed row): the
 // separator, and the TOP LINE character over the bar columns that an
 // activity from the EarliestStart to the LatestFinish would cover. Returns 1.
-int DrawSpanLine(Planx& planx, const ChartKind& kind, int row);
+int DrawSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int row);
 
 // The separator `character` at the axis column in the FORMAT colour.
-void DrawSeparator(Planx& planx, const ChartKind& kind, int row, uint8_t character);
+void DrawSeparator(const ChartCanvas& canvas, const ChartKind& kind, int row, uint8_t character);
 // The separator and the dot grid (a "." at every fourth bar column from 0)
 // in the FORMAT colour.
-void DrawRowFrame(Planx& planx, const ChartKind& kind, int row, uint8_t separator);
+void DrawRowFrame(const ChartCanvas& canvas, const ChartKind& kind, int row, uint8_t separator);
 // `character` in `colour` over bar columns [first, end).
-void DrawBar(Planx& planx, const ChartKind& kind, int row, int first, int end,
+void DrawBar(const ChartCanvas& canvas, const ChartKind& kind, int row, int first, int end,
              uint8_t character, uint8_t colour);
 
 // ---- The automatic scale

@@ -236,7 +236,7 @@ TEST_F(ChartFrameRedraw, ScheduleSlipShiftsTheLabelsOnly) {
   const ChartKind kind = Kind(30, 13);
   Redraw(planx, kind, DrawnAfter::kScan);
   EXPECT_EQ(Text(5, 23, 57), "DAY    31  04  08  12  16  20  24  28  02  06  10  14  18");
-  EXPECT_EQ(RuleOf(planx, kind).graph_start, At(3, 30, 87, 0, 0));
+  EXPECT_EQ(RuleOf(planx.chart, kind).graph_start, At(3, 30, 87, 0, 0));
 }
 
 TEST_F(ChartFrameRedraw, LabelsStopAtTheRightEdge) {

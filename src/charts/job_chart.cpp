@@ -22,13 +22,12 @@ constexpr int kBarWidth = 64;  // screen columns 16 to 79
 // job without any takes the first activity line of a later page and the
 // rest of that page; without any further activity line the span stays as
 // it was.
-void ScanJobSpan(Planx& planx) {
-  ChartState& chart = planx.chart;
+void ScanJobSpan(PrintFileReader& reader, bool* page_ended, ChartState& chart) {
   Span span;
-  if (FindFirstActivity(planx)) {
+  if (FindFirstActivity(reader, page_ended)) {
     do {
-      TakeActivity(&span, planx.reader.ReportLine());
-    } while (NextJobActivity(planx));
+      TakeActivity(&span, reader.ReportLine());
+    } while (NextJobActivity(reader, page_ended));
   }
   if (span.found) {
     CopyDateTimeText(span.earliest, chart.EarliestStart);
@@ -41,40 +40,39 @@ void ScanJobSpan(Planx& planx) {
 // graph start edit left backward) and the span of the job found.
 void RestartJob(Planx& planx, const ChartKind&) {
   FindJob(planx, true);
-  ScanJobSpan(planx);
+  ScanJobSpan(planx.reader, &planx.job.JobPageEnded, planx.chart);
 }
 
 // ---- Activity rows
 
-// Draws the activity line in the ReportLine: its name, the reference flag
-// (or the rule) as separator, the dot grid and its bar.
-void DrawActivityRow(Planx& planx, const ChartKind& kind, int row) {
-  const uint8_t* line = planx.reader.ReportLine();
-  WriteText(planx.screen, planx.DataBaseColour(), line + activity_line::kName,
+// Draws the activity `line`: its name, the reference flag (or the rule) as
+// separator, the dot grid and its bar; with `flag_overdue`, an in-process
+// bar is extended up to `now`.
+void DrawActivityRow(const ChartCanvas& canvas, const ChartKind& kind, int row,
+                     const uint8_t* line, bool flag_overdue, const ClockTime& now) {
+  WriteText(canvas.screen, canvas.status.DataBaseColour(), line + activity_line::kName,
             activity_line::kChartNameLength, CellNumber(row, 0));
   const uint8_t flag = line[activity_line::kReferenceFlag];
-  DrawRowFrame(planx, kind, row, flag != ' ' ? flag : kSeparatorCharacter);
+  DrawRowFrame(canvas, kind, row, flag != ' ' ? flag : kSeparatorCharacter);
 
   const PlotIndex state = BarStateOf(line);
-  const bool overdue = planx.config.FlagOverdue && state == kInProcess;
-  const CoveredSpan span = CoveredColumns(RuleOf(planx, kind), ActivityStart(line),
-                                          ActivityFinish(line),
-                                          overdue ? &planx.clock.time : nullptr);
-  const PlotCharacters& plot = planx.config.Plot;
-  const int override_colour = BarColourOverride(line, planx.HelpColour());
+  const bool overdue = flag_overdue && state == kInProcess;
+  const CoveredSpan span = CoveredColumns(RuleOf(canvas.chart, kind), ActivityStart(line),
+                                          ActivityFinish(line), overdue ? &now : nullptr);
+  const PlotCharacters& plot = canvas.plot;
+  const int override_colour = BarColourOverride(line, canvas.status.HelpColour());
   const uint8_t colour =
       override_colour < 0 ? plot.colour[state] : static_cast<uint8_t>(override_colour);
-  DrawBar(planx, kind, row, span.first, span.bar_end, plot.character[state], colour);
-  DrawBar(planx, kind, row, span.bar_end, span.overdue_end, plot.character[kSpecial],
+  DrawBar(canvas, kind, row, span.first, span.bar_end, plot.character[state], colour);
+  DrawBar(canvas, kind, row, span.bar_end, span.overdue_end, plot.character[kSpecial],
           plot.colour[kSpecial]);
 }
 
 // An activity row has been taken: the place after it is kept while the
 // page goes on.
-void KeepJobRow(Planx& planx) {
-  ChartState& chart = planx.chart;
+void KeepJobRow(ChartState& chart, const PrintFileReader& reader, bool page_ended) {
   ++chart.JobRowsTaken;
-  if (!planx.job.JobPageEnded) chart.JobPlaces.Keep(chart.JobRowsTaken, planx.reader.Place());
+  if (!page_ended) chart.JobPlaces.Keep(chart.JobRowsTaken, reader.Place());
 }
 
 // The activity lines of the job's page after the first ScrollOffset, from
@@ -84,23 +82,26 @@ void KeepJobRow(Planx& planx) {
 void DrawActivityRows(Planx& planx, const ChartKind& kind, int first_row) {
   PrintFileReader& reader = planx.reader;
   ChartState& chart = planx.chart;
+  bool* page_ended = &planx.job.JobPageEnded;
   const ReadMark page = reader.Mark();
-  UseKeptPlaces(planx, &chart.JobPlaces, uint64_t{page.block} << 16 | page.position);
+  UseKeptPlaces(planx.print_source, chart.KeepPlaces, &chart.JobPlaces,
+                uint64_t{page.block} << 16 | page.position);
   ReaderPlace place;
   if (chart.JobPlaces.Nearest(chart.ScrollOffset, &chart.JobRowsTaken, &place)) {
     reader.MoveTo(place);
-    planx.job.JobPageEnded = false;
+    *page_ended = false;
   } else {
-    OpenJobPage(planx);
+    OpenJobPage(reader, page_ended);
     chart.JobRowsTaken = 0;
   }
   while (chart.JobRowsTaken < chart.ScrollOffset) {
-    if (!NextJobActivity(planx)) return;
-    KeepJobRow(planx);
+    if (!NextJobActivity(reader, page_ended)) return;
+    KeepJobRow(chart, reader, *page_ended);
   }
-  for (int row = first_row; row <= kLastDataRow && NextJobActivity(planx); ++row) {
-    KeepJobRow(planx);
-    DrawActivityRow(planx, kind, row);
+  for (int row = first_row; row <= kLastDataRow && NextJobActivity(reader, page_ended); ++row) {
+    KeepJobRow(chart, reader, *page_ended);
+    DrawActivityRow(CanvasOf(planx), kind, row, reader.ReportLine(), planx.config.FlagOverdue,
+                    planx.clock.time);
   }
 }
 
@@ -110,9 +111,11 @@ void DrawActivityRows(Planx& planx, const ChartKind& kind, int first_row) {
 bool RowsLeft(Planx& planx, const ChartKind&) { return !planx.job.JobPageEnded; }
 
 void DrawNextActivity(Planx& planx, const ChartKind& kind, int row) {
-  if (!NextJobActivity(planx)) return;
-  KeepJobRow(planx);
-  DrawActivityRow(planx, kind, row);
+  PrintFileReader& reader = planx.reader;
+  if (!NextJobActivity(reader, &planx.job.JobPageEnded)) return;
+  KeepJobRow(planx.chart, reader, planx.job.JobPageEnded);
+  DrawActivityRow(CanvasOf(planx), kind, row, reader.ReportLine(), planx.config.FlagOverdue,
+                  planx.clock.time);
 }
 
 // N or J: a new name; the scale stays chosen for the next job.
@@ -132,7 +135,9 @@ constexpr ChartKind kJobChart = {
     60,    // automatic-scale steps
     true,  // later than the span end
     RestartJob,
-    DrawSpanLine,
+    [](Planx& planx, const ChartKind& kind, int row) {
+      return DrawSpanLine(CanvasOf(planx), kind, row);
+    },
     DrawActivityRows,
     RowsLeft,
     DrawNextActivity,
@@ -143,12 +148,12 @@ constexpr ChartKind kJobChart = {
 // before any name entry.
 [[noreturn]] void RunJobChart(Planx& planx) {
   EnterChart(planx, kJobChart);
-  BeginJobSelection(planx);
+  BeginJobSelection(planx.job, planx.entry);
   WriteText(planx.screen, planx.DataBaseColour(), planx.chart.GraphStart, kGraphStartLength,
             CellNumber(2, 13));
   FindJob(planx, false);
-  ScanJobSpan(planx);
-  ShowScanResult(planx);
+  ScanJobSpan(planx.reader, &planx.job.JobPageEnded, planx.chart);
+  ShowScanResult(planx.screen, planx.status, planx.clock, planx.chart);
   if (!ValidateAndDraw(planx, kJobChart, DrawnAfter::kScan)) RestartAndDraw(planx, kJobChart);
   ReturnToKeptRows(planx, kJobChart);
   KeyLoop(planx, kJobChart);

@@ -18,23 +18,21 @@ namespace {
 constexpr int kNoteScreenColumn = 2;
 
 // The next listed line of the job's page into the ReportLine: an activity
-// line with a reference flag, or any with the note-all option.
-bool NextListedLine(Planx& planx) {
-  while (NextJobActivity(planx)) {
-    if (planx.config.NoteAll || planx.reader.ReportLine()[activity_line::kReferenceFlag] != ' ')
-      return true;
+// line with a reference flag, or any with `note_all`.
+bool NextListedLine(PrintFileReader& reader, bool* page_ended, bool note_all) {
+  while (NextJobActivity(reader, page_ended)) {
+    if (note_all || reader.ReportLine()[activity_line::kReferenceFlag] != ' ') return true;
   }
   return false;
 }
 
-// The listed line in the ReportLine over screen row `row`.
-void WriteListedLine(Planx& planx, int row) {
-  const uint8_t* line = planx.reader.ReportLine();
+// The listed `line` over screen row `row`.
+void WriteListedLine(Screen& screen, StatusRecord& status, const uint8_t* line, int row) {
   uint8_t text[kNoteScreenColumn + activity_line::kNoteLength];
   text[0] = line[activity_line::kReferenceFlag];
   text[1] = ' ';
   std::memcpy(text + kNoteScreenColumn, line + activity_line::kName, activity_line::kNoteLength);
-  WriteText(planx.screen, planx.DataBaseColour(), text, sizeof text, CellNumber(row, 0));
+  WriteText(screen, status.DataBaseColour(), text, sizeof text, CellNumber(row, 0));
 }
 
 // ---- The chart frame hooks
@@ -50,19 +48,25 @@ int DrawNotesHeading(Planx& planx, const ChartKind&, int row) {
 // Lists the job's page from the line after the first ScrollOffset listed
 // lines, from `first_row` down to row 22 or the end of the page.
 void ListNotes(Planx& planx, const ChartKind&, int first_row) {
-  OpenJobPage(planx);
+  PrintFileReader& reader = planx.reader;
+  bool* page_ended = &planx.job.JobPageEnded;
+  const bool note_all = planx.config.NoteAll;
+  OpenJobPage(reader, page_ended);
   for (int skipped = 0; skipped < planx.chart.ScrollOffset; ++skipped) {
-    if (!NextListedLine(planx)) return;
+    if (!NextListedLine(reader, page_ended, note_all)) return;
   }
-  for (int row = first_row; row <= kLastDataRow && NextListedLine(planx); ++row)
-    WriteListedLine(planx, row);
+  for (int row = first_row; row <= kLastDataRow && NextListedLine(reader, page_ended, note_all);
+       ++row)
+    WriteListedLine(planx.screen, planx.status, reader.ReportLine(), row);
 }
 
 // Down goes on while the last listing has not reached the end of the page.
 bool NotesLeft(Planx& planx, const ChartKind&) { return !planx.job.JobPageEnded; }
 
 void ListNextNote(Planx& planx, const ChartKind&, int row) {
-  if (NextListedLine(planx)) WriteListedLine(planx, row);
+  PrintFileReader& reader = planx.reader;
+  if (NextListedLine(reader, &planx.job.JobPageEnded, planx.config.NoteAll))
+    WriteListedLine(planx.screen, planx.status, reader.ReportLine(), row);
 }
 
 bool NotesLetter(Planx& planx, const ChartKind& kind, uint8_t letter) {
@@ -94,7 +98,7 @@ void JobNotes(Planx& planx) {
   planx.shell.CurrentFrameKey = kNotes.frame_key;
   std::memcpy(planx.job.JobName, planx.job.RememberedJob, sizeof planx.job.JobName);
   EnterChart(planx, kNotes);
-  BeginJobSelection(planx);
+  BeginJobSelection(planx.job, planx.entry);
   FindJob(planx, false);
   DrawListFromTop(planx, kNotes);
   ReturnToKeptRows(planx, kNotes);

@@ -38,10 +38,9 @@ constexpr char kMoreNamesPrompt[] = "\x11\xC4\xD9 FOR MORE";
 
 // Lists `heading` if the list page being filled is the one requested, and
 // moves the list position on in any case.
-void ListHeading(Planx& planx, const uint8_t* heading) {
-  JobState& job = planx.job;
+void ListHeading(Screen& screen, StatusRecord& status, JobState& job, const uint8_t* heading) {
   if (job.ListPagesFilled == job.ListPageRequested - 1) {
-    WriteText(planx.screen, planx.DataBaseColour(), heading, kNameLength, job.ListCell);
+    WriteText(screen, status.DataBaseColour(), heading, kNameLength, job.ListCell);
   }
   job.ListCell += kListStep;
   if (job.ListCell >= kListEnd) {
@@ -62,26 +61,24 @@ bool Matches(const JobState& job, const uint8_t* heading) {
   return true;
 }
 
-void ShowFound(Planx& planx, const uint8_t* heading) {
-  JobState& job = planx.job;
+void ShowFound(Screen& screen, StatusRecord& status, JobState& job, const uint8_t* heading) {
   std::memcpy(job.JobName, heading, kNameLength);
   std::memcpy(job.RememberedJob, heading, kNameLength);
-  const uint8_t colour = planx.DataBaseColour();
-  WriteText(planx.screen, colour, job.JobName, kNameLength, CellNumber(kNameRow, kNameColumn));
-  ClearWindow(planx.screen, 1, 49, 1, 79, colour);
-  ClearWindow(planx.screen, 3, 0, 23, 79, colour);
+  const uint8_t colour = status.DataBaseColour();
+  WriteText(screen, colour, job.JobName, kNameLength, CellNumber(kNameRow, kNameColumn));
+  ClearWindow(screen, 1, 49, 1, 79, colour);
+  ClearWindow(screen, 3, 0, 23, 79, colour);
 }
 
 // After a search without a match: the next list page is requested when the
 // one shown was filled completely, and the prompt says so when a list page
 // was full.
-void ShowNotFound(Planx& planx) {
-  JobState& job = planx.job;
+void ShowNotFound(Screen& screen, StatusRecord& status, JobState& job) {
   if (job.ListPageRequested <= job.ListPagesFilled) {
     ++job.ListPageRequested;
-    if (job.MoreNames) WriteText(planx.screen, planx.HelpColour(), kMoreNamesPrompt, 3, 65);
+    if (job.MoreNames) WriteText(screen, status.HelpColour(), kMoreNamesPrompt, 3, 65);
   }
-  WriteText(planx.screen, planx.HelpColour(), "ENTER A NAME", kNameRow, 65);
+  WriteText(screen, status.HelpColour(), "ENTER A NAME", kNameRow, 65);
 }
 
 // ---- The search past the list page
@@ -114,23 +111,20 @@ bool SameSearch(const KeptJobSearch& a, const KeptJobSearch& b) {
 // begins whose heading matches the name; 0 when none does. What the pieces
 // after the first found is kept for this name and settled version; with it
 // only the first piece is read again.
-uint64_t FindMatchingPage(Planx& planx) {
-  JobState& job = planx.job;
-  PrintFileReader& reader = planx.reader;
+uint64_t FindMatchingPage(PrintFileReader& reader, DosPrintSource& source, JobState& job) {
   const uint64_t from = reader.Place().offset;
   FileVersion version;
-  const bool settled = planx.print_source.Version(&version);
+  const bool settled = source.Version(&version);
   const std::vector<uint64_t> starts =
-      PieceStarts(planx.print_source, version.size, PieceCount(version.size), from);
+      PieceStarts(source, version.size, PieceCount(version.size), from);
   const auto matches = [&job](const uint8_t* heading) { return Matches(job, heading); };
 
   const KeptJobSearch key = SearchKey(job, version, starts.size() > 1 ? starts[1] : 0);
   if (settled && starts.size() > 1 && SameSearch(job.KeptSearch, key)) {
-    const HeadingFound first = FindHeading(reader, planx.print_source, {from}, starts[1], matches);
+    const HeadingFound first = FindHeading(reader, source, {from}, starts[1], matches);
     return first.at != 0 ? first.at : job.KeptSearch.found_at;
   }
-  const HeadingFound found =
-      FindHeading(reader, planx.print_source, starts, kToTheEnd, matches);
+  const HeadingFound found = FindHeading(reader, source, starts, kToTheEnd, matches);
   if (settled && found.in_pieces) {
     job.KeptSearch = key;
     job.KeptSearch.found_at = found.after_first;
@@ -143,29 +137,26 @@ uint64_t FindMatchingPage(Planx& planx) {
 // at the start of a page, at the job's page if a later one matches, else at
 // the last page, as the page-by-page reading would reach them. Stays where
 // it is when the end of the file cannot be read.
-void GoPastTheList(Planx& planx) {
-  const JobState& job = planx.job;
-  PrintFileReader& reader = planx.reader;
+void GoPastTheList(PrintFileReader& reader, DosPrintSource& source, JobState& job) {
   const uint64_t from = reader.Place().offset;
   const bool can_match = job.JobName[0] != 0 && job.ComparePrefix >= 1;
-  uint64_t target = can_match ? FindMatchingPage(planx) : 0;
+  uint64_t target = can_match ? FindMatchingPage(reader, source, job) : 0;
   if (target == 0) {
     // Only the size is wanted, settled or not; one the host cannot tell
     // stays 0, and then no last page is found.
     FileVersion version;
-    (void)planx.print_source.Version(&version);
-    if (!LastPageStart(planx.print_source, version.size, &target)) target = 0;
+    (void)source.Version(&version);
+    if (!LastPageStart(source, version.size, &target)) target = 0;
   }
   reader.MoveTo(PageStart(reader, std::max(target, from)));
 }
 
 // Reads every page heading from the start of the file, listing them, until
 // one matches the name. True when one did.
-bool Search(Planx& planx) {
-  JobState& job = planx.job;
-  PrintFileReader& reader = planx.reader;
+bool Search(Screen& screen, StatusRecord& status, PrintFileReader& reader, DosPrintSource& source,
+            JobState& job) {
   job.ListCell = kListStart;
-  BeginScan(planx);
+  BeginScan(screen, status);
   job.MoreNames = false;
   job.ListPagesFilled = 0;
   reader.Rewind();
@@ -173,18 +164,18 @@ bool Search(Planx& planx) {
   for (;;) {
     reader.ReadLine();
     const uint8_t* heading = reader.ReportLine();
-    ListHeading(planx, heading);
+    ListHeading(screen, status, job, heading);
     if (Matches(job, heading)) {
-      ShowFound(planx, heading);
+      ShowFound(screen, status, job, heading);
       return true;
     }
     if (!reader.SkipPage()) {
-      ShowNotFound(planx);
+      ShowNotFound(screen, status, job);
       return false;
     }
     if (!past_the_list && job.ListPagesFilled >= job.ListPageRequested) {
       past_the_list = true;
-      GoPastTheList(planx);
+      GoPastTheList(reader, source, job);
     }
   }
 }
@@ -206,25 +197,26 @@ bool SearchWanted(const FieldResult& result) {
 
 // Edits the name until a key asks for a search; the characters left of the
 // cursor are then the ones compared.
-void EnterJobName(Planx& planx) {
+void EnterJobName(FieldEntryServices& field_entry, ShellState& shell, PrintCommand& print_command,
+                  JobState& job) {
+  FieldEntryState& entry = field_entry.state;
   for (;;) {
-    planx.entry.EntryMode = entry_mode::kPlain | entry_mode::kBracketed;
+    entry.EntryMode = entry_mode::kPlain | entry_mode::kBracketed;
     // A changed print file asks again, with the list of its pages.
-    planx.shell.RestartKey =
-        planx.shell.CurrentFrameKey == key::kF9 ? key::kF9 : key::kF7;
+    shell.RestartKey = shell.CurrentFrameKey == key::kF9 ? key::kF9 : key::kF7;
     const FieldResult result =
-        FieldEntry(planx, planx.job.JobName, kNameRow, kNameColumn, kNameLength);
-    planx.shell.RestartKey = 0;
-    planx.entry.PageDownRepeat = 0;
-    if (planx.print.PrintDone) {
+        FieldEntry(field_entry, job.JobName, kNameRow, kNameColumn, kNameLength);
+    shell.RestartKey = 0;
+    entry.PageDownRepeat = 0;
+    if (print_command.state.PrintDone) {
       // F2 (in the notes frame) printed the screen; the name list has no
       // rows to continue with, and the name is asked for again.
-      PrintJobFinished(planx);
-      planx.entry.StartOffset = result.offset;
+      PrintJobFinished(print_command);
+      entry.StartOffset = result.offset;
       continue;
     }
     if (SearchWanted(result)) {
-      planx.job.ComparePrefix = result.offset;
+      job.ComparePrefix = result.offset;
       return;
     }
   }
@@ -275,29 +267,30 @@ HeadingFound FindHeading(PrintFileReader& reader, SharedPrintFile& file,
   return result;
 }
 
-void BeginJobSelection(Planx& planx) {
-  planx.job.ListPageRequested = 1;
-  planx.job.MoreNames = false;
-  planx.entry.StartOffset = 0;
-  planx.job.ComparePrefix = kNameLength;
+void BeginJobSelection(JobState& job, FieldEntryState& entry) {
+  job.ListPageRequested = 1;
+  job.MoreNames = false;
+  entry.StartOffset = 0;
+  job.ComparePrefix = kNameLength;
 }
 
 void FindJob(Planx& planx, bool ask_first) {
-  if (!ask_first && Search(planx)) return;
+  const auto search = [&planx] {
+    return Search(planx.screen, planx.status, planx.reader, planx.print_source, planx.job);
+  };
+  if (!ask_first && search()) return;
   do {
-    EnterJobName(planx);
-  } while (!Search(planx));
+    EnterJobName(planx.field_entry, planx.shell, planx.print_command, planx.job);
+  } while (!search());
 }
 
-void OpenJobPage(Planx& planx) {
-  PrintFileReader& reader = planx.reader;
+void OpenJobPage(PrintFileReader& reader, bool* page_ended) {
   reader.ReturnToMark();
-  planx.job.JobPageEnded = !TakeLineEnd(reader, reader.ReadLine());
+  *page_ended = !TakeLineEnd(reader, reader.ReadLine());
 }
 
-bool NextJobActivity(Planx& planx) {
-  PrintFileReader& reader = planx.reader;
-  bool& ended = planx.job.JobPageEnded;
+bool NextJobActivity(PrintFileReader& reader, bool* page_ended) {
+  bool& ended = *page_ended;
   while (!ended) {
     const int end = reader.ReadLine();
     const bool activity =
@@ -308,15 +301,14 @@ bool NextJobActivity(Planx& planx) {
   return false;
 }
 
-bool FindFirstActivity(Planx& planx) {
-  PrintFileReader& reader = planx.reader;
+bool FindFirstActivity(PrintFileReader& reader, bool* page_ended) {
   reader.ReturnToMark();
   reader.ReadLine();
   while (reader.SkipLine()) {
     const int end = reader.ReadLine();
     if (end == 0) return false;
     if (end != PrintFileReader::kFormFeed && reader.IsActivityLine()) {
-      planx.job.JobPageEnded = !TakeLineEnd(reader, end);
+      *page_ended = !TakeLineEnd(reader, end);
       return true;
     }
   }

@@ -21,6 +21,8 @@
 namespace planx {
 
 class Planx;
+struct FieldEntryState;
+struct JobState;
 
 // What the part of a job search after the first piece of its rest found
 // (see Search in job_selection.cpp), for the name and the settled version
@@ -60,7 +62,7 @@ constexpr char kJobTitle[] = "NAME       : ";
 // What entering a job frame adds: the name list starts at its first page
 // without the more-names prompt, field entry starts at offset 0, and the
 // whole name field takes part in the first comparison.
-void BeginJobSelection(Planx& planx);
+void BeginJobSelection(JobState& job, FieldEntryState& entry);
 
 // Finds the job: searches (after a name entry first when `ask_first`), and
 // after every search that finds nothing shows the name list with
@@ -70,19 +72,21 @@ void BeginJobSelection(Planx& planx);
 // start of the job's page.
 void FindJob(Planx& planx, bool ask_first);
 
-// Reads the job's heading again from its page mark, so that
-// NextJobActivity reads the lines that follow it.
-void OpenJobPage(Planx& planx);
+// Reads the job's heading again from the reader's page mark, so that
+// NextJobActivity reads the lines that follow it; `*page_ended` tells
+// whether the page ended with the heading.
+void OpenJobPage(PrintFileReader& reader, bool* page_ended);
 
 // Reads on to the next activity line of the page into the ReportLine. False
-// when the page (its form feed) or the file ends first; JobPageEnded then
-// tells the same to later calls. A line that ends at the form feed itself is
-// not one of the page's lines.
-bool NextJobActivity(Planx& planx);
+// when the page (its form feed) or the file ends first, or `*page_ended`
+// already says it has; `*page_ended` then tells the same to later calls. A
+// line that ends at the form feed itself is not one of the page's lines.
+bool NextJobActivity(PrintFileReader& reader, bool* page_ended);
 
 // From the job's heading on, past the end of its page if need be, to the
 // first activity line, which is left in the ReportLine; NextJobActivity then
-// reads the rest of its page. False when the file has no further one.
-bool FindFirstActivity(Planx& planx);
+// reads the rest of its page (`*page_ended` is set for it). False when the
+// file has no further one.
+bool FindFirstActivity(PrintFileReader& reader, bool* page_ended);
 
 }  // namespace planx

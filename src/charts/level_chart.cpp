@@ -18,7 +18,7 @@ void LevelRow(Planx& planx, const ChartKind& kind, int heading_end, CellValues* 
   ForEachAllocation(planx.reader, heading_end, [&table](const uint8_t* line, uint32_t amount) {
     table.records.push_back(IntervalRecord{ActivityStart(line), ActivityFinish(line), amount});
   });
-  const ColumnRule rule = RuleOf(planx, kind);
+  const ColumnRule rule = RuleOf(planx.chart, kind);
   *values = LevelSweep(table, rule.graph_start, rule.step);
 }
 

@@ -26,11 +26,11 @@ constexpr uint8_t kBeforeEveryYear = 0x00;
 // ---- The span scan
 
 // False when no resource page holds an activity line.
-bool ScanResourceSpan(Planx& planx) {
-  ChartState& chart = planx.chart;
+bool ScanResourceSpan(PrintFileReader& reader, DosPrintSource& source, ChartState& chart) {
   chart.EarliestStart[date_time::kYear] = kAfterEveryYear;
   chart.LatestFinish[date_time::kYear] = kBeforeEveryYear;
-  const Span span = ScanPrintFile(planx, SpanScan::kResourcePages);
+  SpanScanResult* kept = &chart.SpanScans[static_cast<int>(SpanScan::kResourcePages)];
+  const Span span = ScanPrintFile(reader, source, kept, SpanScan::kResourcePages);
   ApplySpan(span, true, chart.EarliestStart, chart.LatestFinish);
   return span.found;
 }
@@ -44,28 +44,29 @@ struct PageLoop {
   int to_pass_over;
 };
 
-void WriteRowName(Planx& planx, const ChartKind& kind, int row, const uint8_t* heading) {
-  WriteText(planx.screen, planx.DataBaseColour(), heading + kNameColumn, kNameLength,
+void WriteRowName(const ChartCanvas& canvas, const ChartKind& kind, int row,
+                  const uint8_t* heading) {
+  WriteText(canvas.screen, canvas.status.DataBaseColour(), heading + kNameColumn, kNameLength,
             CellNumber(row, 0));
-  DrawSeparator(planx, kind, row, kSeparatorCharacter);
+  DrawSeparator(canvas, kind, row, kSeparatorCharacter);
 }
 
-void WriteCells(Planx& planx, int row, const CellValues& values) {
+void WriteCells(const ChartCanvas& canvas, int row, const CellValues& values) {
   uint8_t text[4 * kCellCount];
   for (int k = 0; k < kCellCount; ++k) CellText(values[k], text + 4 * k);
-  WriteText(planx.screen, planx.DataBaseColour(), text, sizeof text, CellNumber(row,
+  WriteText(canvas.screen, canvas.status.DataBaseColour(), text, sizeof text, CellNumber(row,
             kFirstCellColumn));
 }
 
-void WriteTextRow(Planx& planx, int row, const uint8_t* heading) {
-  WriteText(planx.screen, planx.DataBaseColour(), heading + kTextColumn, kTextLength,
+void WriteTextRow(const ChartCanvas& canvas, int row, const uint8_t* heading) {
+  WriteText(canvas.screen, canvas.status.DataBaseColour(), heading + kTextColumn, kTextLength,
             CellNumber(row, kFirstCellColumn));
 }
 
 // The reader stands after a page that has put the RunningTotals to 0: the
 // place is kept with the rows read up to it.
-void KeepTotalsStart(Planx& planx) {
-  planx.chart.ResourcePlaces.Keep(planx.chart.ResourceRowsRead, planx.reader.Place());
+void KeepTotalsStart(ChartState& chart, const PrintFileReader& reader) {
+  chart.ResourcePlaces.Keep(chart.ResourceRowsRead, reader.Place());
 }
 
 // Reads pages from where the reader stands until a row page has been
@@ -76,6 +77,7 @@ void KeepTotalsStart(Planx& planx) {
 void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues row_values) {
   PrintFileReader& reader = planx.reader;
   ChartState& chart = planx.chart;
+  const ChartCanvas canvas = CanvasOf(planx);
   chart.ResourceFileEnded = false;
   for (;;) {
     const int heading_end = reader.ReadLine();
@@ -84,7 +86,7 @@ void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues r
     if (page == ResourcePage::kClear) chart.RunningTotals.fill(0);
     if (page == ResourcePage::kNone || page == ResourcePage::kClear) {
       if (!reader.SkipPage()) break;
-      if (page == ResourcePage::kClear) KeepTotalsStart(planx);
+      if (page == ResourcePage::kClear) KeepTotalsStart(chart, reader);
       continue;
     }
     ++chart.ResourceRowsRead;
@@ -92,8 +94,8 @@ void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues r
     const bool shown = loop.to_pass_over == 0;
     if (shown) {
       ++loop.row;
-      WriteRowName(planx, kind, loop.row, reader.ReportLine());
-      if (page == ResourcePage::kText) WriteTextRow(planx, loop.row, reader.ReportLine());
+      WriteRowName(canvas, kind, loop.row, reader.ReportLine());
+      if (page == ResourcePage::kText) WriteTextRow(canvas, loop.row, reader.ReportLine());
     } else {
       --loop.to_pass_over;
     }
@@ -105,9 +107,9 @@ void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues r
       values = chart.RunningTotals;
       if (page == ResourcePage::kTotal) chart.RunningTotals.fill(0);
     }
-    if (shown && page != ResourcePage::kText) WriteCells(planx, loop.row, values);
+    if (shown && page != ResourcePage::kText) WriteCells(canvas, loop.row, values);
     if (!reader.SkipPage()) break;
-    if (page == ResourcePage::kTotal) KeepTotalsStart(planx);
+    if (page == ResourcePage::kTotal) KeepTotalsStart(chart, reader);
     if (shown && loop.row == kLastDataRow) return;
   }
   chart.ResourceFileEnded = true;
@@ -154,25 +156,25 @@ int CellOf(const CellBoundaries& cells, const ScheduleTime& time) {
 void RestartResourceChart(Planx& planx, const ChartKind& kind) {
   WriteText(planx.screen, planx.DataBaseColour(), planx.shell.project.name, 8,
             CellNumber(1, static_cast<int>(std::strlen(kind.title))));
-  BeginScan(planx);
+  BeginScan(planx.screen, planx.status);
   ChartState& chart = planx.chart;
-  chart.ResourceSpanEmpty = !ScanResourceSpan(planx);
+  chart.ResourceSpanEmpty = !ScanResourceSpan(planx.reader, planx.print_source, chart);
   if (chart.ResourceSpanEmpty) {
     // Nothing to chart: the window starts at the present, and the span end
     // that the automatic scale must reach is that same moment, so that the
     // scale is the finest. The earliest start keeps its marker.
-    ClockDateTimeText(planx, chart.GraphStart);
+    ClockDateTimeText(planx.clock, chart.GraphStart);
     CopyDateTimeText(chart.GraphStart, chart.LatestFinish);
   } else {
     CopyDateTimeText(chart.EarliestStart, chart.GraphStart);
   }
 }
 
-int DrawResourceSpanLine(Planx& planx, const ChartKind& kind, int row) {
-  DrawSeparator(planx, kind, row, kSeparatorCharacter);
-  const ChartState& chart = planx.chart;
+int DrawResourceSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int row) {
+  DrawSeparator(canvas, kind, row, kSeparatorCharacter);
+  const ChartState& chart = canvas.chart;
   if (chart.ResourceSpanEmpty) return 1;
-  const ColumnRule rule = RuleOf(planx, kind);
+  const ColumnRule rule = RuleOf(chart, kind);
   const ScheduleTime earliest = GraphStartToTime(chart.EarliestStart);
   const ScheduleTime latest = GraphStartToTime(chart.LatestFinish);
   ScheduleTime time = rule.graph_start;
@@ -188,8 +190,8 @@ int DrawResourceSpanLine(Planx& planx, const ChartKind& kind, int row) {
     ++end;
     if (last) break;
   }
-  const PlotCharacters& plot = planx.config.Plot;
-  DrawBar(planx, kind, row, first - kFirstCellColumn, end - kFirstCellColumn,
+  const PlotCharacters& plot = canvas.plot;
+  DrawBar(canvas, kind, row, first - kFirstCellColumn, end - kFirstCellColumn,
           plot.character[kTopLine], plot.colour[kTopLine]);
   return 1;
 }
@@ -199,7 +201,7 @@ int DrawResourceSpanLine(Planx& planx, const ChartKind& kind, int row) {
 void DrawResourceRows(Planx& planx, const ChartKind& kind, int first_row, RowValues row_values) {
   ChartState& chart = planx.chart;
   chart.RunningTotals.fill(0);
-  UseKeptPlaces(planx, &chart.ResourcePlaces, 0);
+  UseKeptPlaces(planx.print_source, chart.KeepPlaces, &chart.ResourcePlaces, 0);
   ReaderPlace place;
   if (chart.ResourcePlaces.Nearest(chart.ScrollOffset, &chart.ResourceRowsRead, &place)) {
     planx.reader.MoveTo(place);

@@ -59,7 +59,7 @@ void RestartResourceChart(Planx& planx, const ChartKind& kind);
 // (c - 3) steps, from the first that is not before the earliest start to
 // the first that is not before the latest finish; only the separator for
 // an empty span. Returns 1 (one row).
-int DrawResourceSpanLine(Planx& planx, const ChartKind& kind, int row);
+int DrawResourceSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int row);
 
 // Redraw's data rows: resets the RunningTotals, rewinds, and runs the page
 // loop from `first_row`, passing over the first ScrollOffset row pages.
@@ -85,7 +85,9 @@ constexpr ChartKind ResourceChartKind(int frame_key, const char* title) {
       59,  // automatic-scale steps
       false,  // not before the span end
       RestartResourceChart,
-      DrawResourceSpanLine,
+      [](Planx& planx, const ChartKind& kind, int row) {
+        return DrawResourceSpanLine(CanvasOf(planx), kind, row);
+      },
       [](Planx& planx, const ChartKind& kind, int first_row) {
         DrawResourceRows(planx, kind, first_row, Row);
       },

@@ -145,8 +145,8 @@ void ScanResourceSpan(PrintFileReader& reader, uint64_t end, Span* span) {
   }
 }
 
-Span ScanPrintFile(Planx& planx, SpanScan kind) {
-  PrintFileReader& reader = planx.reader;
+Span ScanPrintFile(PrintFileReader& reader, DosPrintSource& source, SpanScanResult* kept,
+                   SpanScan kind) {
   reader.Rewind();
   const bool by_pages = kind == SpanScan::kResourcePages;
   auto scan = [by_pages](PrintFileReader& piece, uint64_t end, Span* span) {
@@ -157,26 +157,25 @@ Span ScanPrintFile(Planx& planx, SpanScan kind) {
       ScanLineSpan(piece, end, span);
     }
   };
-  SpanScanResult& kept = planx.chart.SpanScans[static_cast<int>(kind)];
   FileVersion version;
-  const bool settled = planx.print_source.Version(&version);
-  if (settled && kept.valid && kept.version == version) {
+  const bool settled = source.Version(&version);
+  if (settled && kept->valid && kept->version == version) {
     Span span;
-    scan(reader, kept.rest_start, &span);
-    TakeSpan(&span, kept.rest);
-    reader.MoveTo(kept.end);
+    scan(reader, kept->rest_start, &span);
+    TakeSpan(&span, kept->rest);
+    reader.MoveTo(kept->end);
     return span;
   }
 
   const std::vector<uint64_t> starts =
-      PieceStarts(planx.print_source, version.size, PieceCount(version.size));
+      PieceStarts(source, version.size, PieceCount(version.size));
   std::vector<Span> spans(starts.size());
   const size_t scanned = ScanPieces(
-      reader, planx.print_source, starts, by_pages,
+      reader, source, starts, by_pages,
       [&](PrintFileReader& piece, uint64_t end, size_t index) { scan(piece, end, &spans[index]); });
   Span rest;
   for (size_t index = 1; index < scanned; ++index) TakeSpan(&rest, spans[index]);
-  kept = SpanScanResult{settled && scanned > 1, version, scanned > 1 ? starts[1] : 0, rest,
+  *kept = SpanScanResult{settled && scanned > 1, version, scanned > 1 ? starts[1] : 0, rest,
                         reader.Place()};
   Span span = spans[0];
   TakeSpan(&span, rest);

@@ -19,7 +19,7 @@
 
 namespace planx {
 
-class Planx;
+class DosPrintSource;
 
 // The 14 columns of a start (columns 0 to 13 of an activity line) or a
 // finish (columns 15 to 28), as they stand in the line.
@@ -73,10 +73,12 @@ struct SpanScanResult {
   ReaderPlace end;          // where the reader stood after the scan
 };
 
-// Rewinds and scans the whole print file. When the last scan of the same
-// kind read the same settled version, only its first piece is read again
-// and the rest is taken from that scan. The reader is left where a scan of
+// Rewinds `reader` and scans the whole print file, which `source` feeds it
+// from. When `*kept`, the last scan of this kind, read the same settled
+// version, only its first piece is read again and the rest is taken from
+// it; else `*kept` becomes this scan. The reader is left where a scan of
 // the whole file leaves it.
-Span ScanPrintFile(Planx& planx, SpanScan kind);
+Span ScanPrintFile(PrintFileReader& reader, DosPrintSource& source, SpanScanResult* kept,
+                   SpanScan kind);
 
 }  // namespace planx

@@ -25,68 +25,64 @@ constexpr uint8_t kBeforeEveryYear = 0x00;
 
 // ---- Restart: the ProjectSpan scan
 
-void ScanProjectSpan(Planx& planx) {
-  ChartState& chart = planx.chart;
+void ScanProjectSpan(PrintFileReader& reader, DosPrintSource& source, ChartState& chart) {
   chart.EarliestStart[date_time::kYear] = kAfterEveryYear;
   chart.LatestFinish[date_time::kYear] = kBeforeEveryYear;
-  ApplySpan(ScanPrintFile(planx, SpanScan::kLines), false, chart.EarliestStart,
+  SpanScanResult* kept = &chart.SpanScans[static_cast<int>(SpanScan::kLines)];
+  ApplySpan(ScanPrintFile(reader, source, kept, SpanScan::kLines), false, chart.EarliestStart,
             chart.LatestFinish);
 }
 
 void RestartSummary(Planx& planx, const ChartKind&) {
   WriteText(planx.screen, planx.DataBaseColour(), planx.shell.project.name, 8, CellNumber(1, 13));
-  BeginScan(planx);
-  ScanProjectSpan(planx);
+  BeginScan(planx.screen, planx.status);
+  ScanProjectSpan(planx.reader, planx.print_source, planx.chart);
   CopyDateTimeText(planx.chart.EarliestStart, planx.chart.GraphStart);
 }
 
 // ---- Page rows
 
-MarkRule MarksOf(Planx& planx) {
-  return MarkRule{planx.HelpColour(), planx.config.FlagOverdue, planx.clock.time,
-                  planx.config.Plot, planx.FormatColour()};
+MarkRule MarksOf(StatusRecord& status, const ConfigState& config, const ClockState& clock) {
+  return MarkRule{status.HelpColour(), config.FlagOverdue, clock.time, config.Plot,
+                  status.FormatColour()};
 }
 
-void DrawPageName(Planx& planx, int row, const uint8_t* heading) {
+void DrawPageName(const ChartCanvas& canvas, int row, const uint8_t* heading) {
   const int first = PageNameColumn(heading);
-  WriteText(planx.screen, planx.DataBaseColour(), heading + first, kPageNameLength - first,
-            CellNumber(row, first));
+  WriteText(canvas.screen, canvas.status.DataBaseColour(), heading + first,
+            kPageNameLength - first, CellNumber(row, first));
 }
 
 // A page row: the page's name, the separator, the dot grid and over it the
 // combined bars of its activity lines.
-void DrawRow(Planx& planx, const ChartKind& kind, int row, const uint8_t* heading,
+void DrawRow(const ChartCanvas& canvas, const ChartKind& kind, int row, const uint8_t* heading,
              const Cell* bars) {
-  DrawPageName(planx, row, heading);
-  DrawSeparator(planx, kind, row, kSeparatorCharacter);
-  WriteCells(planx.screen, bars, kBarWidth, CellNumber(row, kind.axis_column + 1));
+  DrawPageName(canvas, row, heading);
+  DrawSeparator(canvas, kind, row, kSeparatorCharacter);
+  WriteCells(canvas.screen, bars, kBarWidth, CellNumber(row, kind.axis_column + 1));
 }
 
 // Draws the page whose heading the reader has just read, the row
 // SummaryRow, and keeps what it drew. The reader stops at the form feed
 // that ends the page, or at the end of the file.
-void DrawPageRow(Planx& planx, const ChartKind& kind, int row) {
-  PrintFileReader& reader = planx.reader;
-  ChartState& chart = planx.chart;
+void DrawPageRow(const ChartCanvas& canvas, PrintFileReader& reader, ChartState& chart,
+                 const MarkRule& marks, const ChartKind& kind, int row) {
   PageRow cells;
   std::memcpy(cells.heading, reader.ReportLine(), kPageNameLength);
   uint8_t states[kBarWidth] = {};
   ColumnTimes& columns = chart.PageRowColumns;
-  UpdateColumnTimes(RuleOf(planx, kind), &columns);
-  const MarkRule marks = MarksOf(planx);
+  UpdateColumnTimes(RuleOf(chart, kind), &columns);
   ReadPageStates(reader, marks, columns, states);
   ColumnCells(marks, states, cells.bars);
   cells.end = reader.Place();
   chart.DrawnPageRows.Keep(chart.SummaryRow, cells, columns.rule, marks);
-  DrawRow(planx, kind, row, cells.heading, cells.bars);
+  DrawRow(canvas, kind, row, cells.heading, cells.bars);
 }
 
 // Puts the reader at the start of row ScrollOffset from the nearest place
 // kept before it (from the start without one), keeping the places of the
 // pages it passes. False when the file ends first.
-bool GoToFirstRow(Planx& planx) {
-  PrintFileReader& reader = planx.reader;
-  ChartState& chart = planx.chart;
+bool GoToFirstRow(PrintFileReader& reader, ChartState& chart) {
   int& at = chart.SummaryRow;
   ReaderPlace place;
   if (chart.SummaryPlaces.Nearest(chart.ScrollOffset, &at, &place)) {
@@ -111,22 +107,26 @@ bool GoToFirstRow(Planx& planx) {
 void DrawPageRows(Planx& planx, const ChartKind& kind, int first_row) {
   PrintFileReader& reader = planx.reader;
   ChartState& chart = planx.chart;
+  const ChartCanvas canvas = CanvasOf(planx);
+  // The marks as they stand when each row is drawn: the clock may move on.
+  const auto marks = [&planx] { return MarksOf(planx.status, planx.config, planx.clock); };
   DrawnRows& drawn = chart.DrawnPageRows;
   FileVersion version;
-  const bool in_use = UseKeptPlaces(planx, &chart.SummaryPlaces, 0, &version);
-  UpdateColumnTimes(RuleOf(planx, kind), &chart.PageRowColumns);
-  drawn.Use(in_use, version, chart.PageRowColumns.rule, MarksOf(planx));
+  const bool in_use =
+      UseKeptPlaces(planx.print_source, chart.KeepPlaces, &chart.SummaryPlaces, 0, &version);
+  UpdateColumnTimes(RuleOf(planx.chart, kind), &chart.PageRowColumns);
+  drawn.Use(in_use, version, chart.PageRowColumns.rule, marks());
   // The row SummaryRow as drawn before; the reader has not gone to it.
   const PageRow* kept = drawn.Find(chart.ScrollOffset);
-  if (kept == nullptr && !GoToFirstRow(planx)) return;
+  if (kept == nullptr && !GoToFirstRow(reader, chart)) return;
   int& at = chart.SummaryRow;
   at = chart.ScrollOffset;
   for (int row = first_row; row < kLastDataRow; ++row) {
     if (kept != nullptr) {
-      DrawRow(planx, kind, row, kept->heading, kept->bars);
+      DrawRow(canvas, kind, row, kept->heading, kept->bars);
     } else {
       if (reader.ReadLine() == 0) return;
-      DrawPageRow(planx, kind, row);
+      DrawPageRow(canvas, reader, chart, marks(), kind, row);
     }
     const PageRow* next = drawn.Find(at + 1);
     if (next == nullptr) {
@@ -138,10 +138,10 @@ void DrawPageRows(Planx& planx, const ChartKind& kind, int first_row) {
     kept = next;
   }
   if (kept != nullptr) {
-    DrawRow(planx, kind, kLastDataRow, kept->heading, kept->bars);
+    DrawRow(canvas, kind, kLastDataRow, kept->heading, kept->bars);
     reader.MoveTo(kept->end);
   } else if (reader.ReadLine() != 0) {
-    DrawPageRow(planx, kind, kLastDataRow);
+    DrawPageRow(canvas, reader, chart, marks(), kind, kLastDataRow);
   }
 }
 
@@ -152,7 +152,7 @@ bool NextPage(Planx& planx, const ChartKind& kind) {
   ChartState& chart = planx.chart;
   chart.PageRowAhead = false;
   if (planx.print.PrintDone) {
-    UpdateColumnTimes(RuleOf(planx, kind), &chart.PageRowColumns);
+    UpdateColumnTimes(RuleOf(planx.chart, kind), &chart.PageRowColumns);
     // The size as it is now, settled or not (0 when the host cannot tell).
     const auto size_of = [&planx] {
       FileVersion version;
@@ -160,7 +160,8 @@ bool NextPage(Planx& planx, const ChartKind& kind) {
       return version.size;
     };
     if (chart.RowsAhead.Next(planx.print_source, size_of, reader.Place(), chart.PageRowColumns,
-                             MarksOf(planx), &chart.NextPageRow)) {
+                             MarksOf(planx.status, planx.config, planx.clock),
+                             &chart.NextPageRow)) {
       reader.MoveTo(chart.NextPageRow.end);
       chart.PageRowAhead = true;
       ++chart.SummaryRow;
@@ -174,12 +175,14 @@ bool NextPage(Planx& planx, const ChartKind& kind) {
 
 void DrawNextPageRow(Planx& planx, const ChartKind& kind, int row) {
   ChartState& chart = planx.chart;
+  const ChartCanvas canvas = CanvasOf(planx);
   if (!chart.PageRowAhead) {
-    DrawPageRow(planx, kind, row);
+    DrawPageRow(canvas, planx.reader, chart, MarksOf(planx.status, planx.config, planx.clock),
+                kind, row);
     return;
   }
   chart.PageRowAhead = false;
-  DrawRow(planx, kind, row, chart.NextPageRow.heading, chart.NextPageRow.bars);
+  DrawRow(canvas, kind, row, chart.NextPageRow.heading, chart.NextPageRow.bars);
 }
 
 constexpr ChartKind kSummary = {
@@ -192,7 +195,9 @@ constexpr ChartKind kSummary = {
     48,     // automatic-scale steps
     false,  // not before the span end
     RestartSummary,
-    DrawSpanLine,
+    [](Planx& planx, const ChartKind& kind, int row) {
+      return DrawSpanLine(CanvasOf(planx), kind, row);
+    },
     DrawPageRows,
     NextPage,
     DrawNextPageRow,

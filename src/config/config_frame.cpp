@@ -76,8 +76,8 @@ void Write(Screen& screen, uint8_t attribute, const uint8_t* text, int count, in
 }
 
 // A message or an item marker, in the HELP colour.
-void Message(Planx& planx, const char* text, int row, int column) {
-  Write(planx.screen, planx.HelpColour(), text, row, column);
+void Message(Screen& screen, StatusRecord& status, const char* text, int row, int column) {
+  Write(screen, status.HelpColour(), text, row, column);
 }
 
 // P0 to P2 for a printer port, DA to DD for a disk drive.
@@ -123,12 +123,12 @@ void Draw(Planx& planx, const PrintTexts& texts) {
 
 // The selection field, until a letter completes it (Enter, cursor up or
 // down ask again; Tab or cursor right take the letter already there).
-uint8_t Select(Planx& planx) {
+uint8_t Select(FieldEntryServices& field_entry, ConfigState& config) {
   for (;;) {
-    planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
-    planx.entry.StartOffset = 0;
-    FieldResult result = FieldEntry(planx, &planx.config.SelectionLetter, 22, 17, 1);
-    if (result.outcome == EntryOutcome::kCompleted) return planx.config.SelectionLetter;
+    field_entry.state.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
+    field_entry.state.StartOffset = 0;
+    FieldResult result = FieldEntry(field_entry, &config.SelectionLetter, 22, 17, 1);
+    if (result.outcome == EntryOutcome::kCompleted) return config.SelectionLetter;
   }
 }
 
@@ -170,30 +170,31 @@ bool PlotMove(const FieldResult& result, int* row, bool* on_colour) {
   return false;
 }
 
-void PlotItem(Planx& planx) {
-  Message(planx, "=>", 2, 0);
-  planx.entry.StartOffset = 0;
+void PlotItem(FieldEntryServices& field_entry, ConfigState& config) {
+  Message(field_entry.screen, field_entry.status, "=>", 2, 0);
+  field_entry.state.StartOffset = 0;
   int row = 0;
   bool on_colour = false;
   FieldResult result;
   do {
-    planx.entry.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
-    uint8_t* line = planx.config.PlotLines[row];
+    field_entry.state.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
+    uint8_t* line = config.PlotLines[row];
     if (on_colour)
-      result =
-          FieldEntry(planx, line + kPlotColourOffset, kFirstPlotRow + row, kPlotColourColumn, 2);
+      result = FieldEntry(field_entry, line + kPlotColourOffset, kFirstPlotRow + row,
+                          kPlotColourColumn, 2);
     else
-      result = FieldEntry(planx, line + kPlotCodeOffset, kFirstPlotRow + row, kPlotCodeColumn, 3);
+      result = FieldEntry(field_entry, line + kPlotCodeOffset, kFirstPlotRow + row,
+                          kPlotCodeColumn, 3);
   } while (PlotMove(result, &row, &on_colour));
 }
 
-void ColourItem(Planx& planx) {
-  Message(planx, "=>", 2, 40);
-  planx.entry.StartOffset = 0;
+void ColourItem(FieldEntryServices& field_entry, ConfigState& config) {
+  Message(field_entry.screen, field_entry.status, "=>", 2, 40);
+  field_entry.state.StartOffset = 0;
   int field = 0;
   for (;;) {
-    planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
-    FieldResult result = FieldEntry(planx, planx.config.ColourTexts[field] + kColourDigitsOffset,
+    field_entry.state.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
+    FieldResult result = FieldEntry(field_entry, config.ColourTexts[field] + kColourDigitsOffset,
                                     kFirstColourRow + field, kColourDigitsColumn, 2);
     if (result.outcome == EntryOutcome::kBackward) {
       if (field > 0) --field;
@@ -205,18 +206,18 @@ void ColourItem(Planx& planx) {
   }
 }
 
-void SlipItem(Planx& planx) {
-  Message(planx, "=>", 2, 62);
-  planx.entry.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
-  planx.entry.StartOffset = 0;
-  FieldEntry(planx, planx.config.SlipText, 3, 68, 7);
+void SlipItem(FieldEntryServices& field_entry, ConfigState& config) {
+  Message(field_entry.screen, field_entry.status, "=>", 2, 62);
+  field_entry.state.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
+  field_entry.state.StartOffset = 0;
+  FieldEntry(field_entry, config.SlipText, 3, 68, 7);
 }
 
-void HeaderItem(Planx& planx) {
-  Message(planx, "=>", 18, 0);
-  planx.entry.EntryMode = entry_mode::kRaw | entry_mode::kBracketed;
-  planx.entry.StartOffset = 0;
-  FieldEntry(planx, planx.status.HeaderLine(), 0, 1, kHeaderLineLength);
+void HeaderItem(FieldEntryServices& field_entry) {
+  Message(field_entry.screen, field_entry.status, "=>", 18, 0);
+  field_entry.state.EntryMode = entry_mode::kRaw | entry_mode::kBracketed;
+  field_entry.state.StartOffset = 0;
+  FieldEntry(field_entry, field_entry.status.HeaderLine(), 0, 1, kHeaderLineLength);
 }
 
 // How an item ends: the frame is drawn again, or a message of the item
@@ -226,27 +227,27 @@ enum class ItemEnd { kRedraw, kKeepMessage };
 // A page eject or a page-length command is a print job of its own, ended
 // at once so that a failing printer or printer command is told: its message
 // stays on the screen.
-ItemEnd SendPrinterCommand(Planx& planx, const uint8_t* bytes, int count) {
-  OutputState& output = planx.output;
+ItemEnd SendPrinterCommand(OutputUnit& unit, const uint8_t* bytes, int count) {
+  const OutputState& output = unit.state;
   const bool aborted_before = output.PrintAborted;
   bool failed = false;
   if (count == 1) {
-    failed = SendByte(planx.output_unit, bytes[0]).failed;  // whatever PrintAborted says
+    failed = SendByte(unit, bytes[0]).failed;  // whatever PrintAborted says
   } else {
-    SendBytes(planx.output_unit, bytes, count);
+    SendBytes(unit, bytes, count);
     failed = output.PrintAborted && !aborted_before;
   }
-  const bool job_failed = EndPrintJob(planx.output_unit);
+  const bool job_failed = EndPrintJob(unit);
   return job_failed || failed ? ItemEnd::kKeepMessage : ItemEnd::kRedraw;
 }
 
-ItemEnd LinesItem(Planx& planx, PrintTexts* texts) {
-  Message(planx, "=>", 20, 0);
-  planx.entry.StartOffset = 0;
-  OutputState& output = planx.output;
+ItemEnd LinesItem(FieldEntryServices& field_entry, OutputUnit& unit, PrintTexts* texts) {
+  Message(field_entry.screen, field_entry.status, "=>", 20, 0);
+  field_entry.state.StartOffset = 0;
+  OutputState& output = unit.state;
   for (;;) {
-    planx.entry.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
-    FieldEntry(planx, texts->lines, 20, 20, 2);
+    field_entry.state.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
+    FieldEntry(field_entry, texts->lines, 20, 20, 2);
     int value = TwoDigitValue(texts->lines);
     if (value == 0) {
       output.LinesPerPage() = 0;  // continuous paper
@@ -254,10 +255,10 @@ ItemEnd LinesItem(Planx& planx, PrintTexts* texts) {
     }
     if (value >= 16) {
       output.LinesPerPage() = static_cast<uint8_t>(value);
-      return SendPrinterCommand(planx, output.PageLengthCommand, 4);
+      return SendPrinterCommand(unit, output.PageLengthCommand, 4);
     }
-    Message(planx, "Must be 16 to 99", 20, 23);
-    Beep(planx);
+    Message(field_entry.screen, field_entry.status, "Must be 16 to 99", 20, 23);
+    Beep(field_entry);
   }
 }
 
@@ -267,36 +268,35 @@ bool ValidUnit(const uint8_t* unit) {
   return false;
 }
 
-void OutputItem(Planx& planx, PrintTexts* texts) {
-  Message(planx, "=>", 19, 0);
-  OutputState& output = planx.output;
-  DosFile& printer = planx.files.printer;
-  planx.entry.StartOffset = 0;
+void OutputItem(FieldEntryServices& field_entry, Dos& dos, OutputState& output, DosFile& printer,
+                PrintTexts* texts) {
+  Message(field_entry.screen, field_entry.status, "=>", 19, 0);
+  field_entry.state.StartOffset = 0;
   for (;;) {
-    planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
-    FieldEntry(planx, texts->unit, 19, 20, 2);
+    field_entry.state.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
+    FieldEntry(field_entry, texts->unit, 19, 20, 2);
     if (!ValidUnit(texts->unit)) {
-      Message(planx, "Must be P0 to P2", 19, 23);
-      Message(planx, "or DA to DD", 20, 28);
-      Beep(planx);
+      Message(field_entry.screen, field_entry.status, "Must be P0 to P2", 19, 23);
+      Message(field_entry.screen, field_entry.status, "or DA to DD", 20, 28);
+      Beep(field_entry);
       continue;
     }
     // The printer file of a disk unit is closed only now that another unit
     // is accepted: a field left with a function key keeps the unit working.
     // A close fails only when the program is to end, which the next key
     // wait carries out.
-    if (output.UnitLetter == 'D') (void)planx.dos.Close(&printer);
+    if (output.UnitLetter == 'D') (void)dos.Close(&printer);
     output.UnitLetter = texts->unit[0];
     output.UnitNumber = texts->unit[1] & 0x0F;
     if (output.UnitLetter == 'P') return;
     printer.drive = output.UnitNumber;  // 1 to 4, drives A to D
-    if (planx.dos.Create(&printer) == DosResult::kOk) return;
+    if (dos.Create(&printer) == DosResult::kOk) return;
     // The typed text stays in the field, so that the drive letter can be
     // corrected; the unit meanwhile is printer port 1.
-    Message(planx, "UNABLE TO CREATE PRINTER FILE", 22, 40);
+    Message(field_entry.screen, field_entry.status, "UNABLE TO CREATE PRINTER FILE", 22, 40);
     output.UnitLetter = 'P';
     output.UnitNumber = 1;
-    Beep(planx);
+    Beep(field_entry);
   }
 }
 
@@ -326,7 +326,7 @@ ItemEnd KeyboardCopyItem(Planx& planx) {
 
 ItemEnd ResetItem(Planx& planx) {
   if (!CommandFileOffered(planx.command)) return ItemEnd::kRedraw;
-  Message(planx, "Are you sure (Y or N)", 20, 42);
+  Message(planx.screen, planx.status, "Are you sure (Y or N)", 20, 42);
   // The answer of the previous time stays, and is shown: Tab confirms it.
   Write(planx.screen, planx.DataBaseColour(), &planx.config.ResetAnswer, 1, 20, 65);
   planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
@@ -341,13 +341,15 @@ ItemEnd ResetItem(Planx& planx) {
 ItemEnd RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
   ConfigState& config = planx.config;
   switch (letter) {
-    case 'P': PlotItem(planx); break;
-    case 'C': ColourItem(planx); break;
-    case 'S': SlipItem(planx); break;
-    case 'H': HeaderItem(planx); break;
-    case 'L': return LinesItem(planx, texts);
-    case 'O': OutputItem(planx, texts); break;
-    case 'E': return SendPrinterCommand(planx, &kFormFeed, 1);
+    case 'P': PlotItem(planx.field_entry, config); break;
+    case 'C': ColourItem(planx.field_entry, config); break;
+    case 'S': SlipItem(planx.field_entry, config); break;
+    case 'H': HeaderItem(planx.field_entry); break;
+    case 'L': return LinesItem(planx.field_entry, planx.output_unit, texts);
+    case 'O':
+      OutputItem(planx.field_entry, planx.dos, planx.output, planx.files.printer, texts);
+      break;
+    case 'E': return SendPrinterCommand(planx.output_unit, &kFormFeed, 1);
     case 'F': config.FlagOverdue = !config.FlagOverdue; break;
     case 'N': config.NoteAll = !config.NoteAll; break;
     case 'K': return KeyboardCopyItem(planx);
@@ -359,10 +361,10 @@ ItemEnd RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
 
 // The frame is left for another: the values typed into its texts take
 // effect, and the colour field's notice on row 24 goes.
-void TakeOverOnLeaving(Planx& planx) {
-  if (planx.config.SelectionLetter == 'C')
-    ClearWindow(planx.screen, 24, 59, 24, 79, planx.DataBaseColour());
-  TakeOverConfiguration(&planx.config, planx.status);
+void TakeOverOnLeaving(Screen& screen, StatusRecord& status, ConfigState* config) {
+  if (config->SelectionLetter == 'C')
+    ClearWindow(screen, 24, 59, 24, 79, status.DataBaseColour());
+  TakeOverConfiguration(config, status);
 }
 
 }  // namespace
@@ -373,11 +375,12 @@ void ConfigFrame(Planx& planx) {
     BuildUnitText(planx.output, texts.unit);
     TwoDigitText(planx.output.LinesPerPage(), texts.lines);
     Draw(planx, texts);
-    while (RunItem(planx, Select(planx), &texts) == ItemEnd::kKeepMessage) {
+    while (RunItem(planx, Select(planx.field_entry, planx.config), &texts) ==
+           ItemEnd::kKeepMessage) {
     }
     SwitchTo(planx, key::kF10);
   } catch (const FrameSwitch&) {
-    TakeOverOnLeaving(planx);
+    TakeOverOnLeaving(planx.screen, planx.status, &planx.config);
     throw;
   }
 }

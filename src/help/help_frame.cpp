@@ -65,9 +65,8 @@ void ChartCommandLine(Screen& screen, uint8_t colour) {
   WriteText(screen, colour, line, 70, CellNumber(23, 0));
 }
 
-void ColourList(Planx& planx) {
-  Screen& screen = planx.screen;
-  WriteText(screen, planx.HelpColour(), "The colors are :", 13, 2);
+void ColourList(Screen& screen, uint8_t help_colour) {
+  WriteText(screen, help_colour, "The colors are :", 13, 2);
   char number[4];
   for (int value = 1; value <= 15; ++value) {
     if (value <= 9) {
@@ -120,11 +119,11 @@ const ItemHelp* HelpOf(uint8_t letter) {
   return nullptr;
 }
 
-void ConfigurationHelp(Planx& planx) {
-  Screen& screen = planx.screen;
-  const uint8_t help_colour = planx.HelpColour();
-  ConfigState& config = planx.config;
-  ClearWindow(screen, 9, 0, 15, 39, planx.DataBaseColour());
+// The help of the selected item of the configuration frame.
+void ConfigurationHelp(Screen& screen, StatusRecord& status, ConfigState& config,
+                       const OutputState& output) {
+  const uint8_t help_colour = status.HelpColour();
+  ClearWindow(screen, 9, 0, 15, 39, status.DataBaseColour());
   config.HelpItem = config.SelectionLetter;
   const ItemHelp* help = HelpOf(config.SelectionLetter);
   if (help == nullptr) {
@@ -132,9 +131,9 @@ void ConfigurationHelp(Planx& planx) {
   } else {
     for (const HelpText& text : help->texts)
       if (text.text != nullptr) WriteText(screen, help_colour, text.text, text.row, text.column);
-    if (help->letter == 'P' || help->letter == 'C') ColourList(planx);
+    if (help->letter == 'P' || help->letter == 'C') ColourList(screen, help_colour);
     if (help->letter == 'O')
-      WriteText(screen, help_colour, planx.output.PrinterFileNameText, 21, CellNumber(15, 4));
+      WriteText(screen, help_colour, output.PrinterFileNameText, 21, CellNumber(15, 4));
   }
   WriteText(screen, help_colour, "Selection", 9, 2);
   WriteText(screen, help_colour, &config.SelectionLetter, 1, CellNumber(9, 12));
@@ -185,7 +184,7 @@ void ContextHelp(Planx& planx) {
       ChartCommandLine(screen, planx.HelpColour());
       break;
     case FrameHelp::kConfiguration:
-      ConfigurationHelp(planx);
+      ConfigurationHelp(planx.screen, planx.status, planx.config, planx.output);
       break;
     case FrameHelp::kNone:
       break;

@@ -50,8 +50,8 @@ constexpr uint8_t kMessageColour = 0x07;
 // The colour of a start-up message: that of the sign-on screen's messages,
 // or, once a critical error has been answered with Retry, the colour its
 // prompt was written in, as the messages follow that prompt.
-uint8_t StartUpMessageColour(const Planx& planx) {
-  return planx.critical_errors.RetriedColour().value_or(kMessageColour);
+uint8_t StartUpMessageColour(const CriticalErrorHandler& critical_errors) {
+  return critical_errors.RetriedColour().value_or(kMessageColour);
 }
 
 void DrawPicture(Screen& screen) {
@@ -64,8 +64,7 @@ void DrawPicture(Screen& screen) {
   WriteText(screen, kSignOnColour, run, 640, first);
 }
 
-void DrawSignOnScreen(Planx& planx) {
-  Screen& screen = planx.screen;
+void DrawSignOnScreen(Screen& screen) {
   WriteText(screen, kSignOnColour, "Bar charts from the print file of your project", 1, 17);
   DrawPicture(screen);
   WriteText(screen, kSignOnColour, "PLANX developers  ", 11, 31);
@@ -93,10 +92,9 @@ std::string DosStem(const ProjectName& project) {
 
 // Names the project's files `stem` and their extensions, on the project's
 // drive.
-void NameFiles(Planx& planx, const std::string& stem) {
-  const ProjectName& project = planx.shell.project;
-  DosFile* files[] = {&planx.files.status, &planx.files.print, &planx.files.printer,
-                      &planx.files.command};
+void NameFiles(const ProjectName& project, const std::string& stem, ProjectFiles* project_files) {
+  DosFile* files[] = {&project_files->status, &project_files->print, &project_files->printer,
+                      &project_files->command};
   const char* extensions[] = {".STA", ".PRT", ".GPT", ".GKB"};
   const uint32_t sizes[] = {kStatusRecordSize, 4096, 1, 1};
   for (int i = 0; i < 4; ++i) {
@@ -182,8 +180,8 @@ void ShowWholeStem(const std::string& stem, uint8_t* cells) {
   if (stem.size() > 8) cells[7] = '~';
 }
 
-void LoadStatusFile(Planx& planx) {
-  if (planx.dos.Open(&planx.files.status, OpenMode::kRead) != DosResult::kOk) return;
+void LoadStatusFile(Dos& dos, DosFile* file, StatusRecord* status) {
+  if (dos.Open(file, OpenMode::kRead) != DosResult::kOk) return;
   uint8_t record[kStatusRecordSize];
   size_t got = 0;
   // `got` tells how much of the record the file held, from all of it to
@@ -191,18 +189,18 @@ void LoadStatusFile(Planx& planx) {
   // there. A failure that is to end the program ends it once start-up has
   // opened the files (LeaveIfEndRequested); until then each operation
   // returns at once, and so does this close.
-  (void)planx.dos.ReadRecord(&planx.files.status, 0, record, &got);
-  LoadStatusRecord(&planx.status, record, static_cast<int>(got));
-  (void)planx.dos.Close(&planx.files.status);
+  (void)dos.ReadRecord(file, 0, record, &got);
+  LoadStatusRecord(status, record, static_cast<int>(got));
+  (void)dos.Close(file);
 }
 
 // Opens the file for writing, or creates it. Whether that worked is not
 // looked at here: the printer file is created again when a disk unit is
 // chosen, and the command file when a recording starts, and each says there
 // when it cannot be.
-bool OpenOrCreate(Planx& planx, DosFile* file) {
-  return planx.dos.Open(file, OpenMode::kReadWrite) == DosResult::kOk ||
-         planx.dos.Create(file) == DosResult::kOk;
+bool OpenOrCreate(Dos& dos, DosFile* file) {
+  return dos.Open(file, OpenMode::kReadWrite) == DosResult::kOk ||
+         dos.Create(file) == DosResult::kOk;
 }
 
 // The start-up message for a print file that is there but cannot be used.
@@ -231,17 +229,18 @@ ProjectName ParseProjectName(std::string_view argument) {
 
 bool StartUp(Planx& planx, std::string_view project) {
   Screen& screen = planx.screen;
+  const CriticalErrorHandler& critical_errors = planx.critical_errors;
   // A fresh screen: every cell blank in the built-in DATA BASE colour.
   ClearWindow(screen, 0, 0, 24, 79, 6);
-  DrawSignOnScreen(planx);
+  DrawSignOnScreen(screen);
 
   if (!planx.host.ReserveWorkArea(kWorkAreaBytes)) {
     // Too little memory may be too little to throw the program end as well:
     // the exit path runs here and the caller returns.
-    WriteText(screen, StartUpMessageColour(planx),
+    WriteText(screen, StartUpMessageColour(critical_errors),
               "There is not enough main storage to run PLANX   ", 20, 0);
     planx.shell.ExitCode.Add(ExitFlag::kNoMemory);
-    WriteText(screen, StartUpMessageColour(planx), "Returning to DOS", 21, 0);
+    WriteText(screen, StartUpMessageColour(critical_errors), "Returning to DOS", 21, 0);
     RunExitPath(planx);
     return false;
   }
@@ -255,15 +254,16 @@ bool StartUp(Planx& planx, std::string_view project) {
     stem = whole;
     ShowWholeStem(stem, planx.shell.project.name);
   }
-  WriteText(screen, StartUpMessageColour(planx), planx.shell.project.name, 8, CellNumber(19, 14));
+  WriteText(screen, StartUpMessageColour(critical_errors), planx.shell.project.name, 8,
+            CellNumber(19, 14));
   std::memcpy(planx.output.PrinterFileNameText + 9, planx.shell.project.name, 8);
-  NameFiles(planx, stem);
+  NameFiles(planx.shell.project, stem, &planx.files);
 
   if (planx.dos.Open(&planx.files.command, OpenMode::kRead) == DosResult::kOk) {
     planx.command.ReplayActive = true;
     (void)planx.dos.Close(&planx.files.command);  // fails only with an end pending
   }
-  LoadStatusFile(planx);
+  LoadStatusFile(planx.dos, &planx.files.status, &planx.status);
   LeaveIfEndRequested(planx);
   PrepareConfigurationTexts(&planx.config, planx.status);
 
@@ -272,23 +272,24 @@ bool StartUp(Planx& planx, std::string_view project) {
   LeaveIfEndRequested(planx);
   if (planx.shell.PrintFileStatus == DosResult::kNotFound) {
     planx.shell.ExitCode.Add(ExitFlag::kPrintFile);
-    WriteText(screen, StartUpMessageColour(planx), "The project print file was not found", 20, 0);
+    WriteText(screen, StartUpMessageColour(critical_errors), "The project print file was not found",
+              20, 0);
     LeaveWithMessage(planx);
   }
   if (planx.shell.PrintFileStatus != DosResult::kOk) {
     planx.shell.ExitCode.Add(ExitFlag::kPrintFile);
-    WriteText(screen, StartUpMessageColour(planx), PrintFileProblem(planx.shell.PrintFileStatus),
-              20, 0);
+    WriteText(screen, StartUpMessageColour(critical_errors),
+              PrintFileProblem(planx.shell.PrintFileStatus), 20, 0);
     LeaveWithMessage(planx);
   }
   planx.host.FollowNameCaseOf(planx.files.print.drive, planx.files.print.name);
   planx.host.WatchFile(planx.files.print.handle);
-  WriteText(screen, StartUpMessageColour(planx), "Press any key to continue", 20, 5);
+  WriteText(screen, StartUpMessageColour(critical_errors), "Press any key to continue", 20, 5);
 
-  (void)OpenOrCreate(planx, &planx.files.printer);
+  (void)OpenOrCreate(planx.dos, &planx.files.printer);
   // A command file that may not be written is still replayed; one that
   // cannot be read either stays closed, which replays as an empty file.
-  if (!OpenOrCreate(planx, &planx.files.command)) {
+  if (!OpenOrCreate(planx.dos, &planx.files.command)) {
     (void)planx.dos.Open(&planx.files.command, OpenMode::kRead);
   }
 
@@ -323,7 +324,7 @@ void Leave(Planx& planx) {
 }
 
 void LeaveWithMessage(Planx& planx) {
-  WriteText(planx.screen, StartUpMessageColour(planx), "Returning to DOS", 21, 0);
+  WriteText(planx.screen, StartUpMessageColour(planx.critical_errors), "Returning to DOS", 21, 0);
   Leave(planx);
 }
 
