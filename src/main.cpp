@@ -35,7 +35,7 @@ std::string PageTitle(const planx::Planx& program) {
   for (const uint8_t c : program.shell.project.name) {
     if (c != ' ') AppendUtf8(&title, Cp437ToUnicode(c));
   }
-  switch (program.shell.CurrentFrameKey) {
+  switch (program.shell.current_frame_key) {
     case key::kF1: return title + " - Help";
     case key::kF4: return title + " - Project summary";
     case key::kF5: return title + " - Resource allocation";

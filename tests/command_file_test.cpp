@@ -165,7 +165,7 @@ TEST_F(CommandFileScenarioTest, EndlessLoopsCanBeEnded) {
     if (c.code != 0) {
       // A stopped run leaves the replay where it stood; the program has
       // ended, so this shows nowhere but in its state.
-      EXPECT_TRUE(fresh.program().command.ReplayActive) << c.name;
+      EXPECT_TRUE(fresh.program().command.replay_active) << c.name;
       continue;
     }
     // Esc ended the replay: the configuration frame offers the command file.
@@ -204,7 +204,7 @@ TEST_F(CommandFileScenarioTest, EscTypedDuringAReplayEndsItsLoop) {
     int uses = 0;
     host.before_keyboard_use = [&](int use) {
       uses = use;
-      if (use == 10 || (use > 10 && !fresh.program().command.ReplayActive)) host.Type("\x1b");
+      if (use == 10 || (use > 10 && !fresh.program().command.replay_active)) host.Type("\x1b");
       if (use == 20000) host.termination_signal = 15;
     };
     // A loop that went on would end with the signal, much later.

@@ -209,7 +209,7 @@ TEST_F(ConfigFrameTest, EjectOrLinesThatFailKeepThePrinterMessage) {
       }
       EXPECT_EQ(fresh.Text(24, 0, 34), message + std::string(34 - message.size(), ' '));
       EXPECT_EQ(fresh.host().Attribute(24, 0), 15);  // the message colour
-      EXPECT_TRUE(fresh.program().output.PrintAborted);
+      EXPECT_TRUE(fresh.program().output.print_aborted);
       EXPECT_EQ(fresh.Text(22, 16, 3), std::string("[") + c.keys[0] + "]");
     }
   }

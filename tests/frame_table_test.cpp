@@ -25,7 +25,7 @@ struct FrameCase {
   int key;
   std::string keys;  // from the sign-on into the frame
   Shown frame;       // what the frame shows when it is entered
-  int waits_with;    // its CurrentFrameKey while it waits
+  int waits_with;    // its current_frame_key while it waits
   Shown help;        // what F1 shows there
   bool prints;       // F2 prints; otherwise it beeps
   bool fixup;        // F3 starts a fixup; otherwise it beeps
@@ -71,7 +71,7 @@ TEST(FrameTableTest, EachFrameKeyEntersItsFrame) {
     Scenario s;
     RunWith(s, c.keys);
     EXPECT_EQ(TextAt(s, c.frame), c.frame.text);
-    EXPECT_EQ(s.program().shell.CurrentFrameKey, c.waits_with);
+    EXPECT_EQ(s.program().shell.current_frame_key, c.waits_with);
     EXPECT_EQ(s.host().bells, 0);
   }
 }

@@ -315,7 +315,7 @@ std::string CheckCommandFile(Workspace& workspace, const uint8_t* data, size_t s
     host.flush_discards_script = true;
     host.input_endless = true;
     host.before_keyboard_use = [&host, &program](int use) {
-      host.input_endless = program.command.ReplayActive;
+      host.input_endless = program.command.replay_active;
       if (host.input_endless && use % kEscEvery == 0) host.Type("\x1b");
     };
   }));

@@ -150,7 +150,7 @@ KeyRun RunKeys(const std::string& directory, const std::string& keys, bool keep_
   host.rewrite_at = rewrite_at;
   host.Type(keys);
   Planx program(host);
-  program.chart.KeepPlaces = keep_places;
+  program.chart.keep_places = keep_places;
   host.screen = &program.screen;
   program.Run("DEMO");
   return KeyRun{host.screens_at_keys, host.read_before_key};

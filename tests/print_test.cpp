@@ -83,7 +83,7 @@ TEST_F(PrintCommandScenarioTest, PrintJobThatFailsShowsItsMessage) {
     if (!message.empty()) {
       EXPECT_EQ(host.Attribute(24, 0), 15);  // the message colour
     }
-    EXPECT_EQ(fresh.program().output.PrintAborted, !message.empty());
+    EXPECT_EQ(fresh.program().output.print_aborted, !message.empty());
     EXPECT_EQ(host.printer_jobs_ended[0], 1);
     EXPECT_TRUE(host.printer_job_script[0].empty());
     EXPECT_EQ(host.clock.second, c.clock_second) << "the clock runs while the job ends";

@@ -160,7 +160,7 @@ std::string AllocationReport() {
            {"START          FINISH                                       UNITS\r\n",
             Activity("08:00", "20:00", "   7"),
             Activity("08:59", "20:00", "  12"),  // the same hour: 19
-            Activity("09:00", "10:00", "   3"),  // GraphStart + 4 steps: cell 1
+            Activity("09:00", "10:00", "   3"),  // graph_start + 4 steps: cell 1
             Activity("10:00", "11:00", "    "),  // blank: 0
             Activity("11:00", "12:00", "-  5"),  // passed over
             Activity("13:00", "14:00", "J123"),

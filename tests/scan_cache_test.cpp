@@ -132,7 +132,7 @@ TEST(ScanCache, JobSearchFindsTheJobWhereTheRewriteMovedIt) {
     host.Type("x" + entry + entry);
     Planx program(host);
     program.Run("DEMO");
-    EXPECT_TRUE(program.job.KeptSearch.valid);
+    EXPECT_TRUE(program.job.kept_search.valid);
     EXPECT_EQ(host.Row(1).substr(13, 5), "JOB A");
     EXPECT_EQ(host.Row(2).substr(0, 27),
               std::string("GRAPH START: ") + (rewrite ? "03/10/87 08:00" : "04/10/87 08:00"));
@@ -151,7 +151,7 @@ TEST(ScanCache, KeepsTheScanOfASettledFileAndNotOfAFreshOne) {
     scenario.host().Type("x" + Ext(key::kF4));
     scenario.Run();
     const SpanScanResult& kept =
-        scenario.program().chart.SpanScans[static_cast<int>(SpanScan::kLines)];
+        scenario.program().chart.span_scans[static_cast<int>(SpanScan::kLines)];
     EXPECT_EQ(kept.valid, settled);
     if (settled) {
       EXPECT_EQ(kept.version.size, Project("03/10/87 08:00").size());

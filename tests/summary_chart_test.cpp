@@ -482,14 +482,14 @@ TEST_F(SummaryChartTest, PrintContinuationWithRowsReadAheadPrintsWhatTheReaderRe
       run->s.WriteFile("DEMO.PRT", c.report);
       run->s.host().Type("x" + Ext(key::kF4) + "+++" + Ext(key::kF2) + Ext(key::kHome));
       run->s.Run("DEMO", [&](Planx& planx) {
-        planx.config.FlagOverdue = true;
+        planx.config.flag_overdue = true;
         if (run == &alone) {
-          planx.chart.RowsAhead.SetPieces(PageRowsAhead::kPieceBytes, UINT64_MAX);
+          planx.chart.rows_ahead.SetPieces(PageRowsAhead::kPieceBytes, UINT64_MAX);
         } else {
-          planx.chart.RowsAhead.SetPieces(64, 0);
+          planx.chart.rows_ahead.SetPieces(64, 0);
         }
       });
-      if (run == &ahead) rows_ahead = run->s.program().chart.RowsAhead.RowsGiven();
+      if (run == &ahead) rows_ahead = run->s.program().chart.rows_ahead.RowsGiven();
     }
     EXPECT_GT(rows_ahead, 100u);
     ASSERT_GT(alone.Printed().size(), 100u * 82);

@@ -38,11 +38,11 @@ uint8_t ColourAfter(StatusRecord& status, DrawnAfter after) {
 }
 
 void ShowGraphStart(Screen& screen, const ChartState& chart, uint8_t colour) {
-  WriteText(screen, colour, chart.GraphStart, kGraphStartLength,
+  WriteText(screen, colour, chart.graph_start, kGraphStartLength,
             CellNumber(kGraphStartRow, kGraphStartColumn));
 }
 
-TimeStep CurrentStep(const ChartState& chart) { return Scale(chart.ScaleIndex).per_column; }
+TimeStep CurrentStep(const ChartState& chart) { return Scale(chart.scale_index).per_column; }
 
 // ---- Label rows
 
@@ -75,7 +75,7 @@ TimeStep SlipStep(const TimeStep& slip) {
 void DrawLabelRow(const ChartCanvas& canvas, const TimeStep& slip, const ChartKind& kind, int row,
                   const LabelRow& label) {
   Write(canvas.screen, label.name, row, kind.label_column - 7, canvas.status.FormatColour());
-  ScheduleTime time = GraphStartToTime(canvas.chart.GraphStart);
+  ScheduleTime time = GraphStartToTime(canvas.chart.graph_start);
   AddStep(&time, SlipStep(slip));
   const TimeStep step = CurrentStep(canvas.chart);
   for (int k = 0; k < kind.label_count; ++k) {
@@ -91,7 +91,7 @@ void DrawLabelRow(const ChartCanvas& canvas, const TimeStep& slip, const ChartKi
 
 // Returns the number of label rows drawn from row 4 on.
 int DrawLabelRows(const ChartCanvas& canvas, const TimeStep& slip, const ChartKind& kind) {
-  const uint8_t flags = Scale(canvas.chart.ScaleIndex).label_flags;
+  const uint8_t flags = Scale(canvas.chart.scale_index).label_flags;
   int row = kLabelRowsTop;
   for (const LabelRow& label : kLabelRows) {
     if ((flags & label.flag) == 0) continue;
@@ -118,11 +118,11 @@ class DateSeparatorSkipped {
   uint8_t* text_;
 };
 
-// Edits the GraphStart text; true when the edit ended Backward.
+// Edits the graph_start text; true when the edit ended Backward.
 bool EditGraphStart(FieldEntryServices& field_entry, ChartState& chart) {
-  field_entry.state.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
-  DateSeparatorSkipped separator(chart.GraphStart);
-  const FieldResult result = FieldEntry(field_entry, chart.GraphStart, kGraphStartRow,
+  field_entry.state.entry_mode = entry_mode::kNumeric | entry_mode::kBracketed;
+  DateSeparatorSkipped separator(chart.graph_start);
+  const FieldResult result = FieldEntry(field_entry, chart.graph_start, kGraphStartRow,
                                         kGraphStartColumn, kGraphStartLength);
   return result.outcome == EntryOutcome::kBackward;
 }
@@ -135,7 +135,7 @@ void GraphStartCommand(Planx& planx, const ChartKind& kind) {
 }
 
 void EditHeaderLine(FieldEntryServices& field_entry) {
-  field_entry.state.EntryMode = entry_mode::kRaw | entry_mode::kBracketed | entry_mode::kPlain;
+  field_entry.state.entry_mode = entry_mode::kRaw | entry_mode::kBracketed | entry_mode::kPlain;
   FieldEntry(field_entry, field_entry.status.HeaderLine(), 0, 1, kHeaderLineLength);
 }
 
@@ -143,30 +143,30 @@ void EditHeaderLine(FieldEntryServices& field_entry) {
 
 // A print continuation, if one runs, is over.
 void EndContinuation(ChartState& chart, PrintCommand& print_command) {
-  chart.RowsAhead.Stop();
-  if (print_command.state.PrintDone) PrintJobFinished(print_command);
+  chart.rows_ahead.Stop();
+  if (print_command.state.print_done) PrintJobFinished(print_command);
 }
 
 void ChangeScale(Planx& planx, const ChartKind& kind, int delta) {
-  const int index = planx.chart.ScaleIndex + delta;
-  if (index >= 0 && index <= kFinestScale) planx.chart.ScaleIndex = index;
+  const int index = planx.chart.scale_index + delta;
+  if (index >= 0 && index <= kFinestScale) planx.chart.scale_index = index;
   Redraw(planx, kind, DrawnAfter::kKey);
 }
 
 // Moves the window by `columns` (negative: earlier) without validating.
 void MoveWindow(Planx& planx, const ChartKind& kind, int columns) {
-  ScheduleTime time = GraphStartToTime(planx.chart.GraphStart);
+  ScheduleTime time = GraphStartToTime(planx.chart.graph_start);
   const TimeStep step = CurrentStep(planx.chart);
   AddSteps(&time, step, columns);
   for (int i = 0; i < -columns; ++i) SubtractStep(&time, step);
-  TimeToGraphStart(time, planx.chart.GraphStart);
+  TimeToGraphStart(time, planx.chart.graph_start);
   ShowGraphStart(planx.screen, planx.chart, ColourAfter(planx.status, DrawnAfter::kKey));
   Redraw(planx, kind, DrawnAfter::kKey);
 }
 
 // Up and PgUp: `rows` up, stopping at the top; nothing at the top.
 void ScrollBack(Planx& planx, const ChartKind& kind, int rows) {
-  int& offset = planx.chart.ScrollOffset;
+  int& offset = planx.chart.scroll_offset;
   if (offset == 0) return;
   offset = offset > rows ? offset - rows : 0;
   Redraw(planx, kind, DrawnAfter::kKey);
@@ -194,13 +194,13 @@ bool CommandLetter(Planx& planx, const ChartKind& kind, uint8_t letter) {
 FieldResult WaitForCommand(FieldEntryServices& field_entry, ShellState& shell,
                            const ChartKind& kind, uint8_t* letter) {
   uint8_t field = 0;
-  shell.CurrentFrameKey = kind.frame_key;
+  shell.current_frame_key = kind.frame_key;
   // A changed print file starts the chart again; the job chart with the
   // job it shows, which is the remembered one.
-  shell.RestartKey = kind.frame_key == key::kF7 ? key::kF8 : kind.frame_key;
+  shell.restart_key = kind.frame_key == key::kF7 ? key::kF8 : kind.frame_key;
   FieldResult result = FieldEntry(field_entry, &field, 25, 0, 1);
-  shell.RestartKey = 0;
-  if (!kind.frame_key_kept) shell.CurrentFrameKey = 0;
+  shell.restart_key = 0;
+  if (!kind.frame_key_kept) shell.current_frame_key = 0;
   *letter = result.outcome == EntryOutcome::kCompleted ? field : 0;
   return result;
 }
@@ -211,13 +211,13 @@ void ActOnBackward(Planx& planx, const ChartKind& kind, int code) {
       ScrollBack(planx, kind, 1);
       break;
     case key::kPgUp: {
-      const int rows = 1 + planx.entry.PageUpRepeat;
-      planx.entry.PageUpRepeat = 0;
+      const int rows = 1 + planx.entry.page_up_repeat;
+      planx.entry.page_up_repeat = 0;
       ScrollBack(planx, kind, rows);
       break;
     }
     case key::kHome:
-      planx.chart.ScrollOffset = 0;
+      planx.chart.scroll_offset = 0;
       Redraw(planx, kind, DrawnAfter::kKey);
       break;
     case key::kLeft:
@@ -262,8 +262,8 @@ void RunChart(Planx& planx, const ChartKind& kind) {
 void EnterChart(Planx& planx, const ChartKind& kind) {
   Screen& screen = planx.screen;
   ClearWindow(screen, 0, 0, 23, 79, planx.DataBaseColour());
-  if (!planx.shell.Restarting) planx.chart.ScaleChosen = false;
-  planx.chart.ScrollOffset = 0;
+  if (!planx.shell.restarting) planx.chart.scale_chosen = false;
+  planx.chart.scroll_offset = 0;
   const uint8_t format = planx.FormatColour();
   WriteText(screen, format, planx.status.HeaderLine(), kHeaderLineLength, CellNumber(0, 1));
   WriteText(screen, format, kind.title, 1, 0);
@@ -285,43 +285,43 @@ void RestartAndDraw(Planx& planx, const ChartKind& kind) {
 }
 
 bool ValidateAndDraw(Planx& planx, const ChartKind& kind, DrawnAfter after) {
-  while (!ValidateGraphStart(planx.chart.GraphStart)) {
+  while (!ValidateGraphStart(planx.chart.graph_start)) {
     Write(planx.screen, "INVALID", 3, 13, planx.HelpColour());
     if (EditGraphStart(planx.field_entry, planx.chart)) return false;
     after = DrawnAfter::kKey;
   }
-  planx.chart.ScrollOffset = 0;
+  planx.chart.scroll_offset = 0;
   Redraw(planx, kind, after);
   return true;
 }
 
 void DrawListFromTop(Planx& planx, const ChartKind& kind) {
-  planx.chart.ScrollOffset = 0;
+  planx.chart.scroll_offset = 0;
   const int row = kFirstListRow + kind.draw_fixed_rows(planx, kind, kFirstListRow);
-  planx.output.HeadingRowCount = row;
+  planx.output.heading_row_count = row;
   kind.draw_data_rows(planx, kind, row);
 }
 
 void Redraw(Planx& planx, const ChartKind& kind, DrawnAfter after) {
   if (!kind.time_axis) {
-    kind.draw_data_rows(planx, kind, planx.output.HeadingRowCount);
+    kind.draw_data_rows(planx, kind, planx.output.heading_row_count);
     return;
   }
   ChartState& chart = planx.chart;
-  if (!chart.ScaleChosen) {
-    chart.ScaleIndex = ChooseScale(GraphStartToTime(chart.GraphStart),
-                                   GraphStartToTime(chart.LatestFinish), kind.auto_scale_steps,
+  if (!chart.scale_chosen) {
+    chart.scale_index = ChooseScale(GraphStartToTime(chart.graph_start),
+                                   GraphStartToTime(chart.latest_finish), kind.auto_scale_steps,
                                    kind.auto_scale_later_than);
-    chart.ScaleChosen = true;
+    chart.scale_chosen = true;
   }
   Screen& screen = planx.screen;
   ClearWindow(screen, 3, 0, 23, 79, planx.DataBaseColour());
   WriteText(screen, ColourAfter(planx.status, after),
-            reinterpret_cast<const uint8_t*>(Scale(chart.ScaleIndex).label), 8,
+            reinterpret_cast<const uint8_t*>(Scale(chart.scale_index).label), 8,
             CellNumber(kGraphStartRow, 68));
-  int row = kLabelRowsTop + DrawLabelRows(CanvasOf(planx), planx.config.ScheduleSlip, kind);
+  int row = kLabelRowsTop + DrawLabelRows(CanvasOf(planx), planx.config.schedule_slip, kind);
   row += kind.draw_fixed_rows(planx, kind, row);
-  planx.output.HeadingRowCount = row;
+  planx.output.heading_row_count = row;
   kind.draw_data_rows(planx, kind, row);
 }
 
@@ -331,18 +331,18 @@ void KeyLoop(Planx& planx, const ChartKind& kind) {
   struct StopRowsAhead {
     PageRowsAhead& rows;
     ~StopRowsAhead() { rows.Stop(); }
-  } stop_rows_ahead{planx.chart.RowsAhead};
+  } stop_rows_ahead{planx.chart.rows_ahead};
   // A restart for a changed print file keeps the keys typed meanwhile; each
   // command of the user's own discards those typed ahead of it.
-  bool keep_type_ahead = planx.shell.Restarting;
-  planx.shell.Restarting = false;
+  bool keep_type_ahead = planx.shell.restarting;
+  planx.shell.restarting = false;
   for (;; keep_type_ahead = false) {
     if (!keep_type_ahead) FlushKeyboard(planx);
-    planx.entry.EntryMode = entry_mode::kUpperCase;
+    planx.entry.entry_mode = entry_mode::kUpperCase;
     uint8_t letter = 0;
     for (;;) {
       if (letter != 0 && CommandLetter(planx, kind, letter)) break;
-      if (planx.print.PrintDone) {
+      if (planx.print.print_done) {
         PrintBottomRow(planx);
         Down(planx, kind);
         letter = 0;
@@ -360,12 +360,12 @@ void KeyLoop(Planx& planx, const ChartKind& kind) {
 }
 
 void ReturnToKeptRows(Planx& planx, const ChartKind& kind) {
-  if (!planx.shell.Restarting) return;
+  if (!planx.shell.restarting) return;
   ChartState& chart = planx.chart;
-  while (chart.ScrollOffset < chart.KeptScrollOffset) {
-    const int offset = chart.ScrollOffset;
+  while (chart.scroll_offset < chart.kept_scroll_offset) {
+    const int offset = chart.scroll_offset;
     Down(planx, kind);
-    if (chart.ScrollOffset == offset) break;
+    if (chart.scroll_offset == offset) break;
   }
 }
 
@@ -374,8 +374,8 @@ void Down(Planx& planx, const ChartKind& kind) {
     EndContinuation(planx.chart, planx.print_command);
     return;
   }
-  ++planx.chart.ScrollOffset;
-  ScrollWindowUp(planx.screen, planx.output.HeadingRowCount, 0, kLastDataRow, 79,
+  ++planx.chart.scroll_offset;
+  ScrollWindowUp(planx.screen, planx.output.heading_row_count, 0, kLastDataRow, 79,
                  planx.DataBaseColour());
   kind.draw_next_row(planx, kind, kLastDataRow);
 }
@@ -439,7 +439,7 @@ void CopyDateTimeText(const uint8_t* from, uint8_t* to) {
 // ---- The column rule
 
 ColumnRule RuleOf(const ChartState& chart, const ChartKind& kind) {
-  return ColumnRule{GraphStartToTime(chart.GraphStart), CurrentStep(chart), kind.bar_width};
+  return ColumnRule{GraphStartToTime(chart.graph_start), CurrentStep(chart), kind.bar_width};
 }
 
 CoveredSpan CoveredColumns(const ColumnRule& rule, const ScheduleTime& start,
@@ -535,15 +535,15 @@ int BarColourOverride(const uint8_t* line, uint8_t help_colour) {
 // ---- Drawing a row
 
 ChartCanvas CanvasOf(Planx& planx) {
-  return ChartCanvas{planx.screen, planx.status, planx.config.Plot, planx.chart};
+  return ChartCanvas{planx.screen, planx.status, planx.config.plot, planx.chart};
 }
 
 int DrawSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int row) {
   DrawSeparator(canvas, kind, row, kSeparatorCharacter);
   const ChartState& chart = canvas.chart;
   const CoveredSpan span =
-      CoveredColumns(RuleOf(chart, kind), GraphStartToTime(chart.EarliestStart),
-                     GraphStartToTime(chart.LatestFinish), nullptr);
+      CoveredColumns(RuleOf(chart, kind), GraphStartToTime(chart.earliest_start),
+                     GraphStartToTime(chart.latest_finish), nullptr);
   const PlotCharacters& plot = canvas.plot;
   DrawBar(canvas, kind, row, span.first, span.bar_end, plot.character[kTopLine],
           plot.colour[kTopLine]);

@@ -35,7 +35,7 @@ constexpr int kLastDataRow = 22;
 constexpr uint8_t kSeparatorCharacter = 0xB3;  // "│"
 
 struct ChartKind {
-  int frame_key;      // CurrentFrameKey while the chart waits for a command
+  int frame_key;      // current_frame_key while the chart waits for a command
   const char* title;  // row 1 from column 0, FORMAT colour
   int label_column;   // L: label k stands at columns L + 4k and L + 4k + 1
   int label_count;
@@ -45,13 +45,13 @@ struct ChartKind {
   bool auto_scale_later_than;  // true: "later than" the span end; false: "not before"
 
   // The chart's own beginning: shows what is charted on row 1, scans the
-  // print file (BeginScan first) and sets the span texts and the GraphStart.
+  // print file (BeginScan first) and sets the span texts and the graph_start.
   // RestartAndDraw then shows the result and validates it.
   void (*restart)(Planx&, const ChartKind&);
   // Draws the fixed rows from `first_row` on; returns how many rows it used.
   int (*draw_fixed_rows)(Planx&, const ChartKind&, int first_row);
   // Draws the data rows from `first_row` down to row 22 at most, passing
-  // over the first ScrollOffset items; leaves the reader where the last
+  // over the first scroll_offset items; leaves the reader where the last
   // drawn row ended.
   void (*draw_data_rows)(Planx&, const ChartKind&, int first_row);
   // Down, first half: reads on to the next data row's item; false when there
@@ -68,7 +68,7 @@ struct ChartKind {
   // restart is not a scan and is not validated; Redraw draws the data rows
   // only, over what stands there.
   bool time_axis = true;
-  // True: CurrentFrameKey is frame_key for the whole visit (the notes), not
+  // True: current_frame_key is frame_key for the whole visit (the notes), not
   // only while the key loop waits for a command.
   bool frame_key_kept = false;
 };
@@ -78,45 +78,45 @@ struct ChartKind {
 // Enter, then Restart, then the key loop.
 [[noreturn]] void RunChart(Planx& planx, const ChartKind& kind);
 
-// Enter: clears rows 0 to 23, sets ScrollOffset to 0, marks the scale as
+// Enter: clears rows 0 to 23, sets scroll_offset to 0, marks the scale as
 // not chosen and draws rows 0 to 2 (header line, title and, with a time
 // axis, "GRAPH START: " and "SCALE: ").
 void EnterChart(Planx& planx, const ChartKind& kind);
 
 // kind.restart, ShowScanResult and ValidateAndDraw, repeated for as long as
-// the graph start edit that an invalid GraphStart asks for ends Backward.
+// the graph start edit that an invalid graph_start asks for ends Backward.
 // Without a time axis: kind.restart, then DrawListFromTop.
 void RestartAndDraw(Planx& planx, const ChartKind& kind);
 
-// A list (no time axis) from its first item: ScrollOffset := 0, the fixed
-// rows from row 3, HeadingRowCount, then the data rows.
+// A list (no time axis) from its first item: scroll_offset := 0, the fixed
+// rows from row 3, heading_row_count, then the data rows.
 void DrawListFromTop(Planx& planx, const ChartKind& kind);
 
 // What a drawing follows; it decides the colour of the scale label and of a
 // moved graph start: DATA BASE after a scan, KEYBOARD after a key.
 enum class DrawnAfter { kScan, kKey };
 
-// While the GraphStart is invalid: "INVALID" and the graph start edit. False
+// While the graph_start is invalid: "INVALID" and the graph start edit. False
 // when that edit ended Backward (the caller restarts). Otherwise
-// ScrollOffset := 0, Redraw (after a key when an edit ran), true.
+// scroll_offset := 0, Redraw (after a key when an edit ran), true.
 bool ValidateAndDraw(Planx& planx, const ChartKind& kind, DrawnAfter after);
 
 // Chooses a scale if none is chosen, then draws the scale label, the label
-// rows, the fixed rows and the data rows, and sets HeadingRowCount. Without
-// a time axis only the data rows, below the HeadingRowCount rows.
+// rows, the fixed rows and the data rows, and sets heading_row_count. Without
+// a time axis only the data rows, below the heading_row_count rows.
 void Redraw(Planx& planx, const ChartKind& kind, DrawnAfter after);
 
 // The command loop: scrolling, window moves, scale keys, "H", "G"/"S", the
 // chart's own letters and the print continuation. Ends a restart
-// (Restarting), whose keys typed ahead it keeps.
+// (restarting), whose keys typed ahead it keeps.
 [[noreturn]] void KeyLoop(Planx& planx, const ChartKind& kind);
 
-// After a restart for a changed print file (Restarting): Down until the
-// ScrollOffset is the one kept at the restart or Down finds no further row.
+// After a restart for a changed print file (restarting): Down until the
+// scroll_offset is the one kept at the restart or Down finds no further row.
 // Nothing otherwise. The key loop ends the restart.
 void ReturnToKeptRows(Planx& planx, const ChartKind& kind);
 
-// Moves one data row down: kind.next_row, then ScrollOffset + 1, the rows
+// Moves one data row down: kind.next_row, then scroll_offset + 1, the rows
 // below the heading rows scroll up and kind.draw_next_row fills row 22.
 // Without a further row it ends a print continuation (PrintJobFinished).
 void Down(Planx& planx, const ChartKind& kind);
@@ -125,7 +125,7 @@ void Down(Planx& planx, const ChartKind& kind);
 
 // Puts `places` to use for the print file as `source` finds it now and
 // `key` (KeptPlaces::Use); keeps nothing unless `keep` (the chart state's
-// KeepPlaces). Returns whether they are in use; `*version` (when given)
+// keep_places). Returns whether they are in use; `*version` (when given)
 // receives the file's version.
 bool UseKeptPlaces(DosPrintSource& source, bool keep, KeptPlaces* places, uint64_t key,
                    FileVersion* version = nullptr);
@@ -140,7 +140,7 @@ void BeginScan(Screen& screen, StatusRecord& status);
 void ClockDateTimeText(const ClockState& clock, uint8_t* text14);
 
 // The date and time MM/DD/YY HH:MM at row 1, column 61 (DATE/TIME colour)
-// and the GraphStart at row 2, column 13 (DATA BASE colour).
+// and the graph_start at row 2, column 13 (DATA BASE colour).
 void ShowScanResult(Screen& screen, StatusRecord& status, const ClockState& clock,
                     const ChartState& chart);
 
@@ -151,7 +151,7 @@ void ShowScanResult(Screen& screen, StatusRecord& status, const ClockState& cloc
 int CompareSpanTexts(const uint8_t* a, const uint8_t* b);
 
 // Copies a date-time text of 14 characters (the start at column 0 or the
-// finish at column 15 of an activity line, a span text, the GraphStart)
+// finish at column 15 of an activity line, a span text, the graph_start)
 // with a blank between date and time: column 8 of an activity line holds a
 // marker.
 void CopyDateTimeText(const uint8_t* from, uint8_t* to);
@@ -176,7 +176,7 @@ struct CoveredSpan {
 
 bool SameRule(const ColumnRule& a, const ColumnRule& b);
 
-// The rule for the chart's GraphStart and scale.
+// The rule for the chart's graph_start and scale.
 ColumnRule RuleOf(const ChartState& chart, const ChartKind& kind);
 
 // Which bar columns an activity from `start` to `finish` covers. Columns are
@@ -223,7 +223,7 @@ int BarColourOverride(const uint8_t* line, uint8_t help_colour);
 
 // What a chart row is drawn with: the screen, the colours of the status
 // record (FORMAT for separator and dot grid, DATA BASE for the data), the
-// plot characters and colours, and the chart state whose GraphStart, scale
+// plot characters and colours, and the chart state whose graph_start, scale
 // and span texts the rows follow.
 struct ChartCanvas {
   Screen& screen;
@@ -237,7 +237,7 @@ ChartCanvas CanvasOf(Planx& planx);
 
 // The span line of the summary and the job chart (their fixed row): the
 // separator, and the TOP LINE character over the bar columns that an
-// activity from the EarliestStart to the LatestFinish would cover. Returns 1.
+// activity from the earliest_start to the latest_finish would cover. Returns 1.
 int DrawSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int row);
 
 // The separator `character` at the axis column in the FORMAT colour.

@@ -199,8 +199,8 @@ void NoDraw(Planx&, const ChartKind&, int) {}
 class ChartFrameRedraw : public ::testing::Test {
  protected:
   ChartFrameRedraw() : host(directory_.path() + "/"), planx(host) {
-    std::memcpy(planx.chart.GraphStart, "03/30/87 00:00", 14);
-    std::memcpy(planx.chart.LatestFinish, "05/15/87 00:00", 14);
+    std::memcpy(planx.chart.graph_start, "03/30/87 00:00", 14);
+    std::memcpy(planx.chart.latest_finish, "05/15/87 00:00", 14);
   }
   std::string Text(int row, int column, int length) const {
     std::string text;
@@ -226,13 +226,13 @@ TEST_F(ChartFrameRedraw, ChoosesTheScaleAndDrawsOneLabelRowPerFlag) {
   EXPECT_EQ(Text(5, 23, 57), "DAY    30  03  07  11  15  19  23  27  01  05  09  13  17");
   EXPECT_EQ(Text(6, 0, 1), "F");
   EXPECT_EQ(Text(7, 0, 1), "D");
-  EXPECT_EQ(planx.output.HeadingRowCount, 7);
+  EXPECT_EQ(planx.output.heading_row_count, 7);
 }
 
 TEST_F(ChartFrameRedraw, ScheduleSlipShiftsTheLabelsOnly) {
-  planx.chart.ScaleChosen = true;
-  planx.chart.ScaleIndex = 13;
-  planx.config.ScheduleSlip = TimeStep{24, 0};
+  planx.chart.scale_chosen = true;
+  planx.chart.scale_index = 13;
+  planx.config.schedule_slip = TimeStep{24, 0};
   const ChartKind kind = Kind(30, 13);
   Redraw(planx, kind, DrawnAfter::kScan);
   EXPECT_EQ(Text(5, 23, 57), "DAY    31  04  08  12  16  20  24  28  02  06  10  14  18");
@@ -240,8 +240,8 @@ TEST_F(ChartFrameRedraw, ScheduleSlipShiftsTheLabelsOnly) {
 }
 
 TEST_F(ChartFrameRedraw, LabelsStopAtTheRightEdge) {
-  planx.chart.ScaleChosen = true;
-  planx.chart.ScaleIndex = 13;
+  planx.chart.scale_chosen = true;
+  planx.chart.scale_index = 13;
   Redraw(planx, Kind(18, 16), DrawnAfter::kScan);
   EXPECT_EQ(Text(4, 11, 5), "MONTH");
   EXPECT_EQ(Text(4, 76, 4), "  05");
@@ -250,14 +250,14 @@ TEST_F(ChartFrameRedraw, LabelsStopAtTheRightEdge) {
 }
 
 TEST_F(ChartFrameRedraw, ThreeLabelRowsForEightyMinutes) {
-  planx.chart.ScaleChosen = true;
-  planx.chart.ScaleIndex = 25;  // "80 Mins ": day, hour and minute
+  planx.chart.scale_chosen = true;
+  planx.chart.scale_index = 25;  // "80 Mins ": day, hour and minute
   Redraw(planx, Kind(15, 16), DrawnAfter::kScan);
   EXPECT_EQ(Text(4, 8, 3), "DAY");
   EXPECT_EQ(Text(5, 8, 4), "HOUR");
   EXPECT_EQ(Text(6, 8, 25), "MINUTE 00  20  40  00  20");
   EXPECT_EQ(Text(7, 0, 1), "F");
-  EXPECT_EQ(planx.output.HeadingRowCount, 8);
+  EXPECT_EQ(planx.output.heading_row_count, 8);
 }
 
 }  // namespace

@@ -5,18 +5,18 @@
 namespace planx {
 
 ChartState::ChartState() {
-  std::memcpy(GraphStart, "00/00/00 00:00", 14);
+  std::memcpy(graph_start, "00/00/00 00:00", 14);
   ForgetSpan();
 }
 
 void ChartState::ForgetSpan() {
-  std::memcpy(EarliestStart, "00/00/00 00:00", 14);
-  std::memcpy(LatestFinish, "00/00/00 00:00", 14);
+  std::memcpy(earliest_start, "00/00/00 00:00", 14);
+  std::memcpy(latest_finish, "00/00/00 00:00", 14);
 }
 
 JobState::JobState() {
-  std::memset(JobName, 0, sizeof JobName);
-  std::memset(RememberedJob, 0, sizeof RememberedJob);
+  std::memset(job_name, 0, sizeof job_name);
+  std::memset(remembered_job, 0, sizeof remembered_job);
 }
 
 }  // namespace planx

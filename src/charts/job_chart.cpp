@@ -30,17 +30,17 @@ void ScanJobSpan(PrintFileReader& reader, bool* page_ended, ChartState& chart) {
     } while (NextJobActivity(reader, page_ended));
   }
   if (span.found) {
-    CopyDateTimeText(span.earliest, chart.EarliestStart);
-    CopyDateTimeText(span.latest, chart.LatestFinish);
+    CopyDateTimeText(span.earliest, chart.earliest_start);
+    CopyDateTimeText(span.latest, chart.latest_finish);
   }
-  CopyDateTimeText(chart.EarliestStart, chart.GraphStart);
+  CopyDateTimeText(chart.earliest_start, chart.graph_start);
 }
 
 // The restart of the chart frame: a new name (the chart's N and J, and a
 // graph start edit left backward) and the span of the job found.
 void RestartJob(Planx& planx, const ChartKind&) {
   FindJob(planx, true);
-  ScanJobSpan(planx.reader, &planx.job.JobPageEnded, planx.chart);
+  ScanJobSpan(planx.reader, &planx.job.job_page_ended, planx.chart);
 }
 
 // ---- Activity rows
@@ -71,36 +71,36 @@ void DrawActivityRow(const ChartCanvas& canvas, const ChartKind& kind, int row,
 // An activity row has been taken: the place after it is kept while the
 // page goes on.
 void KeepJobRow(ChartState& chart, const PrintFileReader& reader, bool page_ended) {
-  ++chart.JobRowsTaken;
-  if (!page_ended) chart.JobPlaces.Keep(chart.JobRowsTaken, reader.Place());
+  ++chart.job_rows_taken;
+  if (!page_ended) chart.job_places.Keep(chart.job_rows_taken, reader.Place());
 }
 
-// The activity lines of the job's page after the first ScrollOffset, from
+// The activity lines of the job's page after the first scroll_offset, from
 // `first_row` down to row 22 or the end of the page. The reading goes on
 // from the nearest place kept before that row on the job's page (the page
 // that the reader's mark stands at), else from the page's start.
 void DrawActivityRows(Planx& planx, const ChartKind& kind, int first_row) {
   PrintFileReader& reader = planx.reader;
   ChartState& chart = planx.chart;
-  bool* page_ended = &planx.job.JobPageEnded;
+  bool* page_ended = &planx.job.job_page_ended;
   const ReadMark page = reader.Mark();
-  UseKeptPlaces(planx.print_source, chart.KeepPlaces, &chart.JobPlaces,
+  UseKeptPlaces(planx.print_source, chart.keep_places, &chart.job_places,
                 uint64_t{page.block} << 16 | page.position);
   ReaderPlace place;
-  if (chart.JobPlaces.Nearest(chart.ScrollOffset, &chart.JobRowsTaken, &place)) {
+  if (chart.job_places.Nearest(chart.scroll_offset, &chart.job_rows_taken, &place)) {
     reader.MoveTo(place);
     *page_ended = false;
   } else {
     OpenJobPage(reader, page_ended);
-    chart.JobRowsTaken = 0;
+    chart.job_rows_taken = 0;
   }
-  while (chart.JobRowsTaken < chart.ScrollOffset) {
+  while (chart.job_rows_taken < chart.scroll_offset) {
     if (!NextJobActivity(reader, page_ended)) return;
     KeepJobRow(chart, reader, *page_ended);
   }
   for (int row = first_row; row <= kLastDataRow && NextJobActivity(reader, page_ended); ++row) {
     KeepJobRow(chart, reader, *page_ended);
-    DrawActivityRow(CanvasOf(planx), kind, row, reader.ReportLine(), planx.config.FlagOverdue,
+    DrawActivityRow(CanvasOf(planx), kind, row, reader.ReportLine(), planx.config.flag_overdue,
                     planx.clock.time);
   }
 }
@@ -108,13 +108,13 @@ void DrawActivityRows(Planx& planx, const ChartKind& kind, int first_row) {
 // Down goes on while the last drawing has not reached the end of the page.
 // The next activity line is read only after the rows have scrolled; when
 // the page ends first, row 22 stays empty.
-bool RowsLeft(Planx& planx, const ChartKind&) { return !planx.job.JobPageEnded; }
+bool RowsLeft(Planx& planx, const ChartKind&) { return !planx.job.job_page_ended; }
 
 void DrawNextActivity(Planx& planx, const ChartKind& kind, int row) {
   PrintFileReader& reader = planx.reader;
-  if (!NextJobActivity(reader, &planx.job.JobPageEnded)) return;
-  KeepJobRow(planx.chart, reader, planx.job.JobPageEnded);
-  DrawActivityRow(CanvasOf(planx), kind, row, reader.ReportLine(), planx.config.FlagOverdue,
+  if (!NextJobActivity(reader, &planx.job.job_page_ended)) return;
+  KeepJobRow(planx.chart, reader, planx.job.job_page_ended);
+  DrawActivityRow(CanvasOf(planx), kind, row, reader.ReportLine(), planx.config.flag_overdue,
                   planx.clock.time);
 }
 
@@ -144,15 +144,15 @@ constexpr ChartKind kJobChart = {
     JobLetter,
 };
 
-// The frame with the JobName set by the entry key: the first search comes
+// The frame with the job_name set by the entry key: the first search comes
 // before any name entry.
 [[noreturn]] void RunJobChart(Planx& planx) {
   EnterChart(planx, kJobChart);
   BeginJobSelection(planx.job, planx.entry);
-  WriteText(planx.screen, planx.DataBaseColour(), planx.chart.GraphStart, kGraphStartLength,
+  WriteText(planx.screen, planx.DataBaseColour(), planx.chart.graph_start, kGraphStartLength,
             CellNumber(2, 13));
   FindJob(planx, false);
-  ScanJobSpan(planx.reader, &planx.job.JobPageEnded, planx.chart);
+  ScanJobSpan(planx.reader, &planx.job.job_page_ended, planx.chart);
   ShowScanResult(planx.screen, planx.status, planx.clock, planx.chart);
   if (!ValidateAndDraw(planx, kJobChart, DrawnAfter::kScan)) RestartAndDraw(planx, kJobChart);
   ReturnToKeptRows(planx, kJobChart);
@@ -162,12 +162,12 @@ constexpr ChartKind kJobChart = {
 }  // namespace
 
 void SelectJobChart(Planx& planx) {
-  planx.job.JobName[0] = 0;
+  planx.job.job_name[0] = 0;
   RunJobChart(planx);
 }
 
 void ReselectJobChart(Planx& planx) {
-  std::memcpy(planx.job.JobName, planx.job.RememberedJob, sizeof planx.job.JobName);
+  std::memcpy(planx.job.job_name, planx.job.remembered_job, sizeof planx.job.job_name);
   RunJobChart(planx);
 }
 

@@ -45,14 +45,14 @@ int DrawNotesHeading(Planx& planx, const ChartKind&, int row) {
   return 1;
 }
 
-// Lists the job's page from the line after the first ScrollOffset listed
+// Lists the job's page from the line after the first scroll_offset listed
 // lines, from `first_row` down to row 22 or the end of the page.
 void ListNotes(Planx& planx, const ChartKind&, int first_row) {
   PrintFileReader& reader = planx.reader;
-  bool* page_ended = &planx.job.JobPageEnded;
-  const bool note_all = planx.config.NoteAll;
+  bool* page_ended = &planx.job.job_page_ended;
+  const bool note_all = planx.config.note_all;
   OpenJobPage(reader, page_ended);
-  for (int skipped = 0; skipped < planx.chart.ScrollOffset; ++skipped) {
+  for (int skipped = 0; skipped < planx.chart.scroll_offset; ++skipped) {
     if (!NextListedLine(reader, page_ended, note_all)) return;
   }
   for (int row = first_row; row <= kLastDataRow && NextListedLine(reader, page_ended, note_all);
@@ -61,11 +61,11 @@ void ListNotes(Planx& planx, const ChartKind&, int first_row) {
 }
 
 // Down goes on while the last listing has not reached the end of the page.
-bool NotesLeft(Planx& planx, const ChartKind&) { return !planx.job.JobPageEnded; }
+bool NotesLeft(Planx& planx, const ChartKind&) { return !planx.job.job_page_ended; }
 
 void ListNextNote(Planx& planx, const ChartKind&, int row) {
   PrintFileReader& reader = planx.reader;
-  if (NextListedLine(reader, &planx.job.JobPageEnded, planx.config.NoteAll))
+  if (NextListedLine(reader, &planx.job.job_page_ended, planx.config.note_all))
     WriteListedLine(planx.screen, planx.status, reader.ReportLine(), row);
 }
 
@@ -95,8 +95,8 @@ constexpr ChartKind kNotes = NotesKind();
 }  // namespace
 
 void JobNotes(Planx& planx) {
-  planx.shell.CurrentFrameKey = kNotes.frame_key;
-  std::memcpy(planx.job.JobName, planx.job.RememberedJob, sizeof planx.job.JobName);
+  planx.shell.current_frame_key = kNotes.frame_key;
+  std::memcpy(planx.job.job_name, planx.job.remembered_job, sizeof planx.job.job_name);
   EnterChart(planx, kNotes);
   BeginJobSelection(planx.job, planx.entry);
   FindJob(planx, false);

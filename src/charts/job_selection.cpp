@@ -39,33 +39,33 @@ constexpr char kMoreNamesPrompt[] = "\x11\xC4\xD9 FOR MORE";
 // Lists `heading` if the list page being filled is the one requested, and
 // moves the list position on in any case.
 void ListHeading(Screen& screen, StatusRecord& status, JobState& job, const uint8_t* heading) {
-  if (job.ListPagesFilled == job.ListPageRequested - 1) {
-    WriteText(screen, status.DataBaseColour(), heading, kNameLength, job.ListCell);
+  if (job.list_pages_filled == job.list_page_requested - 1) {
+    WriteText(screen, status.DataBaseColour(), heading, kNameLength, job.list_cell);
   }
-  job.ListCell += kListStep;
-  if (job.ListCell >= kListEnd) {
-    job.MoreNames = true;
-    job.ListCell = kListStart;
-    ++job.ListPagesFilled;
+  job.list_cell += kListStep;
+  if (job.list_cell >= kListEnd) {
+    job.more_names = true;
+    job.list_cell = kListStart;
+    ++job.list_pages_filled;
   }
 }
 
-// The first ComparePrefix characters of the name against the heading. A
+// The first compare_prefix characters of the name against the heading. A
 // name whose first character is the zero byte, or a prefix of 0, matches
 // nothing.
 bool Matches(const JobState& job, const uint8_t* heading) {
-  if (job.JobName[0] == 0 || job.ComparePrefix < 1) return false;
-  for (int i = 0; i < job.ComparePrefix; ++i) {
-    if ((job.JobName[i] & ~kCaseBit) != (heading[i] & ~kCaseBit)) return false;
+  if (job.job_name[0] == 0 || job.compare_prefix < 1) return false;
+  for (int i = 0; i < job.compare_prefix; ++i) {
+    if ((job.job_name[i] & ~kCaseBit) != (heading[i] & ~kCaseBit)) return false;
   }
   return true;
 }
 
 void ShowFound(Screen& screen, StatusRecord& status, JobState& job, const uint8_t* heading) {
-  std::memcpy(job.JobName, heading, kNameLength);
-  std::memcpy(job.RememberedJob, heading, kNameLength);
+  std::memcpy(job.job_name, heading, kNameLength);
+  std::memcpy(job.remembered_job, heading, kNameLength);
   const uint8_t colour = status.DataBaseColour();
-  WriteText(screen, colour, job.JobName, kNameLength, CellNumber(kNameRow, kNameColumn));
+  WriteText(screen, colour, job.job_name, kNameLength, CellNumber(kNameRow, kNameColumn));
   ClearWindow(screen, 1, 49, 1, 79, colour);
   ClearWindow(screen, 3, 0, 23, 79, colour);
 }
@@ -74,9 +74,9 @@ void ShowFound(Screen& screen, StatusRecord& status, JobState& job, const uint8_
 // one shown was filled completely, and the prompt says so when a list page
 // was full.
 void ShowNotFound(Screen& screen, StatusRecord& status, JobState& job) {
-  if (job.ListPageRequested <= job.ListPagesFilled) {
-    ++job.ListPageRequested;
-    if (job.MoreNames) WriteText(screen, status.HelpColour(), kMoreNamesPrompt, 3, 65);
+  if (job.list_page_requested <= job.list_pages_filled) {
+    ++job.list_page_requested;
+    if (job.more_names) WriteText(screen, status.HelpColour(), kMoreNamesPrompt, 3, 65);
   }
   WriteText(screen, status.HelpColour(), "ENTER A NAME", kNameRow, 65);
 }
@@ -96,8 +96,8 @@ KeptJobSearch SearchKey(const JobState& job, const FileVersion& version, uint64_
   key.valid = true;
   key.version = version;
   key.rest_start = rest_start;
-  key.compare_prefix = job.ComparePrefix;
-  for (int i = 0; i < job.ComparePrefix; ++i) key.name[i] = job.JobName[i] & ~kCaseBit;
+  key.compare_prefix = job.compare_prefix;
+  for (int i = 0; i < job.compare_prefix; ++i) key.name[i] = job.job_name[i] & ~kCaseBit;
   return key;
 }
 
@@ -120,14 +120,14 @@ uint64_t FindMatchingPage(PrintFileReader& reader, DosPrintSource& source, JobSt
   const auto matches = [&job](const uint8_t* heading) { return Matches(job, heading); };
 
   const KeptJobSearch key = SearchKey(job, version, starts.size() > 1 ? starts[1] : 0);
-  if (settled && starts.size() > 1 && SameSearch(job.KeptSearch, key)) {
+  if (settled && starts.size() > 1 && SameSearch(job.kept_search, key)) {
     const HeadingFound first = FindHeading(reader, source, {from}, starts[1], matches);
-    return first.at != 0 ? first.at : job.KeptSearch.found_at;
+    return first.at != 0 ? first.at : job.kept_search.found_at;
   }
   const HeadingFound found = FindHeading(reader, source, starts, kToTheEnd, matches);
   if (settled && found.in_pieces) {
-    job.KeptSearch = key;
-    job.KeptSearch.found_at = found.after_first;
+    job.kept_search = key;
+    job.kept_search.found_at = found.after_first;
   }
   return found.at;
 }
@@ -139,7 +139,7 @@ uint64_t FindMatchingPage(PrintFileReader& reader, DosPrintSource& source, JobSt
 // it is when the end of the file cannot be read.
 void GoPastTheList(PrintFileReader& reader, DosPrintSource& source, JobState& job) {
   const uint64_t from = reader.Place().offset;
-  const bool can_match = job.JobName[0] != 0 && job.ComparePrefix >= 1;
+  const bool can_match = job.job_name[0] != 0 && job.compare_prefix >= 1;
   uint64_t target = can_match ? FindMatchingPage(reader, source, job) : 0;
   if (target == 0) {
     // Only the size is wanted, settled or not; one the host cannot tell
@@ -155,10 +155,10 @@ void GoPastTheList(PrintFileReader& reader, DosPrintSource& source, JobState& jo
 // one matches the name. True when one did.
 bool Search(Screen& screen, StatusRecord& status, PrintFileReader& reader, DosPrintSource& source,
             JobState& job) {
-  job.ListCell = kListStart;
+  job.list_cell = kListStart;
   BeginScan(screen, status);
-  job.MoreNames = false;
-  job.ListPagesFilled = 0;
+  job.more_names = false;
+  job.list_pages_filled = 0;
   reader.Rewind();
   bool past_the_list = false;
   for (;;) {
@@ -173,7 +173,7 @@ bool Search(Screen& screen, StatusRecord& status, PrintFileReader& reader, DosPr
       ShowNotFound(screen, status, job);
       return false;
     }
-    if (!past_the_list && job.ListPagesFilled >= job.ListPageRequested) {
+    if (!past_the_list && job.list_pages_filled >= job.list_page_requested) {
       past_the_list = true;
       GoPastTheList(reader, source, job);
     }
@@ -201,22 +201,22 @@ void EnterJobName(FieldEntryServices& field_entry, ShellState& shell, PrintComma
                   JobState& job) {
   FieldEntryState& entry = field_entry.state;
   for (;;) {
-    entry.EntryMode = entry_mode::kPlain | entry_mode::kBracketed;
+    entry.entry_mode = entry_mode::kPlain | entry_mode::kBracketed;
     // A changed print file asks again, with the list of its pages.
-    shell.RestartKey = shell.CurrentFrameKey == key::kF9 ? key::kF9 : key::kF7;
+    shell.restart_key = shell.current_frame_key == key::kF9 ? key::kF9 : key::kF7;
     const FieldResult result =
-        FieldEntry(field_entry, job.JobName, kNameRow, kNameColumn, kNameLength);
-    shell.RestartKey = 0;
-    entry.PageDownRepeat = 0;
-    if (print_command.state.PrintDone) {
+        FieldEntry(field_entry, job.job_name, kNameRow, kNameColumn, kNameLength);
+    shell.restart_key = 0;
+    entry.page_down_repeat = 0;
+    if (print_command.state.print_done) {
       // F2 (in the notes frame) printed the screen; the name list has no
       // rows to continue with, and the name is asked for again.
       PrintJobFinished(print_command);
-      entry.StartOffset = result.offset;
+      entry.start_offset = result.offset;
       continue;
     }
     if (SearchWanted(result)) {
-      job.ComparePrefix = result.offset;
+      job.compare_prefix = result.offset;
       return;
     }
   }
@@ -268,10 +268,10 @@ HeadingFound FindHeading(PrintFileReader& reader, SharedPrintFile& file,
 }
 
 void BeginJobSelection(JobState& job, FieldEntryState& entry) {
-  job.ListPageRequested = 1;
-  job.MoreNames = false;
-  entry.StartOffset = 0;
-  job.ComparePrefix = kNameLength;
+  job.list_page_requested = 1;
+  job.more_names = false;
+  entry.start_offset = 0;
+  job.compare_prefix = kNameLength;
 }
 
 void FindJob(Planx& planx, bool ask_first) {

@@ -67,7 +67,7 @@ void BeginJobSelection(JobState& job, FieldEntryState& entry);
 // Finds the job: searches (after a name entry first when `ask_first`), and
 // after every search that finds nothing shows the name list with
 // "ENTER A NAME" and asks for a name again. On return the job's heading is
-// the JobName and the RememberedJob, it is shown at row 1 column 13, row 1
+// the job_name and the remembered_job, it is shown at row 1 column 13, row 1
 // from column 49 and rows 3 to 23 are clear, and the reader's mark is the
 // start of the job's page.
 void FindJob(Planx& planx, bool ask_first);

@@ -13,7 +13,7 @@ namespace {
 // Every counting activity becomes a record of the page's IntervalTable; the
 // sweep over the table gives the row.
 void LevelRow(Planx& planx, const ChartKind& kind, int heading_end, CellValues* values) {
-  IntervalTable& table = planx.chart.Intervals;
+  IntervalTable& table = planx.chart.intervals;
   table.records.clear();
   ForEachAllocation(planx.reader, heading_end, [&table](const uint8_t* line, uint32_t amount) {
     table.records.push_back(IntervalRecord{ActivityStart(line), ActivityFinish(line), amount});

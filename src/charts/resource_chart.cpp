@@ -27,11 +27,11 @@ constexpr uint8_t kBeforeEveryYear = 0x00;
 
 // False when no resource page holds an activity line.
 bool ScanResourceSpan(PrintFileReader& reader, DosPrintSource& source, ChartState& chart) {
-  chart.EarliestStart[date_time::kYear] = kAfterEveryYear;
-  chart.LatestFinish[date_time::kYear] = kBeforeEveryYear;
-  SpanScanResult* kept = &chart.SpanScans[static_cast<int>(SpanScan::kResourcePages)];
+  chart.earliest_start[date_time::kYear] = kAfterEveryYear;
+  chart.latest_finish[date_time::kYear] = kBeforeEveryYear;
+  SpanScanResult* kept = &chart.span_scans[static_cast<int>(SpanScan::kResourcePages)];
   const Span span = ScanPrintFile(reader, source, kept, SpanScan::kResourcePages);
-  ApplySpan(span, true, chart.EarliestStart, chart.LatestFinish);
+  ApplySpan(span, true, chart.earliest_start, chart.latest_finish);
   return span.found;
 }
 
@@ -63,33 +63,33 @@ void WriteTextRow(const ChartCanvas& canvas, int row, const uint8_t* heading) {
             CellNumber(row, kFirstCellColumn));
 }
 
-// The reader stands after a page that has put the RunningTotals to 0: the
+// The reader stands after a page that has put the running_totals to 0: the
 // place is kept with the rows read up to it.
 void KeepTotalsStart(ChartState& chart, const PrintFileReader& reader) {
-  chart.ResourcePlaces.Keep(chart.ResourceRowsRead, reader.Place());
+  chart.resource_places.Keep(chart.resource_rows_read, reader.Place());
 }
 
 // Reads pages from where the reader stands until a row page has been
-// written on row 22 or the file ends (ResourceFileEnded). Clear pages and
+// written on row 22 or the file ends (resource_file_ended). Clear pages and
 // pages of other kinds give no row; row pages passed over still add to the
-// RunningTotals. Counts the row pages read in ResourceRowsRead. The reader
+// running_totals. Counts the row pages read in resource_rows_read. The reader
 // is left after the form feed of the last page.
 void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues row_values) {
   PrintFileReader& reader = planx.reader;
   ChartState& chart = planx.chart;
   const ChartCanvas canvas = CanvasOf(planx);
-  chart.ResourceFileEnded = false;
+  chart.resource_file_ended = false;
   for (;;) {
     const int heading_end = reader.ReadLine();
     if (heading_end == 0) break;
     const ResourcePage page = ResourcePageOf(reader.ReportLine());
-    if (page == ResourcePage::kClear) chart.RunningTotals.fill(0);
+    if (page == ResourcePage::kClear) chart.running_totals.fill(0);
     if (page == ResourcePage::kNone || page == ResourcePage::kClear) {
       if (!reader.SkipPage()) break;
       if (page == ResourcePage::kClear) KeepTotalsStart(chart, reader);
       continue;
     }
-    ++chart.ResourceRowsRead;
+    ++chart.resource_rows_read;
 
     const bool shown = loop.to_pass_over == 0;
     if (shown) {
@@ -102,17 +102,17 @@ void RunPageLoop(Planx& planx, const ChartKind& kind, PageLoop loop, RowValues r
     CellValues values{};
     if (page == ResourcePage::kResource) {
       row_values(planx, kind, heading_end, &values);
-      for (int k = 0; k < kCellCount; ++k) chart.RunningTotals[k] += values[k];
+      for (int k = 0; k < kCellCount; ++k) chart.running_totals[k] += values[k];
     } else if (page != ResourcePage::kText) {
-      values = chart.RunningTotals;
-      if (page == ResourcePage::kTotal) chart.RunningTotals.fill(0);
+      values = chart.running_totals;
+      if (page == ResourcePage::kTotal) chart.running_totals.fill(0);
     }
     if (shown && page != ResourcePage::kText) WriteCells(canvas, loop.row, values);
     if (!reader.SkipPage()) break;
     if (page == ResourcePage::kTotal) KeepTotalsStart(chart, reader);
     if (shown && loop.row == kLastDataRow) return;
   }
-  chart.ResourceFileEnded = true;
+  chart.resource_file_ended = true;
 }
 
 }  // namespace
@@ -158,25 +158,25 @@ void RestartResourceChart(Planx& planx, const ChartKind& kind) {
             CellNumber(1, static_cast<int>(std::strlen(kind.title))));
   BeginScan(planx.screen, planx.status);
   ChartState& chart = planx.chart;
-  chart.ResourceSpanEmpty = !ScanResourceSpan(planx.reader, planx.print_source, chart);
-  if (chart.ResourceSpanEmpty) {
+  chart.resource_span_empty = !ScanResourceSpan(planx.reader, planx.print_source, chart);
+  if (chart.resource_span_empty) {
     // Nothing to chart: the window starts at the present, and the span end
     // that the automatic scale must reach is that same moment, so that the
     // scale is the finest. The earliest start keeps its marker.
-    ClockDateTimeText(planx.clock, chart.GraphStart);
-    CopyDateTimeText(chart.GraphStart, chart.LatestFinish);
+    ClockDateTimeText(planx.clock, chart.graph_start);
+    CopyDateTimeText(chart.graph_start, chart.latest_finish);
   } else {
-    CopyDateTimeText(chart.EarliestStart, chart.GraphStart);
+    CopyDateTimeText(chart.earliest_start, chart.graph_start);
   }
 }
 
 int DrawResourceSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int row) {
   DrawSeparator(canvas, kind, row, kSeparatorCharacter);
   const ChartState& chart = canvas.chart;
-  if (chart.ResourceSpanEmpty) return 1;
+  if (chart.resource_span_empty) return 1;
   const ColumnRule rule = RuleOf(chart, kind);
-  const ScheduleTime earliest = GraphStartToTime(chart.EarliestStart);
-  const ScheduleTime latest = GraphStartToTime(chart.LatestFinish);
+  const ScheduleTime earliest = GraphStartToTime(chart.earliest_start);
+  const ScheduleTime latest = GraphStartToTime(chart.latest_finish);
   ScheduleTime time = rule.graph_start;
   for (int i = 0; i < 3; ++i) SubtractStep(&time, rule.step);
   if (time > latest) return 1;
@@ -196,24 +196,24 @@ int DrawResourceSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int r
   return 1;
 }
 
-// The page loop starts at the nearest place kept before the ScrollOffset's
-// row, where the RunningTotals are 0 as at the start of the file.
+// The page loop starts at the nearest place kept before the scroll_offset's
+// row, where the running_totals are 0 as at the start of the file.
 void DrawResourceRows(Planx& planx, const ChartKind& kind, int first_row, RowValues row_values) {
   ChartState& chart = planx.chart;
-  chart.RunningTotals.fill(0);
-  UseKeptPlaces(planx.print_source, chart.KeepPlaces, &chart.ResourcePlaces, 0);
+  chart.running_totals.fill(0);
+  UseKeptPlaces(planx.print_source, chart.keep_places, &chart.resource_places, 0);
   ReaderPlace place;
-  if (chart.ResourcePlaces.Nearest(chart.ScrollOffset, &chart.ResourceRowsRead, &place)) {
+  if (chart.resource_places.Nearest(chart.scroll_offset, &chart.resource_rows_read, &place)) {
     planx.reader.MoveTo(place);
   } else {
     planx.reader.Rewind();
-    chart.ResourceRowsRead = 0;
+    chart.resource_rows_read = 0;
   }
-  RunPageLoop(planx, kind, PageLoop{first_row - 1, chart.ScrollOffset - chart.ResourceRowsRead},
+  RunPageLoop(planx, kind, PageLoop{first_row - 1, chart.scroll_offset - chart.resource_rows_read},
               row_values);
 }
 
-bool NextResourceRow(Planx& planx, const ChartKind&) { return !planx.chart.ResourceFileEnded; }
+bool NextResourceRow(Planx& planx, const ChartKind&) { return !planx.chart.resource_file_ended; }
 
 void DrawNextResourceRow(Planx& planx, const ChartKind& kind, int row, RowValues row_values) {
   RunPageLoop(planx, kind, PageLoop{row - 1, 0}, row_values);

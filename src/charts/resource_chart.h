@@ -42,27 +42,27 @@ int CellOf(const CellBoundaries& cells, const ScheduleTime& time);
 
 // A resource page's row: reads the page's lines after the heading
 // (`heading_end` is what its ReadLine returned; see ForEachActivityLine) and
-// fills `values`. The page loop adds them to the RunningTotals.
+// fills `values`. The page loop adds them to the running_totals.
 using RowValues = void (*)(Planx& planx, const ChartKind& kind, int heading_end,
                            CellValues* values);
 
 // Restart: shows the ProjectName after the title (at the title's length),
 // then scans the resource pages for the earliest start and the latest
-// finish; the GraphStart becomes the earliest start. When no resource page
-// holds an activity line the span is empty: the GraphStart and the latest
+// finish; the graph_start becomes the earliest start. When no resource page
+// holds an activity line the span is empty: the graph_start and the latest
 // finish become the clock's date and time (the automatic scale is then the
 // finest), and no span line is drawn.
 void RestartResourceChart(Planx& planx, const ChartKind& kind);
 
 // The span line of the resource charts: the separator, and the TOP LINE
-// character over the screen columns 16 + c, standing for GraphStart +
+// character over the screen columns 16 + c, standing for graph_start +
 // (c - 3) steps, from the first that is not before the earliest start to
 // the first that is not before the latest finish; only the separator for
 // an empty span. Returns 1 (one row).
 int DrawResourceSpanLine(const ChartCanvas& canvas, const ChartKind& kind, int row);
 
-// Redraw's data rows: resets the RunningTotals, rewinds, and runs the page
-// loop from `first_row`, passing over the first ScrollOffset row pages.
+// Redraw's data rows: resets the running_totals, rewinds, and runs the page
+// loop from `first_row`, passing over the first scroll_offset row pages.
 void DrawResourceRows(Planx& planx, const ChartKind& kind, int first_row, RowValues row_values);
 
 // Down: false when the last page loop met the end of the file.

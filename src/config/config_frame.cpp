@@ -63,7 +63,7 @@ struct PrintTexts {
 // Keys K and R are offered only while no replay runs and the start part of a
 // command file is not cut short.
 bool CommandFileOffered(const CommandFileState& command) {
-  return !command.ReplayActive && command.ExitArmed;
+  return !command.replay_active && command.exit_armed;
 }
 
 void Write(Screen& screen, uint8_t attribute, const char* text, int row, int column) {
@@ -82,8 +82,8 @@ void Message(Screen& screen, StatusRecord& status, const char* text, int row, in
 
 // P0 to P2 for a printer port, DA to DD for a disk drive.
 void BuildUnitText(const OutputState& output, uint8_t* text) {
-  text[0] = output.UnitLetter;
-  text[1] = static_cast<uint8_t>((output.UnitLetter == 'D' ? 0x40 : 0x30) | output.UnitNumber);
+  text[0] = output.unit_letter;
+  text[1] = static_cast<uint8_t>((output.unit_letter == 'D' ? 0x40 : 0x30) | output.unit_number);
 }
 
 void Draw(Planx& planx, const PrintTexts& texts) {
@@ -93,9 +93,9 @@ void Draw(Planx& planx, const PrintTexts& texts) {
   const uint8_t data_base = planx.DataBaseColour();
   const uint8_t format = planx.FormatColour();
 
-  planx.shell.CurrentFrameKey = key::kF10;
+  planx.shell.current_frame_key = key::kF10;
   ClearWindow(screen, 0, 0, 23, 79, data_base);
-  config.HelpItem = ' ';
+  config.help_item = ' ';
 
   Write(screen, format, status.HeaderLine(), kHeaderLineLength, 0, 1);
   for (const FixedText& caption : kCaptions)
@@ -105,30 +105,30 @@ void Draw(Planx& planx, const PrintTexts& texts) {
       Write(screen, format, caption.text, caption.row, caption.column);
   }
   for (int i = 0; i < kPlotCount; ++i)
-    Write(screen, config.Plot.colour[i], config.PlotLines[i], kPlotLineLength, kFirstPlotRow + i,
+    Write(screen, config.plot.colour[i], config.plot_lines[i], kPlotLineLength, kFirstPlotRow + i,
           kPlotLineColumn);
   for (int i = 0; i < kColourCount; ++i)
-    Write(screen, ColourOf(status, static_cast<ColourIndex>(i)), config.ColourTexts[i],
+    Write(screen, ColourOf(status, static_cast<ColourIndex>(i)), config.colour_texts[i],
           kColourTextLength, kFirstColourRow + i, kColourTextColumn);
-  Write(screen, status.DateTimeColour(), config.SlipText, 7, 3, 68);
+  Write(screen, status.DateTimeColour(), config.slip_text, 7, 3, 68);
 
   Write(screen, data_base, texts.unit, 2, 19, 20);
   Write(screen, data_base, texts.lines, 2, 20, 20);
-  Write(screen, data_base, &config.SelectionLetter, 1, 22, 17);
-  if (config.FlagOverdue) Write(screen, data_base, "=>", 4, 62);
-  if (config.NoteAll) Write(screen, data_base, "=>", 5, 62);
-  if (planx.command.Recording) Write(screen, data_base, "=>", 18, 40);
-  if (config.SelectionLetter == 'E') Write(screen, data_base, "=>", 17, 0);
+  Write(screen, data_base, &config.selection_letter, 1, 22, 17);
+  if (config.flag_overdue) Write(screen, data_base, "=>", 4, 62);
+  if (config.note_all) Write(screen, data_base, "=>", 5, 62);
+  if (planx.command.recording) Write(screen, data_base, "=>", 18, 40);
+  if (config.selection_letter == 'E') Write(screen, data_base, "=>", 17, 0);
 }
 
 // The selection field, until a letter completes it (Enter, cursor up or
 // down ask again; Tab or cursor right take the letter already there).
 uint8_t Select(FieldEntryServices& field_entry, ConfigState& config) {
   for (;;) {
-    field_entry.state.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
-    field_entry.state.StartOffset = 0;
-    FieldResult result = FieldEntry(field_entry, &config.SelectionLetter, 22, 17, 1);
-    if (result.outcome == EntryOutcome::kCompleted) return config.SelectionLetter;
+    field_entry.state.entry_mode = entry_mode::kUpperCase | entry_mode::kBracketed;
+    field_entry.state.start_offset = 0;
+    FieldResult result = FieldEntry(field_entry, &config.selection_letter, 22, 17, 1);
+    if (result.outcome == EntryOutcome::kCompleted) return config.selection_letter;
   }
 }
 
@@ -172,13 +172,13 @@ bool PlotMove(const FieldResult& result, int* row, bool* on_colour) {
 
 void PlotItem(FieldEntryServices& field_entry, ConfigState& config) {
   Message(field_entry.screen, field_entry.status, "=>", 2, 0);
-  field_entry.state.StartOffset = 0;
+  field_entry.state.start_offset = 0;
   int row = 0;
   bool on_colour = false;
   FieldResult result;
   do {
-    field_entry.state.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
-    uint8_t* line = config.PlotLines[row];
+    field_entry.state.entry_mode = entry_mode::kNumeric | entry_mode::kBracketed;
+    uint8_t* line = config.plot_lines[row];
     if (on_colour)
       result = FieldEntry(field_entry, line + kPlotColourOffset, kFirstPlotRow + row,
                           kPlotColourColumn, 2);
@@ -190,11 +190,11 @@ void PlotItem(FieldEntryServices& field_entry, ConfigState& config) {
 
 void ColourItem(FieldEntryServices& field_entry, ConfigState& config) {
   Message(field_entry.screen, field_entry.status, "=>", 2, 40);
-  field_entry.state.StartOffset = 0;
+  field_entry.state.start_offset = 0;
   int field = 0;
   for (;;) {
-    field_entry.state.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
-    FieldResult result = FieldEntry(field_entry, config.ColourTexts[field] + kColourDigitsOffset,
+    field_entry.state.entry_mode = entry_mode::kUpperCase | entry_mode::kBracketed;
+    FieldResult result = FieldEntry(field_entry, config.colour_texts[field] + kColourDigitsOffset,
                                     kFirstColourRow + field, kColourDigitsColumn, 2);
     if (result.outcome == EntryOutcome::kBackward) {
       if (field > 0) --field;
@@ -208,15 +208,15 @@ void ColourItem(FieldEntryServices& field_entry, ConfigState& config) {
 
 void SlipItem(FieldEntryServices& field_entry, ConfigState& config) {
   Message(field_entry.screen, field_entry.status, "=>", 2, 62);
-  field_entry.state.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
-  field_entry.state.StartOffset = 0;
-  FieldEntry(field_entry, config.SlipText, 3, 68, 7);
+  field_entry.state.entry_mode = entry_mode::kNumeric | entry_mode::kBracketed;
+  field_entry.state.start_offset = 0;
+  FieldEntry(field_entry, config.slip_text, 3, 68, 7);
 }
 
 void HeaderItem(FieldEntryServices& field_entry) {
   Message(field_entry.screen, field_entry.status, "=>", 18, 0);
-  field_entry.state.EntryMode = entry_mode::kRaw | entry_mode::kBracketed;
-  field_entry.state.StartOffset = 0;
+  field_entry.state.entry_mode = entry_mode::kRaw | entry_mode::kBracketed;
+  field_entry.state.start_offset = 0;
   FieldEntry(field_entry, field_entry.status.HeaderLine(), 0, 1, kHeaderLineLength);
 }
 
@@ -229,13 +229,13 @@ enum class ItemEnd { kRedraw, kKeepMessage };
 // stays on the screen.
 ItemEnd SendPrinterCommand(OutputUnit& unit, const uint8_t* bytes, int count) {
   const OutputState& output = unit.state;
-  const bool aborted_before = output.PrintAborted;
+  const bool aborted_before = output.print_aborted;
   bool failed = false;
   if (count == 1) {
-    failed = SendByte(unit, bytes[0]).failed;  // whatever PrintAborted says
+    failed = SendByte(unit, bytes[0]).failed;  // whatever print_aborted says
   } else {
     SendBytes(unit, bytes, count);
-    failed = output.PrintAborted && !aborted_before;
+    failed = output.print_aborted && !aborted_before;
   }
   const bool job_failed = EndPrintJob(unit);
   return job_failed || failed ? ItemEnd::kKeepMessage : ItemEnd::kRedraw;
@@ -243,10 +243,10 @@ ItemEnd SendPrinterCommand(OutputUnit& unit, const uint8_t* bytes, int count) {
 
 ItemEnd LinesItem(FieldEntryServices& field_entry, OutputUnit& unit, PrintTexts* texts) {
   Message(field_entry.screen, field_entry.status, "=>", 20, 0);
-  field_entry.state.StartOffset = 0;
+  field_entry.state.start_offset = 0;
   OutputState& output = unit.state;
   for (;;) {
-    field_entry.state.EntryMode = entry_mode::kNumeric | entry_mode::kBracketed;
+    field_entry.state.entry_mode = entry_mode::kNumeric | entry_mode::kBracketed;
     FieldEntry(field_entry, texts->lines, 20, 20, 2);
     int value = TwoDigitValue(texts->lines);
     if (value == 0) {
@@ -255,7 +255,7 @@ ItemEnd LinesItem(FieldEntryServices& field_entry, OutputUnit& unit, PrintTexts*
     }
     if (value >= 16) {
       output.LinesPerPage() = static_cast<uint8_t>(value);
-      return SendPrinterCommand(unit, output.PageLengthCommand, 4);
+      return SendPrinterCommand(unit, output.page_length_command, 4);
     }
     Message(field_entry.screen, field_entry.status, "Must be 16 to 99", 20, 23);
     Beep(field_entry);
@@ -271,9 +271,9 @@ bool ValidUnit(const uint8_t* unit) {
 void OutputItem(FieldEntryServices& field_entry, Dos& dos, OutputState& output, DosFile& printer,
                 PrintTexts* texts) {
   Message(field_entry.screen, field_entry.status, "=>", 19, 0);
-  field_entry.state.StartOffset = 0;
+  field_entry.state.start_offset = 0;
   for (;;) {
-    field_entry.state.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
+    field_entry.state.entry_mode = entry_mode::kUpperCase | entry_mode::kBracketed;
     FieldEntry(field_entry, texts->unit, 19, 20, 2);
     if (!ValidUnit(texts->unit)) {
       Message(field_entry.screen, field_entry.status, "Must be P0 to P2", 19, 23);
@@ -285,17 +285,17 @@ void OutputItem(FieldEntryServices& field_entry, Dos& dos, OutputState& output, 
     // is accepted: a field left with a function key keeps the unit working.
     // A close fails only when the program is to end, which the next key
     // wait carries out.
-    if (output.UnitLetter == 'D') (void)dos.Close(&printer);
-    output.UnitLetter = texts->unit[0];
-    output.UnitNumber = texts->unit[1] & 0x0F;
-    if (output.UnitLetter == 'P') return;
-    printer.drive = output.UnitNumber;  // 1 to 4, drives A to D
+    if (output.unit_letter == 'D') (void)dos.Close(&printer);
+    output.unit_letter = texts->unit[0];
+    output.unit_number = texts->unit[1] & 0x0F;
+    if (output.unit_letter == 'P') return;
+    printer.drive = output.unit_number;  // 1 to 4, drives A to D
     if (dos.Create(&printer) == DosResult::kOk) return;
     // The typed text stays in the field, so that the drive letter can be
     // corrected; the unit meanwhile is printer port 1.
     Message(field_entry.screen, field_entry.status, "UNABLE TO CREATE PRINTER FILE", 22, 40);
-    output.UnitLetter = 'P';
-    output.UnitNumber = 1;
+    output.unit_letter = 'P';
+    output.unit_number = 1;
     Beep(field_entry);
   }
 }
@@ -315,24 +315,24 @@ ItemEnd KeyboardCopyItem(Planx& planx) {
   CommandFileState& command = planx.command;
   // On replay, the K that ended a recording leaves for the help frame, as
   // it did when the recording began.
-  if (command.ReplayActive) SwitchTo(planx, key::kF1);
+  if (command.replay_active) SwitchTo(planx, key::kF1);
   if (!CommandFileOffered(command)) return ItemEnd::kRedraw;
-  if (command.Recording) {
+  if (command.recording) {
     StopRecording(planx.command_file);
     return ItemEnd::kRedraw;
   }
-  return Record(planx, command.ReplayFinished, planx.HelpColour());
+  return Record(planx, command.replay_finished, planx.HelpColour());
 }
 
 ItemEnd ResetItem(Planx& planx) {
   if (!CommandFileOffered(planx.command)) return ItemEnd::kRedraw;
   Message(planx.screen, planx.status, "Are you sure (Y or N)", 20, 42);
   // The answer of the previous time stays, and is shown: Tab confirms it.
-  Write(planx.screen, planx.DataBaseColour(), &planx.config.ResetAnswer, 1, 20, 65);
-  planx.entry.EntryMode = entry_mode::kUpperCase | entry_mode::kBracketed;
-  planx.entry.StartOffset = 0;
-  FieldResult result = FieldEntry(planx, &planx.config.ResetAnswer, 20, 65, 1);
-  if (result.outcome != EntryOutcome::kCompleted || planx.config.ResetAnswer != 'Y')
+  Write(planx.screen, planx.DataBaseColour(), &planx.config.reset_answer, 1, 20, 65);
+  planx.entry.entry_mode = entry_mode::kUpperCase | entry_mode::kBracketed;
+  planx.entry.start_offset = 0;
+  FieldResult result = FieldEntry(planx, &planx.config.reset_answer, 20, 65, 1);
+  if (result.outcome != EntryOutcome::kCompleted || planx.config.reset_answer != 'Y')
     return ItemEnd::kRedraw;
   // A failure to create the file is shown in the colour of the answer typed.
   return Record(planx, false, planx.KeyboardColour());
@@ -350,8 +350,8 @@ ItemEnd RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
       OutputItem(planx.field_entry, planx.dos, planx.output, planx.files.printer, texts);
       break;
     case 'E': return SendPrinterCommand(planx.output_unit, &kFormFeed, 1);
-    case 'F': config.FlagOverdue = !config.FlagOverdue; break;
-    case 'N': config.NoteAll = !config.NoteAll; break;
+    case 'F': config.flag_overdue = !config.flag_overdue; break;
+    case 'N': config.note_all = !config.note_all; break;
     case 'K': return KeyboardCopyItem(planx);
     case 'R': return ResetItem(planx);
     default: break;  // the frame is drawn again, nothing changes
@@ -362,7 +362,7 @@ ItemEnd RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
 // The frame is left for another: the values typed into its texts take
 // effect, and the colour field's notice on row 24 goes.
 void TakeOverOnLeaving(Screen& screen, StatusRecord& status, ConfigState* config) {
-  if (config->SelectionLetter == 'C')
+  if (config->selection_letter == 'C')
     ClearWindow(screen, 24, 59, 24, 79, status.DataBaseColour());
   TakeOverConfiguration(config, status);
 }

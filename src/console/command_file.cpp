@@ -104,11 +104,11 @@ bool ReadDisplayText(ScriptBytes& in, Show show) {
 int EndReplay(CommandFile& cf) {
   if (cf.ends.pending()) return kNoKey;
   CommandFileState& command = cf.state;
-  command.ReplayActive = false;
-  command.ReplayFinished = true;
-  command.EscTyped = false;
-  command.LapsWithoutKeys = 0;
-  cf.screen.OutputSuppressed = false;
+  command.replay_active = false;
+  command.replay_finished = true;
+  command.esc_typed = false;
+  command.laps_without_keys = 0;
+  cf.screen.output_suppressed = false;
   FlushTypeAhead(cf);
   HideCursor(cf.screen);
   return kNoKey;
@@ -130,7 +130,7 @@ int EndReplay(CommandFile& cf) {
 //     that position no byte poll comes, so that keys typed ahead stay for
 //     after the replay.
 // At a poll Esc ends the replay and any other key is dropped; so does an Esc
-// that a flush or a "\w" wait took while the replay ran (EscTyped), which
+// that a flush or a "\w" wait took while the replay ran (esc_typed), which
 // every lap looks at: a loop of chart keys flushes the keyboard before each
 // key, and an Esc typed meanwhile would otherwise never reach a poll. A poll
 // also notices a termination signal, which the program would otherwise not
@@ -156,7 +156,7 @@ void StopEndlessReplay(CommandFile& cf) {
 // when the program is).
 bool KeyboardEndsReplay(CommandFile& cf) {
   if (cf.ends.SignalArrived(cf.screen)) return true;
-  if (cf.state.EscTyped) return true;
+  if (cf.state.esc_typed) return true;
   return cf.keys.PollKey() == key::kEsc;  // an extended key goes whole
 }
 
@@ -164,7 +164,7 @@ bool KeyboardEndsReplay(CommandFile& cf) {
 // ended the replay or the program is to end, so that whatever was reading
 // stops.
 int ReadByte(CommandFile& cf) {
-  if (!cf.state.ReplayActive || cf.ends.pending()) return kEndOfFile;
+  if (!cf.state.replay_active || cf.ends.pending()) return kEndOfFile;
   DosFile& file = cf.file;
   uint32_t position = file.current_record;
   if (position >= kEndlessReplayBytes && position % kBytesPerKeyboardPoll == 0) {
@@ -180,7 +180,7 @@ int ReadByte(CommandFile& cf) {
   }
   uint8_t byte = 0;
   if (cf.dos.ReadNext(&file, &byte) != DosResult::kOk) return kEndOfFile;
-  cf.state.TransferByte = byte;
+  cf.state.transfer_byte = byte;
   return byte;
 }
 
@@ -203,20 +203,20 @@ int SkipLine(CommandFile& cf, ScriptBytes& in) {
 // The poll of a lap of a loop (see KeyboardEndsReplay).
 bool KeyboardEndsLoop(CommandFile& cf) {
   CommandFileState& command = cf.state;
-  if (command.EscTyped) return true;
+  if (command.esc_typed) return true;
   if (NoKeyCanEndReplay(cf)) {
     if (cf.ends.SignalArrived(cf.screen)) return true;
-    if (++command.LapsWithoutKeys < kLapsWithoutKeys) return false;
+    if (++command.laps_without_keys < kLapsWithoutKeys) return false;
     StopEndlessReplay(cf);
     return true;
   }
-  bool counted = ++command.JumpCount == kJumpsPerKeyboardPoll;
-  if (counted) command.JumpCount = 0;
+  bool counted = ++command.jump_count == kJumpsPerKeyboardPoll;
+  if (counted) command.jump_count = 0;
   int second = cf.host.Now().second;
-  bool new_second = second != command.LapSecond;
-  command.LapSecond = second;
-  bool paused = command.PausedSinceJump;
-  command.PausedSinceJump = false;
+  bool new_second = second != command.lap_second;
+  command.lap_second = second;
+  bool paused = command.paused_since_jump;
+  command.paused_since_jump = false;
   if (!counted && !new_second && !paused) return false;
   return KeyboardEndsReplay(cf);
 }
@@ -246,7 +246,7 @@ int Jump(CommandFile& cf, int label) {
 // The character of the cell at the display position; a blank outside the
 // screen buffer.
 uint8_t CharacterAtDisplayPosition(CommandFile& cf) {
-  int cell = cf.state.DisplayPosition;
+  int cell = cf.state.display_position;
   if (cell < 0 || cell >= kBufferCells) return ' ';
   return ReadCell(cf.screen, cell).ch;
 }
@@ -262,7 +262,7 @@ int NextHalfRow(int cell) {
 // colour until a backslash (kEscapeFollows) or the end of the file.
 int Display(CommandFile& cf, ScriptBytes& in) {
   Screen& screen = cf.screen;
-  int& position = cf.state.DisplayPosition;
+  int& position = cf.state.display_position;
   bool escape_follows = ReadDisplayText(in, [&](uint8_t byte) {
     if (byte == kLineFeed || byte == kCtrlZ) return;
     if (byte == kCarriageReturn) {
@@ -290,16 +290,16 @@ int Escape(CommandFile& cf, ScriptBytes& in, int selector) {
       return 0;
     case 'w':
       HideCursor(screen);
-      command.WaitForKey = true;
+      command.wait_for_key = true;
       FlushTypeAhead(cf);
       return kNoKey;
     case '.':
-      command.TimedPause = true;
-      command.PausedSecond = cf.host.Now().second;
+      command.timed_pause = true;
+      command.paused_second = cf.host.Now().second;
       return kNoKey;
     case 'c':
       ClearWindow(screen, 0, 0, 24, 79, 0);
-      command.DisplayPosition = 0;
+      command.display_position = 0;
       return kNoKey;
     case ',':
       FlushTypeAhead(cf);
@@ -307,7 +307,7 @@ int Escape(CommandFile& cf, ScriptBytes& in, int selector) {
     case ';':
       return SkipLine(cf, in);
     case 'l':
-      command.DisplayPosition = FourDigitValue(argument);
+      command.display_position = FourDigitValue(argument);
       return kNoKey;
     case 'n':  // a label: only a jump looks at it
       return kNoKey;
@@ -322,14 +322,14 @@ int Escape(CommandFile& cf, ScriptBytes& in, int selector) {
     case 'd':
       return Display(cf, in);
     case 'x':
-      command.ExitArmed = false;
+      command.exit_armed = false;
       HideCursor(screen);
       return EndReplay(cf);
     case '{':
-      screen.OutputSuppressed = true;
+      screen.output_suppressed = true;
       return kNoKey;
     case '}':
-      screen.OutputSuppressed = false;
+      screen.output_suppressed = false;
       return kNoKey;
     default:
       return kNoKey;
@@ -391,7 +391,7 @@ bool WriteOne(CommandFile& cf, uint8_t byte) {
     WriteText(screen, cf.status.MessageColour(), "COMMAND FILE FULL", 24, 0);
     return false;
   }
-  cf.state.TransferByte = byte;
+  cf.state.transfer_byte = byte;
   return true;
 }
 
@@ -412,23 +412,23 @@ bool ReopenAtPosition(CommandFile& cf) {
 
 void FlushTypeAhead(CommandFile& cf) {
   // An Esc typed during a replay is not lost with the rest: it ends a loop.
-  if (cf.keys.DiscardTypeAhead() && cf.state.ReplayActive) cf.state.EscTyped = true;
+  if (cf.keys.DiscardTypeAhead() && cf.state.replay_active) cf.state.esc_typed = true;
 }
 
 int NextReplayKey(CommandFile& cf) {
   CommandFileState& command = cf.state;
-  if (command.TimedPause) {
-    if (cf.host.Now().second == command.PausedSecond) return kNoKey;
-    command.TimedPause = false;
-    command.PausedSinceJump = true;
+  if (command.timed_pause) {
+    if (cf.host.Now().second == command.paused_second) return kNoKey;
+    command.timed_pause = false;
+    command.paused_since_jump = true;
   }
-  bool scan_code_due = command.ScanCodePending;
+  bool scan_code_due = command.scan_code_pending;
   int key = ReplayStep(cf);
   // When the replay ends while a "\0" waits for its scan code, field entry
   // waits for that scan code too: it gets 0, which the dispatcher ignores,
   // rather than the next key of the keyboard.
-  if (key < 0 && scan_code_due && !command.ReplayActive) key = 0;
-  if (key >= 0) command.ScanCodePending = key == 0 && !scan_code_due;
+  if (key < 0 && scan_code_due && !command.replay_active) key = 0;
+  if (key >= 0) command.scan_code_pending = key == 0 && !scan_code_due;
   return key;
 }
 
@@ -462,8 +462,8 @@ namespace {
 // first ends the keys before it on their line.
 void WriteKey(CommandFile& cf, uint8_t key) {
   const CommandFileState& command = cf.state;
-  bool line_full = command.RecordColumn > 75 && !command.RecordMarked;
-  if ((key == kCarriageReturn || line_full) && command.RecordColumn != 0) {
+  bool line_full = command.record_column > 75 && !command.record_marked;
+  if ((key == kCarriageReturn || line_full) && command.record_column != 0) {
     WriteRecordByte(cf, kBackslash);
     WriteRecordByte(cf, ';');
     WriteRecordByte(cf, kCarriageReturn);
@@ -475,10 +475,10 @@ void WriteKey(CommandFile& cf, uint8_t key) {
 
 void RecordKey(CommandFile& cf, uint8_t key) {
   CommandFileState& command = cf.state;
-  if (!command.Recording) return;
+  if (!command.recording) return;
   RecordHeldEsc(cf);
-  if (key == kEsc && !command.RecordMarked) {
-    command.RecordEscHeld = true;
+  if (key == kEsc && !command.record_marked) {
+    command.record_esc_held = true;
     return;
   }
   WriteKey(cf, key);
@@ -486,26 +486,26 @@ void RecordKey(CommandFile& cf, uint8_t key) {
 
 void RecordHeldEsc(CommandFile& cf) {
   CommandFileState& command = cf.state;
-  if (!command.RecordEscHeld) return;
-  command.RecordEscHeld = false;
+  if (!command.record_esc_held) return;
+  command.record_esc_held = false;
   WriteKey(cf, kEsc);
 }
 
 void WriteRecordByte(CommandFile& cf, uint8_t byte) {
   CommandFileState& command = cf.state;
-  if (!command.Recording) return;  // a failed write has ended the recording
+  if (!command.recording) return;  // a failed write has ended the recording
   if (byte == 0) {
     WriteRecordByte(cf, kBackslash);
     WriteRecordByte(cf, '0');
-    command.RecordMarked = true;
+    command.record_marked = true;
     return;
   }
   if (!WriteOne(cf, byte)) return;
-  command.RecordMarked = false;
-  ++command.RecordColumn;
+  command.record_marked = false;
+  ++command.record_column;
   if (byte == kCarriageReturn) {
     if (!WriteOne(cf, kLineFeed)) return;
-    command.RecordColumn = 0;
+    command.record_column = 0;
   }
 }
 
@@ -519,22 +519,22 @@ bool StartRecording(CommandFile& cf, bool continue_file, uint8_t message_colour)
     return false;
   }
   if (!continue_file) {
-    command.TransferByte = ' ';
-  } else if (command.TransferByte == kCtrlZ && file.current_record > 0) {
+    command.transfer_byte = ' ';
+  } else if (command.transfer_byte == kCtrlZ && file.current_record > 0) {
     --file.current_record;  // the Ctrl-Z that ended the file is overwritten
   }
-  command.Recording = true;
-  command.ReplayFinished = true;
-  command.RecordColumn = 100;  // the first key recorded starts a fresh line
-  command.RecordMarked = false;
-  command.RecordEscHeld = false;
+  command.recording = true;
+  command.replay_finished = true;
+  command.record_column = 100;  // the first key recorded starts a fresh line
+  command.record_marked = false;
+  command.record_esc_held = false;
   WriteText(screen, cf.status.HelpColour(), "KEYBOARD COPY", 24, 34);
   return true;
 }
 
 void StopRecording(CommandFile& cf) {
   RecordHeldEsc(cf);
-  cf.state.Recording = false;
+  cf.state.recording = false;
   // A close fails only when the program is to end, which the key wait that
   // follows carries out.
   (void)cf.dos.Close(&cf.file);

@@ -25,32 +25,32 @@
 namespace planx {
 
 struct CommandFileState {
-  bool ReplayActive = false;
-  bool ReplayFinished = false;
-  bool Recording = false;
-  bool ExitArmed = true;
-  bool WaitForKey = false;
-  bool TimedPause = false;
-  int PausedSecond = 0;
-  int DisplayPosition = 0;
-  int RecordColumn = 0;
-  bool RecordMarked = false;  // a "\0" waits for its scan code on this line
+  bool replay_active = false;
+  bool replay_finished = false;
+  bool recording = false;
+  bool exit_armed = true;
+  bool wait_for_key = false;
+  bool timed_pause = false;
+  int paused_second = 0;
+  int display_position = 0;
+  int record_column = 0;
+  bool record_marked = false;  // a "\0" waits for its scan code on this line
   // An Esc typed while recording, not written yet: it is written before the
   // next key, so that the Esc that ends the program stays out of the file.
-  bool RecordEscHeld = false;
-  uint8_t TransferByte = 0;   // the last byte read from or written to the file
+  bool record_esc_held = false;
+  uint8_t transfer_byte = 0;   // the last byte read from or written to the file
   // Replay bookkeeping: a "\0" has delivered its 0 and the scan code is
   // still to come; laps of loops made so far (modulo kJumpsPerKeyboardPoll);
   // a timed pause has run since the last lap; the clock second of the last
   // lap; laps made while no key could end them.
-  bool ScanCodePending = false;
-  int JumpCount = 0;
-  bool PausedSinceJump = false;
-  int LapSecond = -1;
-  int LapsWithoutKeys = 0;
+  bool scan_code_pending = false;
+  int jump_count = 0;
+  bool paused_since_jump = false;
+  int lap_second = -1;
+  int laps_without_keys = 0;
   // An Esc was typed while the replay ran but went with keys that a flush
   // or a "\w" wait discarded; the next lap of a loop ends the replay.
-  bool EscTyped = false;
+  bool esc_typed = false;
 };
 
 // Laps of a loop after which a replay polls the keyboard once, so that a
@@ -80,7 +80,7 @@ struct CommandFile {
 };
 
 // The next key of the replay, or -1 when this poll yields none. Called while
-// ReplayActive is on and WaitForKey is off. A poll that finds the program
+// replay_active is on and wait_for_key is off. A poll that finds the program
 // to end (see EndRequest) ends the replay.
 int NextReplayKey(CommandFile& cf);
 
@@ -94,11 +94,11 @@ int NextReplayKey(CommandFile& cf);
 std::string DecodeKeyText(std::string_view text);
 
 // Discards the keys typed ahead. An Esc among them during a replay is kept
-// as EscTyped: it ends a loop.
+// as esc_typed: it ends a loop.
 void FlushTypeAhead(CommandFile& cf);
 
 // Appends a key read by field entry to the file while recording; does
-// nothing while Recording is off. An Esc (not a scan code) is held back
+// nothing while recording is off. An Esc (not a scan code) is held back
 // until the next key is recorded or the recording stops, since it may be
 // the key that ends the program: a recording replayed at every start must
 // not end the program at once.

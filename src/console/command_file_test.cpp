@@ -21,7 +21,7 @@ void StartReplay(Scenario& scenario, Planx& program, const std::string& bytes) {
   program.files.command.name = "T.GKB";
   scenario.WriteFile("T.GKB", bytes);
   ASSERT_EQ(program.dos.Open(&program.files.command, OpenMode::kReadWrite), DosResult::kOk);
-  program.command.ReplayActive = true;
+  program.command.replay_active = true;
 }
 
 // A program on a fake host whose command file T.GKB is open at its first
@@ -38,8 +38,8 @@ class CommandFileTest : public ::testing::Test {
   // The keys the replay delivers until it ends, stops for a key, or pauses.
   std::vector<int> Keys(int max_polls = 100000) {
     std::vector<int> keys;
-    for (int i = 0; i < max_polls && planx.command.ReplayActive; ++i) {
-      if (planx.command.WaitForKey || planx.command.TimedPause) break;
+    for (int i = 0; i < max_polls && planx.command.replay_active; ++i) {
+      if (planx.command.wait_for_key || planx.command.timed_pause) break;
       int key = NextReplayKey(planx.command_file);
       if (key >= 0) keys.push_back(key);
     }
@@ -50,7 +50,7 @@ class CommandFileTest : public ::testing::Test {
   // tells the item to enter the help frame.
   void Record() {
     EXPECT_TRUE(StartRecording(planx.command_file, false, planx.HelpColour()));
-    ASSERT_TRUE(planx.command.Recording);
+    ASSERT_TRUE(planx.command.recording);
   }
 
   void RecordKeys(const std::string& keys) {
@@ -123,13 +123,13 @@ TEST_F(CommandFileTest, ReplayDeliversTheKeysOfTheFile) {
     Planx program(fresh.host());
     StartReplay(fresh, program, c.file);
     std::vector<int> keys;
-    for (int i = 0; i < 1000 && program.command.ReplayActive; ++i) {
+    for (int i = 0; i < 1000 && program.command.replay_active; ++i) {
       int key = NextReplayKey(program.command_file);
       if (key >= 0) keys.push_back(key);
     }
     EXPECT_EQ(keys, c.keys) << c.name;
-    EXPECT_FALSE(program.command.ReplayActive) << c.name;
-    EXPECT_TRUE(program.command.ReplayFinished) << c.name;
+    EXPECT_FALSE(program.command.replay_active) << c.name;
+    EXPECT_TRUE(program.command.replay_finished) << c.name;
   }
 }
 
@@ -186,31 +186,31 @@ TEST_F(CommandFileTest, EndOfReplayRestoresOutputAndHidesTheCursor) {
   Replay("\\{A");
   PlaceCursor(planx.screen, 5, 5);
   EXPECT_EQ(Keys(), K("A"));
-  EXPECT_FALSE(planx.command.ReplayActive);
-  EXPECT_TRUE(planx.command.ReplayFinished);
-  EXPECT_FALSE(planx.screen.OutputSuppressed);
+  EXPECT_FALSE(planx.command.replay_active);
+  EXPECT_TRUE(planx.command.replay_finished);
+  EXPECT_FALSE(planx.screen.output_suppressed);
   EXPECT_EQ(planx.screen.cursor.row, 25);
-  EXPECT_TRUE(planx.command.ExitArmed);
+  EXPECT_TRUE(planx.command.exit_armed);
 }
 
 TEST_F(CommandFileTest, SuppressionIsSwitchedByBraces) {
   Replay("\\{A\\}B");
   EXPECT_EQ(NextReplayKey(planx.command_file), -1);
-  EXPECT_TRUE(planx.screen.OutputSuppressed);
+  EXPECT_TRUE(planx.screen.output_suppressed);
   EXPECT_EQ(NextReplayKey(planx.command_file), 'A');
   EXPECT_EQ(NextReplayKey(planx.command_file), -1);
-  EXPECT_FALSE(planx.screen.OutputSuppressed);
+  EXPECT_FALSE(planx.screen.output_suppressed);
   EXPECT_EQ(NextReplayKey(planx.command_file), 'B');
 }
 
 TEST_F(CommandFileTest, EndOfStartPartDisarmsEscAndTheReplayResumesAfterIt) {
   Replay("AB\\xCD");
   EXPECT_EQ(Keys(), K("AB"));
-  EXPECT_FALSE(planx.command.ExitArmed);
-  EXPECT_TRUE(planx.command.ReplayFinished);
+  EXPECT_FALSE(planx.command.exit_armed);
+  EXPECT_TRUE(planx.command.replay_finished);
   // What the dispatcher does with Esc while the exit is not armed.
-  planx.command.ExitArmed = true;
-  planx.command.ReplayActive = true;
+  planx.command.exit_armed = true;
+  planx.command.replay_active = true;
   EXPECT_EQ(Keys(), K("CD"));
 }
 
@@ -220,10 +220,10 @@ TEST_F(CommandFileTest, WaitForKeyHidesTheCursorAndStopsTheReplay) {
   s.host().flush_discards_script = true;
   s.host().Type("typed ahead");
   EXPECT_EQ(NextReplayKey(planx.command_file), -1);
-  EXPECT_TRUE(planx.command.WaitForKey);
+  EXPECT_TRUE(planx.command.wait_for_key);
   EXPECT_EQ(planx.screen.cursor.row, 25);
   EXPECT_EQ(s.host().KeysLeft(), 0u);
-  planx.command.WaitForKey = false;  // a key has ended the wait
+  planx.command.wait_for_key = false;  // a key has ended the wait
   EXPECT_EQ(Keys(), K("A"));
 }
 
@@ -238,11 +238,11 @@ TEST_F(CommandFileTest, FlushEscapeDiscardsTypeAhead) {
 TEST_F(CommandFileTest, TimedPauseWaitsForTheNextSecond) {
   Replay("\\.A");
   EXPECT_EQ(NextReplayKey(planx.command_file), -1);
-  EXPECT_TRUE(planx.command.TimedPause);
+  EXPECT_TRUE(planx.command.timed_pause);
   EXPECT_EQ(NextReplayKey(planx.command_file), -1);  // the same second
   s.host().AdvanceSeconds(1);
   EXPECT_EQ(NextReplayKey(planx.command_file), 'A');
-  EXPECT_FALSE(planx.command.TimedPause);
+  EXPECT_FALSE(planx.command.timed_pause);
 }
 
 TEST_F(CommandFileTest, TwoPausesLastTwoSecondChanges) {
@@ -251,7 +251,7 @@ TEST_F(CommandFileTest, TwoPausesLastTwoSecondChanges) {
   int key = -1;
   for (int i = 0; i < 100 && key < 0; ++i) {
     key = NextReplayKey(planx.command_file);
-    if (key < 0 && planx.command.TimedPause) {
+    if (key < 0 && planx.command.timed_pause) {
       s.host().AdvanceSeconds(1);
       ++seconds;
     }
@@ -281,7 +281,7 @@ TEST_F(CommandFileTest, DisplayTextInTheCommandsColour) {
   EXPECT_EQ(At(1, 0), 'C');  // CR from column 72 goes to the next row
   EXPECT_EQ(Text(12, 30, 3), "XYZ");  // LF and Ctrl-Z are not shown
   EXPECT_EQ(ReadCell(planx.screen, CellNumber(0, 41)).attr, 0x0B);
-  EXPECT_EQ(planx.command.DisplayPosition, 993);
+  EXPECT_EQ(planx.command.display_position, 993);
 }
 
 TEST_F(CommandFileTest, DisplayOutsideTheScreenBufferWritesNothing) {
@@ -299,7 +299,7 @@ TEST_F(CommandFileTest, DisplayOutsideTheScreenBufferWritesNothing) {
     Planx program(fresh.host());
     StartReplay(fresh, program, c.file);
     Screen before = program.screen;
-    while (program.command.ReplayActive) NextReplayKey(program.command_file);
+    while (program.command.replay_active) NextReplayKey(program.command_file);
     int changed = 0;
     for (int cell = 0; cell < kBufferCells; ++cell)
       if (!(program.screen.cells[cell] == before.cells[cell])) ++changed;
@@ -330,7 +330,7 @@ TEST_F(CommandFileTest, ScreenTestsSkipTheRestOfTheLine) {
     StartReplay(fresh, program, c.file);
     if (c.shows_x) WriteText(program.screen, 0x07, "X", 12, 30);
     std::vector<int> keys;
-    while (program.command.ReplayActive) {
+    while (program.command.replay_active) {
       int key = NextReplayKey(program.command_file);
       if (key >= 0) keys.push_back(key);
     }
@@ -381,12 +381,12 @@ TEST_F(CommandFileTest, LoopsThatNoKeyCanEndRunToTheirEnd) {
     WriteText(program.screen, 0x07, "M", 0, 40);
     StartReplay(fresh, program, "\\nAx\\uM\\dy\\.\\bA\r\nZ");
     std::vector<int> keys;
-    for (int i = 0; i < 10000 && program.command.ReplayActive; ++i) {
+    for (int i = 0; i < 10000 && program.command.replay_active; ++i) {
       int key = NextReplayKey(program.command_file);
       if (key >= 0) keys.push_back(key);
-      if (program.command.TimedPause) fresh.host().AdvanceSeconds(1);
+      if (program.command.timed_pause) fresh.host().AdvanceSeconds(1);
     }
-    EXPECT_FALSE(program.command.ReplayActive) << c.name;
+    EXPECT_FALSE(program.command.replay_active) << c.name;
     EXPECT_EQ(keys.size(), 42u) << c.name;  // x on every lap, then Z
     EXPECT_EQ(fresh.host().KeysLeft(), c.typed.size()) << c.name;
   }
@@ -398,7 +398,7 @@ TEST_F(CommandFileTest, EscEndsAnEndlessLoopAtAKeyboardPoll) {
   s.host().Type(std::string(1, '\0') + "H");  // an extended key, dropped whole
   s.host().Type("\x1b");
   std::vector<int> keys = Keys(1000000);
-  EXPECT_FALSE(planx.command.ReplayActive);
+  EXPECT_FALSE(planx.command.replay_active);
   EXPECT_EQ(keys.size(), 2u * kJumpsPerKeyboardPoll);  // the clock stands still here
   EXPECT_EQ(s.host().KeysLeft(), 0u);
 }
@@ -416,11 +416,11 @@ class EndlessCommandFileTest : public CommandFileTest {
     std::string path = s.directory() + "/T.GKB";
     ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
     ASSERT_EQ(planx.dos.Open(&planx.files.command, OpenMode::kRead), DosResult::kOk);
-    planx.command.ReplayActive = true;
+    planx.command.replay_active = true;
   }
   int CountKeys() {
     int keys = 0;
-    for (int i = 0; i < 2 * kEndlessBytes && planx.command.ReplayActive; ++i) {
+    for (int i = 0; i < 2 * kEndlessBytes && planx.command.replay_active; ++i) {
       if (NextReplayKey(planx.command_file) >= 0) ++keys;
     }
     return keys;
@@ -432,8 +432,8 @@ TEST_F(EndlessCommandFileTest, EscEndsItAtAByteKeyboardPoll) {
   s.host().Type(std::string(1, '\0') + "H");  // an extended key, dropped whole
   s.host().Type("\x1b");
   EXPECT_EQ(CountKeys(), kEndlessBytes + 2 * kBytesPerPoll);
-  EXPECT_FALSE(planx.command.ReplayActive);
-  EXPECT_TRUE(planx.command.ReplayFinished);
+  EXPECT_FALSE(planx.command.replay_active);
+  EXPECT_TRUE(planx.command.replay_finished);
   EXPECT_EQ(s.host().KeysLeft(), 0u);
 }
 
@@ -479,11 +479,11 @@ TEST_F(CommandFileTest, ByteKeyboardPollsInLongStretchesOfTheFile) {
     StartReplay(fresh, program, c.file);
     fresh.host().Type("\x1b");
     std::vector<int> keys;
-    for (int i = 0; i < 2 * kEndlessBytes && program.command.ReplayActive; ++i) {
+    for (int i = 0; i < 2 * kEndlessBytes && program.command.replay_active; ++i) {
       int key = NextReplayKey(program.command_file);
       if (key >= 0) keys.push_back(key);
     }
-    EXPECT_FALSE(program.command.ReplayActive) << c.name;
+    EXPECT_FALSE(program.command.replay_active) << c.name;
     EXPECT_EQ(keys, c.keys) << c.name;
     EXPECT_EQ(fresh.host().KeysLeft(), c.keys_left) << c.name;
   }
@@ -492,11 +492,11 @@ TEST_F(CommandFileTest, ByteKeyboardPollsInLongStretchesOfTheFile) {
 TEST_F(CommandFileTest, EscEndsAPausingLoopAfterItsFirstPause) {
   Replay("\\nA\\.\\bA");
   s.host().Type("\x1b");
-  for (int i = 0; i < 50 && planx.command.ReplayActive; ++i) {
+  for (int i = 0; i < 50 && planx.command.replay_active; ++i) {
     NextReplayKey(planx.command_file);
-    if (planx.command.TimedPause) s.host().AdvanceSeconds(1);
+    if (planx.command.timed_pause) s.host().AdvanceSeconds(1);
   }
-  EXPECT_FALSE(planx.command.ReplayActive);
+  EXPECT_FALSE(planx.command.replay_active);
 }
 
 TEST_F(CommandFileTest, PausingLoopGoesOnWhileNoKeyIsTyped) {
@@ -505,9 +505,9 @@ TEST_F(CommandFileTest, PausingLoopGoesOnWhileNoKeyIsTyped) {
   int keys = 0;
   for (int i = 0; i < 100; ++i) {
     if (NextReplayKey(planx.command_file) >= 0) ++keys;
-    if (planx.command.TimedPause) s.host().AdvanceSeconds(1);
+    if (planx.command.timed_pause) s.host().AdvanceSeconds(1);
   }
-  EXPECT_TRUE(planx.command.ReplayActive);
+  EXPECT_TRUE(planx.command.replay_active);
   EXPECT_GT(keys, 10);
 }
 
@@ -530,13 +530,13 @@ TEST_F(CommandFileTest, ArbitraryBytesReplaySafelyAndEnd) {
     Planx program(fresh.host());
     StartReplay(fresh, program, file);
     int polls = 0;
-    for (; polls < 2000000 && program.command.ReplayActive; ++polls) {
+    for (; polls < 2000000 && program.command.replay_active; ++polls) {
       NextReplayKey(program.command_file);
-      program.command.WaitForKey = false;  // as if a key had ended the wait
-      if (program.command.TimedPause) fresh.host().AdvanceSeconds(1);
+      program.command.wait_for_key = false;  // as if a key had ended the wait
+      if (program.command.timed_pause) fresh.host().AdvanceSeconds(1);
     }
-    EXPECT_FALSE(program.command.ReplayActive) << "run " << run;
-    EXPECT_LE(program.command.DisplayPosition, 1 << 16) << "run " << run;  // held in bounds
+    EXPECT_FALSE(program.command.replay_active) << "run " << run;
+    EXPECT_LE(program.command.display_position, 1 << 16) << "run " << run;  // held in bounds
   }
 }
 
@@ -575,7 +575,7 @@ TEST_F(CommandFileTest, RecordedKeysReplayAsTyped) {
   RecordKeys(keys);
   StopRecording(planx.command_file);
   ASSERT_EQ(planx.dos.Open(&planx.files.command, OpenMode::kReadWrite), DosResult::kOk);
-  planx.command.ReplayActive = true;
+  planx.command.replay_active = true;
   EXPECT_EQ(Keys(), K(keys));
 }
 
@@ -592,9 +592,9 @@ TEST_F(CommandFileTest, StartOnANewFileEmptiesItAndShowsTheNotice) {
   ASSERT_EQ(planx.dos.Open(&planx.files.command, OpenMode::kReadWrite), DosResult::kOk);
   EXPECT_TRUE(StartRecording(planx.command_file, false, planx.HelpColour()))
       << "the help frame is not to be entered";
-  EXPECT_TRUE(planx.command.Recording);
-  EXPECT_TRUE(planx.command.ReplayFinished);
-  EXPECT_EQ(planx.command.RecordColumn, 100);
+  EXPECT_TRUE(planx.command.recording);
+  EXPECT_TRUE(planx.command.replay_finished);
+  EXPECT_EQ(planx.command.record_column, 100);
   EXPECT_EQ(Text(24, 34, 13), "KEYBOARD COPY");
   EXPECT_EQ(ReadCell(planx.screen, CellNumber(24, 34)).attr, 12);
   RecordKeys("A");
@@ -616,9 +616,9 @@ TEST_F(CommandFileTest, ContinuingAfterAReplayOverwritesTheFinalCtrlZ) {
     Scenario fresh;
     Planx program(fresh.host());
     StartReplay(fresh, program, c.file);
-    while (program.command.ReplayActive) NextReplayKey(program.command_file);
+    while (program.command.replay_active) NextReplayKey(program.command_file);
     EXPECT_TRUE(
-        StartRecording(program.command_file, program.command.ReplayFinished, program.HelpColour()));
+        StartRecording(program.command_file, program.command.replay_finished, program.HelpColour()));
     RecordKey(program.command_file, 'x');
     StopRecording(program.command_file);
     EXPECT_EQ(fresh.ReadFile("T.GKB"), c.after) << c.file;
@@ -631,7 +631,7 @@ TEST_F(CommandFileTest, ARecordingStoppedAndStartedAgainContinuesTheFile) {
   StopRecording(planx.command_file);
   EXPECT_FALSE(planx.files.command.IsOpen());
   EXPECT_TRUE(
-      StartRecording(planx.command_file, planx.command.ReplayFinished, planx.HelpColour()));
+      StartRecording(planx.command_file, planx.command.replay_finished, planx.HelpColour()));
   RecordKeys("C");
   StopRecording(planx.command_file);
   EXPECT_EQ(File(), "\\;\r\nAB\\;\r\nC");
@@ -641,7 +641,7 @@ TEST_F(CommandFileTest, StopClosesTheFileAndClearsTheNotice) {
   Record();
   planx.status.DataBaseColour() = 0x02;
   StopRecording(planx.command_file);
-  EXPECT_FALSE(planx.command.Recording);
+  EXPECT_FALSE(planx.command.recording);
   EXPECT_FALSE(planx.files.command.IsOpen());
   EXPECT_EQ(Text(24, 34, 13), std::string(13, ' '));
   EXPECT_EQ(ReadCell(planx.screen, CellNumber(24, 46)).attr, 0x02);
@@ -650,7 +650,7 @@ TEST_F(CommandFileTest, StopClosesTheFileAndClearsTheNotice) {
 TEST_F(CommandFileTest, UnableToCreateTheFile) {
   s.host().InjectFault("T.GKB", FileOperation::kCreate, HostStatus::kDiskFull);
   EXPECT_FALSE(StartRecording(planx.command_file, false, 0x0C));  // no help frame
-  EXPECT_FALSE(planx.command.Recording);
+  EXPECT_FALSE(planx.command.recording);
   EXPECT_EQ(Text(22, 40, 29), "UNABLE TO CREATE COMMAND FILE");
   EXPECT_EQ(ReadCell(planx.screen, CellNumber(22, 40)).attr, 0x0C);
   EXPECT_EQ(Text(24, 34, 13), std::string(13, ' '));
@@ -664,7 +664,7 @@ TEST_F(CommandFileTest, FullDiskStopsTheRecording) {
   s.host().InjectFault("T.GKB", FileOperation::kWrite, HostStatus::kDiskFull);
   planx.status.MessageColour() = 0x4E;
   RecordKey(planx.command_file, 0);
-  EXPECT_FALSE(planx.command.Recording);
+  EXPECT_FALSE(planx.command.recording);
   EXPECT_FALSE(planx.files.command.IsOpen());
   EXPECT_EQ(Text(24, 0, 17), "COMMAND FILE FULL");
   EXPECT_EQ(ReadCell(planx.screen, CellNumber(24, 0)).attr, 0x4E);
@@ -687,14 +687,14 @@ TEST(CommandFileLoopTest, EscIsNoticedAtTheFirstLapOfANewSecond) {
   s.host().input_endless = true;
   StartReplay(s, planx, "\\nAx\\bA");
   int keys = 0;
-  for (int poll = 0; poll < 100 && planx.command.ReplayActive; ++poll) {
+  for (int poll = 0; poll < 100 && planx.command.replay_active; ++poll) {
     if (NextReplayKey(planx.command_file) < 0) continue;
     if (++keys == 3) {
       s.host().Type("\x1b");
       s.host().AdvanceSeconds(1);
     }
   }
-  EXPECT_FALSE(planx.command.ReplayActive);
+  EXPECT_FALSE(planx.command.replay_active);
   EXPECT_EQ(keys, 3);  // the jump after the third key is the first lap of a new second
 }
 

@@ -19,14 +19,14 @@ bool IsNumeric(uint8_t mode) { return (mode & entry_mode::kNumeric) != 0; }
 // pending), otherwise the keyboard.
 int ReadKey(FieldEntryServices& io) {
   const CommandFileState& command = io.command.state;
-  if (command.ReplayActive && !command.WaitForKey) return NextReplayKey(io.command);
+  if (command.replay_active && !command.wait_for_key) return NextReplayKey(io.command);
   return io.keys.Poll();
 }
 
 // The batch host's keys are used up and the command file asks for none.
 bool InputOver(FieldEntryServices& io) {
   const CommandFileState& command = io.command.state;
-  bool replay_running = command.ReplayActive && !command.WaitForKey;
+  bool replay_running = command.replay_active && !command.wait_for_key;
   return !replay_running && io.keys.Exhausted();
 }
 
@@ -41,10 +41,10 @@ class Entry {
         text_(text),
         first_cell_(CellNumber(row, column)),
         length_(length),
-        numeric_(IsNumeric(io.state.EntryMode)),
-        raw_((io.state.EntryMode & entry_mode::kRaw) != 0),
-        upper_((io.state.EntryMode & entry_mode::kUpperCase) != 0),
-        bracketed_((io.state.EntryMode & entry_mode::kBracketed) != 0) {}
+        numeric_(IsNumeric(io.state.entry_mode)),
+        raw_((io.state.entry_mode & entry_mode::kRaw) != 0),
+        upper_((io.state.entry_mode & entry_mode::kUpperCase) != 0),
+        bracketed_((io.state.entry_mode & entry_mode::kBracketed) != 0) {}
 
   FieldResult Run();
 
@@ -87,8 +87,8 @@ class Entry {
 };
 
 FieldResult Entry::End(int key, EntryOutcome outcome, int start_offset) {
-  state_.StartOffset = start_offset;
-  state_.FieldTouched = true;
+  state_.start_offset = start_offset;
+  state_.field_touched = true;
   if (bracketed_) {
     WriteText(screen_, saved_after_.attr, &saved_after_.ch, 1, first_cell_ + length_);
     WriteText(screen_, saved_before_.attr, &saved_before_.ch, 1, first_cell_ - 1);
@@ -105,17 +105,17 @@ void Entry::Backspace() {
   if (numeric_ && offset_ > 0 && IsSeparator(offset_)) --offset_;
   text_[offset_] = ' ';
   WriteText(screen_, io_.status.KeyboardColour(), text_ + offset_, 1, first_cell_ + offset_);
-  state_.FieldTouched = true;
+  state_.field_touched = true;
   Place();
 }
 
 bool Entry::Store(uint8_t c) {
-  if (state_.InsertMode && offset_ < length_ - 1) {
+  if (state_.insert_mode && offset_ < length_ - 1) {
     for (int i = length_ - 1; i > offset_; --i) text_[i] = text_[i - 1];
   }
   text_[offset_] = c;
-  state_.FieldTouched = true;
-  if (state_.InsertMode)
+  state_.field_touched = true;
+  if (state_.insert_mode)
     Show(offset_);
   else
     WriteText(screen_, io_.status.KeyboardColour(), text_ + offset_, 1, first_cell_ + offset_);
@@ -127,7 +127,7 @@ bool Entry::Store(uint8_t c) {
 }
 
 void Entry::DeleteAtCursor() {
-  state_.FieldTouched = true;
+  state_.field_touched = true;
   for (int i = offset_; i < length_ - 1; ++i) text_[i] = text_[i + 1];
   text_[length_ - 1] = ' ';
   Show(offset_);
@@ -147,11 +147,11 @@ bool Entry::MoveRight() {
 bool Entry::Extended(int scan, FieldResult* result) {
   switch (scan) {
     case key::kPgUp:
-      state_.PageUpRepeat = 11;
+      state_.page_up_repeat = 11;
       *result = End(key::kPgUp, EntryOutcome::kBackward, offset_);
       return true;
     case key::kPgDn:
-      state_.PageDownRepeat = 11;
+      state_.page_down_repeat = 11;
       *result = End(key::kPgDn, EntryOutcome::kForward, offset_);
       return true;
     case key::kLeft:
@@ -166,8 +166,8 @@ bool Entry::Extended(int scan, FieldResult* result) {
         Beep(io_);
         return false;
       }
-      state_.InsertMode = !state_.InsertMode;
-      SetCursorShape(screen_, state_.InsertMode);
+      state_.insert_mode = !state_.insert_mode;
+      SetCursorShape(screen_, state_.insert_mode);
       break;
     case key::kDel:
       if (numeric_) {
@@ -178,7 +178,7 @@ bool Entry::Extended(int scan, FieldResult* result) {
       break;
     case key::kHome:
       if (offset_ == 0) {
-        state_.PageUpRepeat = 11;
+        state_.page_up_repeat = 11;
         *result = End(key::kHome, EntryOutcome::kBackward, 0);
         return true;
       }
@@ -216,7 +216,7 @@ bool Entry::Extended(int scan, FieldResult* result) {
 
 bool Entry::Dispatch(int key, FieldResult* result) {
   if (io_.frames.Dispatch(key)) {
-    *result = End(key::kDown, EntryOutcome::kForward, state_.StartOffset);
+    *result = End(key::kDown, EntryOutcome::kForward, state_.start_offset);
     return true;
   }
   Place();
@@ -232,34 +232,34 @@ FieldResult Entry::Run() {
     WriteText(screen_, io_.status.DataBaseColour(), &close, 1, first_cell_ + length_);
     WriteText(screen_, io_.status.DataBaseColour(), &open, 1, first_cell_ - 1);
   }
-  offset_ = state_.StartOffset < length_ ? state_.StartOffset : length_ - 1;
+  offset_ = state_.start_offset < length_ ? state_.start_offset : length_ - 1;
   if (numeric_ && offset_ > 0 && IsSeparator(offset_)) --offset_;
   Place();
-  if (state_.PageUpRepeat != 0) {
-    --state_.PageUpRepeat;
+  if (state_.page_up_repeat != 0) {
+    --state_.page_up_repeat;
     return End(key::kPgUp, EntryOutcome::kBackward, offset_);
   }
-  if (state_.PageDownRepeat != 0) {
-    --state_.PageDownRepeat;
+  if (state_.page_down_repeat != 0) {
+    --state_.page_down_repeat;
     return End(key::kPgDn, EntryOutcome::kForward, offset_);
   }
   if (numeric_) {
-    state_.InsertMode = false;
+    state_.insert_mode = false;
     SetCursorShape(screen_, false);
   }
 
   FieldResult result{};
   bool scan_code_due = false;  // a wait of the command file dropped a 0
   for (;;) {
-    bool from_keyboard = !(command_.ReplayActive && !command_.WaitForKey);
+    bool from_keyboard = !(command_.replay_active && !command_.wait_for_key);
     int key = WaitKey(io_);
-    if (command_.WaitForKey) {
+    if (command_.wait_for_key) {
       // A key typed during a wait of the command file is dropped and ends
       // the wait; the 0 of an extended key waits for its scan code. An Esc
       // also ends a loop that the replay runs.
-      if (key == key::kEsc && !scan_code_due) command_.EscTyped = true;
+      if (key == key::kEsc && !scan_code_due) command_.esc_typed = true;
       scan_code_due = key == 0;
-      if (key != 0) command_.WaitForKey = false;
+      if (key != 0) command_.wait_for_key = false;
       continue;
     }
     RecordKey(io_.command, static_cast<uint8_t>(key));
@@ -304,7 +304,7 @@ int WaitKey(FieldEntryServices& io) {
     // cut a scan short, ends the program here, before the keys typed
     // meanwhile start more work.
     if (io.ends.SignalArrived(io.screen)) io.frames.Leave();
-    const bool replaying = command.ReplayActive && !command.WaitForKey;
+    const bool replaying = command.replay_active && !command.wait_for_key;
     int key = ReadKey(io);
     if (key >= 0) {
       io.display.KeyTaken();
@@ -314,9 +314,9 @@ int WaitKey(FieldEntryServices& io) {
     io.frames.RestartOnFileChange();
     if (io.ends.SignalArrived(io.screen)) io.frames.Leave();  // met by the replay
     io.display.RefreshClock();
-    if (command.ReplayActive && !command.WaitForKey && !command.TimedPause)
+    if (command.replay_active && !command.wait_for_key && !command.timed_pause)
       continue;  // the replay goes on at once
-    if (replaying && !command.ReplayActive) continue;  // ended: the keyboard now
+    if (replaying && !command.replay_active) continue;  // ended: the keyboard now
     if (InputOver(io)) {
       // The keys have run out: an Esc among them did not end the program.
       RecordHeldEsc(io.command);

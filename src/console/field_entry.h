@@ -49,18 +49,18 @@ constexpr uint8_t kRaw = 0x20;
 enum class EntryOutcome { kCompleted, kForward, kBackward };
 
 struct FieldEntryState {
-  uint8_t EntryMode = entry_mode::kPlain;
-  int StartOffset = 0;
-  int PageUpRepeat = 0;
-  int PageDownRepeat = 0;
-  bool InsertMode = false;
-  bool FieldTouched = false;
+  uint8_t entry_mode = entry_mode::kPlain;
+  int start_offset = 0;
+  int page_up_repeat = 0;
+  int page_down_repeat = 0;
+  bool insert_mode = false;
+  bool field_touched = false;
 };
 
 // How an entry ended: the key that ended it (a character, or the scan code
 // of an extended key; host/keys.h) and what that key means here. Left and
 // Shift-Tab end the entry Backward only at the start of the field; PgUp and
-// PgDn repeat without a key (PageUpRepeat, PageDownRepeat); a print that
+// PgDn repeat without a key (page_up_repeat, page_down_repeat); a print that
 // finishes inside ends it Forward with Down.
 struct FieldResult {
   int key;

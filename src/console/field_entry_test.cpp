@@ -34,8 +34,8 @@ class FieldEntryTest : public ::testing::Test {
 
   FieldResult Enter(const EntryCase& c, std::string* text) {
     *text = c.text;
-    planx_.entry.EntryMode = c.mode;
-    planx_.entry.StartOffset = c.start_offset;
+    planx_.entry.entry_mode = c.mode;
+    planx_.entry.start_offset = c.start_offset;
     host_.Type(c.keys);
     auto* bytes = reinterpret_cast<uint8_t*>(text->data());
     WriteText(planx_.screen, 0x07, bytes, static_cast<int>(text->size()), CellNumber(5, 10));
@@ -93,17 +93,17 @@ const EntryCase kCases[] = {
 
 TEST_F(FieldEntryTest, KeysAgainstFieldOutcomeAndOffsets) {
   for (const EntryCase& c : kCases) {
-    planx_.entry.InsertMode = false;
+    planx_.entry.insert_mode = false;
     std::string text;
     FieldResult result = Enter(c, &text);
     EXPECT_EQ(text, c.expected_text) << c.name;
     EXPECT_EQ(result.key, c.expected_key) << c.name;
     EXPECT_EQ(result.outcome, c.expected_outcome) << c.name;
     EXPECT_EQ(result.offset, c.expected_offset) << c.name;
-    EXPECT_EQ(planx_.entry.StartOffset, c.expected_start_offset) << c.name;
-    EXPECT_TRUE(planx_.entry.FieldTouched) << c.name;
+    EXPECT_EQ(planx_.entry.start_offset, c.expected_start_offset) << c.name;
+    EXPECT_TRUE(planx_.entry.field_touched) << c.name;
     EXPECT_EQ(host_.KeysLeft(), 0u) << c.name;
-    planx_.entry.PageUpRepeat = planx_.entry.PageDownRepeat = 0;
+    planx_.entry.page_up_repeat = planx_.entry.page_down_repeat = 0;
   }
 }
 
@@ -117,7 +117,7 @@ TEST_F(FieldEntryTest, PageUpRepeatsElevenTimesWithoutReadingKeys) {
     EXPECT_EQ(again.key, key::kPgUp);
     EXPECT_EQ(again.outcome, O::kBackward);
   }
-  EXPECT_EQ(planx_.entry.PageUpRepeat, 0);
+  EXPECT_EQ(planx_.entry.page_up_repeat, 0);
   host_.Type("\r");
   EXPECT_EQ(FieldEntry(planx_, reinterpret_cast<uint8_t*>(text.data()), 5, 10, 2).key, 0x0D);
 }
@@ -126,8 +126,8 @@ TEST_F(FieldEntryTest, BracketsShowDuringEntryAndAreRestoredAfter) {
   WriteText(planx_.screen, 0x21, "<", 5, 9);
   WriteText(planx_.screen, 0x21, ">", 5, 12);
   std::string text;
-  planx_.entry.EntryMode = entry_mode::kBracketed;
-  planx_.entry.StartOffset = 0;
+  planx_.entry.entry_mode = entry_mode::kBracketed;
+  planx_.entry.start_offset = 0;
   host_.Type("\r");
   Enter({"", "AB", entry_mode::kBracketed, 0, "", "AB", 0, O::kForward, 0, 0}, &text);
   EXPECT_EQ(ReadCell(planx_.screen, CellNumber(5, 9)).ch, '<');
@@ -143,7 +143,7 @@ TEST_F(FieldEntryTest, TypedCharactersTakeTheKeyboardColour) {
 
 TEST_F(FieldEntryTest, UsedUpKeysTakeTheExitPath) {
   std::string text = "AB";
-  planx_.entry.EntryMode = kPlain;
+  planx_.entry.entry_mode = kPlain;
   EXPECT_THROW(FieldEntry(planx_, reinterpret_cast<uint8_t*>(text.data()), 5, 10, 2), ProgramEnd);
   EXPECT_TRUE(host_.input_ended);
 }

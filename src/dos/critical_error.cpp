@@ -93,10 +93,10 @@ bool CriticalErrorHandler::Retry(const CriticalError& error) {
   }
   if (WaitRetryOrEnd(error) == Answer::kEnd) return false;
   retried_colour_ = colour;
-  bool suppressed = screen_.OutputSuppressed;
-  screen_.OutputSuppressed = false;
+  bool suppressed = screen_.output_suppressed;
+  screen_.output_suppressed = false;
   ClearWindow(screen_, 23, 0, 23, 79, 7);
-  screen_.OutputSuppressed = suppressed;
+  screen_.output_suppressed = suppressed;
   return true;
 }
 

@@ -124,8 +124,8 @@ void ConfigurationHelp(Screen& screen, StatusRecord& status, ConfigState& config
                        const OutputState& output) {
   const uint8_t help_colour = status.HelpColour();
   ClearWindow(screen, 9, 0, 15, 39, status.DataBaseColour());
-  config.HelpItem = config.SelectionLetter;
-  const ItemHelp* help = HelpOf(config.SelectionLetter);
+  config.help_item = config.selection_letter;
+  const ItemHelp* help = HelpOf(config.selection_letter);
   if (help == nullptr) {
     WriteText(screen, help_colour, "Has no help", 10, 2);
   } else {
@@ -133,10 +133,10 @@ void ConfigurationHelp(Screen& screen, StatusRecord& status, ConfigState& config
       if (text.text != nullptr) WriteText(screen, help_colour, text.text, text.row, text.column);
     if (help->letter == 'P' || help->letter == 'C') ColourList(screen, help_colour);
     if (help->letter == 'O')
-      WriteText(screen, help_colour, output.PrinterFileNameText, 21, CellNumber(15, 4));
+      WriteText(screen, help_colour, output.printer_file_name_text, 21, CellNumber(15, 4));
   }
   WriteText(screen, help_colour, "Selection", 9, 2);
-  WriteText(screen, help_colour, &config.SelectionLetter, 1, CellNumber(9, 12));
+  WriteText(screen, help_colour, &config.selection_letter, 1, CellNumber(9, 12));
 }
 
 }  // namespace
@@ -147,8 +147,8 @@ void HelpFrame(Planx& planx) {
   WriteText(screen, planx.FormatColour(), "H E L P", 0, 0);
   WriteText(screen, planx.FormatColour(), "Esc = EXIT this program", 0, 41);
   for (const FrameRow& box : FrameTable()) DrawBox(screen, planx.FormatColour(), box);
-  planx.shell.CurrentFrameKey = key::kF1;
-  planx.entry.EntryMode = entry_mode::kPlain;
+  planx.shell.current_frame_key = key::kF1;
+  planx.entry.entry_mode = entry_mode::kPlain;
   BoxesClickable clickable(planx.host);
   for (;;) {
     uint8_t field = ' ';
@@ -168,13 +168,13 @@ int HelpBoxKeyAt(int row, int column) {
 }
 
 void ContextHelp(Planx& planx) {
-  const FrameRow* frame = FrameRowOf(planx.shell.CurrentFrameKey);
+  const FrameRow* frame = FrameRowOf(planx.shell.current_frame_key);
   if (frame == nullptr) return;
   Screen& screen = planx.screen;
   switch (frame->help) {
     case FrameHelp::kKeyDescriptions:
       WriteDescriptions(screen, planx.HelpColour());
-      planx.shell.CurrentFrameKey = 0;
+      planx.shell.current_frame_key = 0;
       break;
     case FrameHelp::kChartCommands:
       ChartCommandLine(screen, planx.HelpColour());

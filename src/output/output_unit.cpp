@@ -44,7 +44,7 @@ const char* Reason(uint8_t status) {
 SendResult PrinterFailed(OutputUnit& out, uint8_t status) {
   Screen& screen = out.screen;
   ClearWindow(screen, 24, 20, 24, 33, out.status.DataBaseColour());
-  out.state.PrintAborted = true;
+  out.state.print_aborted = true;
   WriteText(screen, out.status.MessageColour(), "PRINTER ", 24, 0);
   WriteText(screen, out.status.MessageColour(), Reason(status), 24, 8);
   SendResult result;
@@ -65,7 +65,7 @@ void JobFailed(OutputUnit& out, const PrintJobEnd& end) {
   }
   Screen& screen = out.screen;
   ClearWindow(screen, 24, 8, 24, 33, out.status.DataBaseColour());
-  out.state.PrintAborted = true;
+  out.state.print_aborted = true;
   WriteText(screen, out.status.MessageColour(), "PRINTER ", 24, 0);
   WriteText(screen, out.status.MessageColour(), reason, 24, 8);
 }
@@ -84,14 +84,14 @@ void DocumentFailed(OutputUnit& out, HostStatus status) {
   std::snprintf(text, sizeof text, "PDF NOT WRITTEN (%s)", reason);
   Screen& screen = out.screen;
   ClearWindow(screen, 24, 0, 24, 33, out.status.DataBaseColour());
-  out.state.PrintAborted = true;
+  out.state.print_aborted = true;
   WriteText(screen, out.status.MessageColour(), text, 24, 0);
 }
 
 // The output stops when the program is to end: nothing more is sent and
 // nothing is shown, the print is aborted.
 SendResult Ended(OutputUnit& out) {
-  out.state.PrintAborted = true;
+  out.state.print_aborted = true;
   SendResult result;
   result.failed = true;
   return result;
@@ -101,7 +101,7 @@ SendResult Ended(OutputUnit& out) {
 // termination signal has arrived instead.
 bool RefreshClock(OutputUnit& out) {
   if (out.ends.SignalArrived(out.screen)) {
-    out.state.PrintAborted = true;
+    out.state.print_aborted = true;
     return false;
   }
   out.display.RefreshClock();
@@ -113,12 +113,12 @@ bool RefreshClock(OutputUnit& out) {
 bool PrinterWaitTurn(OutputUnit& out) {
   if (!RefreshClock(out)) return false;
   out.display.Present();
-  out.host.WaitForPrinter(out.state.UnitNumber, kPrinterPollMs);
+  out.host.WaitForPrinter(out.state.unit_number, kPrinterPollMs);
   return true;
 }
 
 SendResult SendToPrinter(OutputUnit& out, uint8_t byte) {
-  const int port = out.state.UnitNumber;
+  const int port = out.state.unit_number;
   uint8_t status = out.host.PrinterStatus(port);
   for (;;) {
     if (RefusesBeforePrinting(status)) return PrinterFailed(out, status);
@@ -136,7 +136,7 @@ SendResult SendToPrinter(OutputUnit& out, uint8_t byte) {
 // aborted with its message.
 SendResult FileWritten(OutputUnit& out, DosResult result) {
   if (result == DosResult::kOk) return SendResult{};
-  out.state.PrintAborted = true;
+  out.state.print_aborted = true;
   // In the KEYBOARD colour: a print starts from a key (F2), and that is the
   // colour the screen output before it was written in.
   WriteText(out.screen, out.status.KeyboardColour(), "PRINT FILE FULL", 24, 0);
@@ -162,7 +162,7 @@ void WaitUntilPrinterUsable(OutputUnit& out) {
 // write: the bytes that reach the file where the disk fills, and the
 // message, are those of sending them one by one.
 void SendRow(OutputUnit& out, const uint8_t* row) {
-  if (out.state.UnitLetter != 'D') {
+  if (out.state.unit_letter != 'D') {
     SendBytes(out, row, 80);
     SendLineEnd(out);
     return;
@@ -177,40 +177,40 @@ void SendRow(OutputUnit& out, const uint8_t* row) {
 void EjectPage(OutputUnit& out) {
   OutputState& output = out.state;
   if (SendByte(out, kFormFeed).out_of_paper) SendByte(out, kBell);
-  if (output.UnitLetter == 'P') WaitUntilPrinterUsable(out);
+  if (output.unit_letter == 'P') WaitUntilPrinterUsable(out);
   ClearMessageArea(out);
-  output.PageLineCount = 5;
+  output.page_line_count = 5;
   int row = 0;
   do {
     SendRow(out, out.headings[row]);
-    ++output.PageLineCount;
-  } while (++row < output.HeadingRowCount);
+    ++output.page_line_count;
+  } while (++row < output.heading_row_count);
 }
 
 // Sends the first bytes that the printer takes with a ready status before
 // and after each, all at once (Host::PrinterWriteReady), and returns how
 // many; what SendByte would do for each of them is only that.
 int SendReady(OutputUnit& out, const uint8_t* bytes, int count) {
-  if (out.state.UnitLetter != 'P' || out.ends.pending()) return 0;
+  if (out.state.unit_letter != 'P' || out.ends.pending()) return 0;
   return static_cast<int>(
-      out.host.PrinterWriteReady(out.state.UnitNumber, bytes, static_cast<size_t>(count)));
+      out.host.PrinterWriteReady(out.state.unit_number, bytes, static_cast<size_t>(count)));
 }
 
 }  // namespace
 
-OutputState::OutputState() { std::memcpy(PrinterFileNameText, "DS name =        .GPT", 21); }
+OutputState::OutputState() { std::memcpy(printer_file_name_text, "DS name =        .GPT", 21); }
 
 SendResult SendByte(OutputUnit& out, uint8_t byte) {
   if (out.ends.pending()) return Ended(out);
-  if (out.state.UnitLetter == 'D') return SendToFile(out, byte);
+  if (out.state.unit_letter == 'D') return SendToFile(out, byte);
   return SendToPrinter(out, byte);
 }
 
 void SendBytes(OutputUnit& out, const uint8_t* bytes, int count) {
-  if (out.state.UnitLetter == 'D') {
+  if (out.state.unit_letter == 'D') {
     // The print file takes them with as few writes as its faults allow,
     // each byte a record as SendByte would write it.
-    if (out.state.PrintAborted || count <= 0) return;
+    if (out.state.print_aborted || count <= 0) return;
     if (out.ends.pending()) {
       Ended(out);
       return;
@@ -219,7 +219,7 @@ void SendBytes(OutputUnit& out, const uint8_t* bytes, int count) {
     return;
   }
   int sent = 0;
-  while (sent < count && !out.state.PrintAborted) {
+  while (sent < count && !out.state.print_aborted) {
     sent += SendReady(out, bytes + sent, count - sent);
     if (sent < count) SendByte(out, bytes[sent++]);
   }
@@ -234,15 +234,15 @@ void SendLineEnd(OutputUnit& out) {
 
 void PrintRow(OutputUnit& out, const uint8_t* row) {
   OutputState& output = out.state;
-  if (output.PrintAborted) {
+  if (output.print_aborted) {
     RefreshClock(out);
     return;
   }
   ClearMessageArea(out);
   SendRow(out, row);
   if (output.LinesPerPage() != 0) {
-    ++output.PageLineCount;
-    if (output.LinesPerPage() <= output.PageLineCount) {
+    ++output.page_line_count;
+    if (output.LinesPerPage() <= output.page_line_count) {
       EjectPage(out);
       return;
     }
@@ -251,8 +251,8 @@ void PrintRow(OutputUnit& out, const uint8_t* row) {
 }
 
 bool EndPrintJob(OutputUnit& out) {
-  if (out.state.UnitLetter != 'P' || out.ends.pending()) return false;
-  const int port = out.state.UnitNumber;
+  if (out.state.unit_letter != 'P' || out.ends.pending()) return false;
+  const int port = out.state.unit_number;
   PrintJobEnd end = out.host.PrinterJobEnd(port);
   while (end.running) {
     if (!PrinterWaitTurn(out)) return false;

@@ -14,17 +14,17 @@
 namespace planx {
 
 struct OutputState {
-  uint8_t UnitLetter = 'P';  // 'P' printer port, 'D' disk file
-  uint8_t UnitNumber = 0;    // port 0 to 2, or drive 1 to 4 (A to D)
+  uint8_t unit_letter = 'P';  // 'P' printer port, 'D' disk file
+  uint8_t unit_number = 0;    // port 0 to 2, or drive 1 to 4 (A to D)
   // ESC "C" n CR; byte 2 is the page length in lines (0 = continuous paper).
-  uint8_t PageLengthCommand[4] = {0x1B, 'C', 66, 0x0D};
-  uint8_t PageLineCount = 5;
-  bool PrintAborted = false;
-  int HeadingRowCount = 0;
-  uint8_t PrinterFileNameText[21];
+  uint8_t page_length_command[4] = {0x1B, 'C', 66, 0x0D};
+  uint8_t page_line_count = 5;
+  bool print_aborted = false;
+  int heading_row_count = 0;
+  uint8_t printer_file_name_text[21];
 
   OutputState();
-  uint8_t& LinesPerPage() { return PageLengthCommand[2]; }
+  uint8_t& LinesPerPage() { return page_length_command[2]; }
 };
 
 // What the output unit works with: its settings, the screen for its
@@ -52,14 +52,14 @@ struct SendResult {
   bool unusable = false;      // it showed out of paper, not selected or time-out
 };
 
-// Sends one byte to the output unit (whatever PrintAborted says); a failure
-// shows its message and sets PrintAborted. A busy printer is waited for with
+// Sends one byte to the output unit (whatever print_aborted says); a failure
+// shows its message and sets print_aborted. A busy printer is waited for with
 // the clock running; a write to the printer file goes straight to the file.
 SendResult SendByte(OutputUnit& out, uint8_t byte);
 // Sends `count` bytes, stopping at the first failure; nothing when
-// PrintAborted is already set.
+// print_aborted is already set.
 void SendBytes(OutputUnit& out, const uint8_t* bytes, int count);
-// CR and LF, whatever PrintAborted says.
+// CR and LF, whatever print_aborted says.
 void SendLineEnd(OutputUnit& out);
 // Prints one 80-character row with page counting, ejects and repeated
 // heading rows.
@@ -67,7 +67,7 @@ void PrintRow(OutputUnit& out, const uint8_t* row);
 // The print job is over (nothing is waited for when the program is to end): for a printer port the host ends its spooler or
 // command job, waited for with the clock running. A job whose program
 // failed shows "PRINTER JOB FAILED (EXIT n)" or "(SIGNAL n)" and sets
-// PrintAborted; one whose last bytes could not be written shows the printer
+// print_aborted; one whose last bytes could not be written shows the printer
 // message of their status; one whose PDF could not be written shows "PDF
 // NOT WRITTEN (DISK FULL)" (or NO ACCESS, WRITE FAULT). The answer is then true. The printer file needs nothing,
 // every byte is in it already.

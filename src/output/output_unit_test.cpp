@@ -76,13 +76,13 @@ class OutputUnitTest : public ::testing::Test {
     WriteText(planx.screen, 0x4F, std::string(80, 'X').c_str(), 24, 0);
   }
   void StartJob(int lines_per_page, int heading_rows) {
-    planx.output.PrintAborted = false;
-    planx.output.PageLineCount = 5;
+    planx.output.print_aborted = false;
+    planx.output.page_line_count = 5;
     planx.output.LinesPerPage() = static_cast<uint8_t>(lines_per_page);
-    planx.output.HeadingRowCount = heading_rows;
+    planx.output.heading_row_count = heading_rows;
     for (int row = 0; row < kSnapshotRows; ++row) {
       std::string text = Row80("H" + std::to_string(row));
-      std::memcpy(planx.print.ScreenSnapshot[row], text.data(), 80);
+      std::memcpy(planx.print.screen_snapshot[row], text.data(), 80);
     }
   }
   void PrintText(const std::string& text) {
@@ -100,7 +100,7 @@ class OutputUnitTest : public ::testing::Test {
     for (uint8_t status : statuses) host.printer_script[0].push_back(status);
   }
   void UseDisk() {
-    planx.output.UnitLetter = 'D';
+    planx.output.unit_letter = 'D';
     planx.files.printer.name = "DEMO.GPT";
     scenario.WriteFile("DEMO.GPT", "");
     ASSERT_EQ(planx.dos.Create(&planx.files.printer), DosResult::kOk);
@@ -145,13 +145,13 @@ TEST_F(OutputUnitTest, PrinterStatusDecidesTheMessageAndWhatIsSent) {
     SCOPED_TRACE(c.name);
     host.printed[0].clear();
     host.printer_script[0].assign(c.statuses.begin(), c.statuses.end());
-    planx.output.PrintAborted = false;
+    planx.output.print_aborted = false;
     DirtyMessageRow();
     SendResult result = SendByte(planx.output_unit, 'A');
     EXPECT_TRUE(host.printer_script[0].empty());  // every status was asked for
     bool fails = std::strlen(c.message) != 0;
     EXPECT_EQ(result.failed, fails);
-    EXPECT_EQ(planx.output.PrintAborted, fails);
+    EXPECT_EQ(planx.output.print_aborted, fails);
     EXPECT_EQ(result.out_of_paper, c.out_of_paper);
     EXPECT_EQ(result.unusable, c.unusable);
     if (!fails) {
@@ -189,7 +189,7 @@ TEST_F(OutputUnitTest, SendBytesStopsAtTheFailingByte) {
   const uint8_t text[] = {'A', 'B', 'C', 'D'};
   SendBytes(planx.output_unit, text, 4);
   EXPECT_EQ(host.printed[0], "AB");
-  EXPECT_TRUE(planx.output.PrintAborted);
+  EXPECT_TRUE(planx.output.print_aborted);
   SendBytes(planx.output_unit, text, 4);  // aborted: nothing more is attempted
   EXPECT_EQ(host.printed[0], "AB");
   SendLineEnd(planx.output_unit);  // the line end is sent all the same
@@ -255,7 +255,7 @@ TEST_F(OutputUnitTest, PagesRepeatTheHeadingRows) {
     StartJob(c.lines_per_page, c.heading_rows);
     PrintRows(c.rows);
     EXPECT_EQ(Words(host.printed[0]), c.expected);
-    EXPECT_FALSE(planx.output.PrintAborted);
+    EXPECT_FALSE(planx.output.print_aborted);
   }
 }
 
@@ -270,7 +270,7 @@ TEST_F(OutputUnitTest, DiskUnitEjectsWithoutWaiting) {
 
 TEST_F(OutputUnitTest, OutOfPaperOnTheFormFeedRingsWaitsAndAbortsTheJob) {
   StartJob(16, 3);
-  planx.output.PageLineCount = 15;  // this row fills the page
+  planx.output.page_line_count = 15;  // this row fills the page
   Accept(82);
   Script({0x20,     // the form feed: out of paper
           0x20,     // the bell byte: still out of paper
@@ -281,18 +281,18 @@ TEST_F(OutputUnitTest, OutOfPaperOnTheFormFeedRingsWaitsAndAbortsTheJob) {
   EXPECT_TRUE(host.printer_script[0].empty());
   EXPECT_TRUE(ShownWithMessage("PRINTER OUT OF PAPER"));
   EXPECT_TRUE(ShownWithMessage("PRINTER POWERED OFF"));  // the second attempt's reason
-  EXPECT_TRUE(planx.output.PrintAborted);
+  EXPECT_TRUE(planx.output.print_aborted);
   // The heading rows are not printed, only their line ends.
   EXPECT_EQ(host.printed[0], Row80("D1") + "\r\n" + std::string(1, '\0') + "\r\n\r\n\r\n");
   EXPECT_EQ(MessageRow().substr(0, 34), std::string(34, ' '));  // cleared after the wait
-  EXPECT_EQ(planx.output.PageLineCount, 8);
+  EXPECT_EQ(planx.output.page_line_count, 8);
   PrintText("D2");
   EXPECT_EQ(host.printed[0].size(), 82u + 1 + 6);
 }
 
 TEST_F(OutputUnitTest, BellGoesOutWhenThePrinterTakesItAfterTheFailedFormFeed) {
   StartJob(16, 1);
-  planx.output.PageLineCount = 15;
+  planx.output.page_line_count = 15;
   Accept(82);
   Script({0x20});  // the form feed fails; the bell and the 00h are taken
   PrintText("D1");
@@ -301,12 +301,12 @@ TEST_F(OutputUnitTest, BellGoesOutWhenThePrinterTakesItAfterTheFailedFormFeed) {
 
 TEST_F(OutputUnitTest, PrinterWaitEndsOnAFailureThatWaitingCannotCure) {
   StartJob(16, 1);
-  planx.output.PageLineCount = 15;
+  planx.output.page_line_count = 15;
   Accept(83);      // the row and the form feed
   Script({0xD0});  // the 00h is refused with acknowledge: no further attempt
   PrintText("D1");
   EXPECT_TRUE(host.printer_script[0].empty());
-  EXPECT_TRUE(planx.output.PrintAborted);
+  EXPECT_TRUE(planx.output.print_aborted);
   EXPECT_EQ(host.printed[0], Row80("D1") + "\r\n\f\r\n");
 }
 
@@ -331,12 +331,12 @@ TEST_F(OutputUnitTest, FullDiskKeepsTheBytesWrittenBefore) {
   host.InjectFault("DEMO.GPT", FileOperation::kWrite, HostStatus::kDiskFull);
   const uint8_t second[] = {'C', 'D'};
   SendBytes(planx.output_unit, second, 2);
-  EXPECT_TRUE(planx.output.PrintAborted);
+  EXPECT_TRUE(planx.output.print_aborted);
   EXPECT_EQ(MessageRow().substr(0, 15), "PRINT FILE FULL");
   EXPECT_EQ(AttributeAt(24, 0), 0x1E);  // the KEYBOARD colour of the F2 that began the print
   EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), "AB");
   // Room again: the next job goes on right after the kept bytes.
-  planx.output.PrintAborted = false;
+  planx.output.print_aborted = false;
   SendBytes(planx.output_unit, second, 2);
   EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), "ABCD");
 }
@@ -351,10 +351,10 @@ TEST_F(OutputUnitTest, FullDiskInsideARowKeepsTheBytesThatFit) {
     FileSizeLimit room(4);
     SendBytes(planx.output_unit, row, 10);
   }
-  EXPECT_TRUE(planx.output.PrintAborted);
+  EXPECT_TRUE(planx.output.print_aborted);
   EXPECT_EQ(MessageRow().substr(0, 15), "PRINT FILE FULL");
   EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), "0123");
-  planx.output.PrintAborted = false;
+  planx.output.print_aborted = false;
   const uint8_t more[] = {'X', 'Y'};
   SendBytes(planx.output_unit, more, 2);
   EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), "0123XY");
@@ -368,7 +368,7 @@ TEST_F(OutputUnitTest, FullDiskInsideARowOrItsLineEnd) {
   for (const size_t room : {size_t{0}, size_t{40}, size_t{80}, size_t{81}, size_t{82},
                             size_t{122}, size_t{163}, size_t{164}}) {
     SCOPED_TRACE(room);
-    planx.output.PrintAborted = false;
+    planx.output.print_aborted = false;
     ClearMessageArea(planx.output_unit);
     UseDisk();
     {
@@ -378,7 +378,7 @@ TEST_F(OutputUnitTest, FullDiskInsideARowOrItsLineEnd) {
     }
     const bool full = room < rows.size();
     EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), rows.substr(0, room));
-    EXPECT_EQ(planx.output.PrintAborted, full);
+    EXPECT_EQ(planx.output.print_aborted, full);
     EXPECT_EQ(MessageRow().substr(0, 15) == "PRINT FILE FULL", full);
     EXPECT_EQ(planx.dos.Close(&planx.files.printer), DosResult::kOk);
   }
@@ -392,7 +392,7 @@ TEST_F(OutputUnitTest, WriteFaultInARowIsAskedOnceAndRetried) {
   host.Type("R");
   const uint8_t row[] = {'A', 'B', 'C', 'D'};
   SendBytes(planx.output_unit, row, 4);
-  EXPECT_FALSE(planx.output.PrintAborted);
+  EXPECT_FALSE(planx.output.print_aborted);
   EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), "ABCD");
   EXPECT_EQ(host.KeysLeft(), 0u);
 }
@@ -407,7 +407,7 @@ TEST_F(OutputUnitTest, DiskSendNeverReportsOutOfPaper) {
 }
 
 TEST_F(OutputUnitTest, JobEndClosesTheSpoolerJobOfThePort) {
-  planx.output.UnitNumber = 2;
+  planx.output.unit_number = 2;
   EXPECT_FALSE(EndPrintJob(planx.output_unit)) << "the job ended well";
   EXPECT_EQ(host.printer_jobs_ended[2], 1);
   EXPECT_EQ(host.printer_jobs_ended[0], 0);

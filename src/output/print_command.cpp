@@ -23,7 +23,7 @@ void SnapshotRow(PrintCommand& print, int row) {
   std::memcpy(cells, &print.screen.cells[CellNumber(row, 0)], sizeof cells);
   uint8_t text[80];
   for (int column = 0; column < 80; ++column) text[column] = static_cast<uint8_t>(cells[column]);
-  std::memcpy(print.state.ScreenSnapshot[row], text, sizeof text);
+  std::memcpy(print.state.screen_snapshot[row], text, sizeof text);
 }
 
 }  // namespace
@@ -34,19 +34,19 @@ void SnapshotScreen(PrintCommand& print) {
 
 void PrintScreen(PrintCommand& print, bool printable) {
   OutputState& output = print.output.state;
-  output.PrintAborted = false;
-  output.PageLineCount = 5;
+  output.print_aborted = false;
+  output.page_line_count = 5;
   if (!printable) {
     Beep(print.field_entry);
     return;
   }
   SnapshotScreen(print);
-  for (int row = 0; row <= kLastPrintedRow; ++row) PrintRow(print.output, print.state.ScreenSnapshot[row]);
-  if (output.PrintAborted) {
+  for (int row = 0; row <= kLastPrintedRow; ++row) PrintRow(print.output, print.state.screen_snapshot[row]);
+  if (output.print_aborted) {
     // Aborted already: a job that fails as it ends shows its own message.
     (void)EndPrintJob(print.output);
   } else {
-    print.state.PrintDone = true;
+    print.state.print_done = true;
   }
 }
 
@@ -55,17 +55,17 @@ void PrintBottomRow(PrintCommand& print) {
   // when the row ends a page: the page eject prints them again.
   OutputState& output = print.output.state;
   const bool eject_follows =
-      output.LinesPerPage() != 0 && output.PageLineCount + 1 >= output.LinesPerPage();
+      output.LinesPerPage() != 0 && output.page_line_count + 1 >= output.LinesPerPage();
   if (eject_follows) {
-    for (int row = 0; row < output.HeadingRowCount && row < kLastPrintedRow; ++row)
+    for (int row = 0; row < output.heading_row_count && row < kLastPrintedRow; ++row)
       SnapshotRow(print, row);
   }
   SnapshotRow(print, kLastPrintedRow);
-  PrintRow(print.output, print.state.ScreenSnapshot[kLastPrintedRow]);
+  PrintRow(print.output, print.state.screen_snapshot[kLastPrintedRow]);
 }
 
 void PrintJobFinished(PrintCommand& print) {
-  print.state.PrintDone = false;
+  print.state.print_done = false;
   // A job that fails as it ends shows its message itself; the print is
   // over either way.
   (void)EndPrintJob(print.output);
@@ -73,12 +73,12 @@ void PrintJobFinished(PrintCommand& print) {
 
 void Fixup(PrintCommand& print) {
   FieldEntryState& entry = print.field_entry.state;
-  entry.EntryMode = entry_mode::kPlain;
-  entry.StartOffset = 0;
+  entry.entry_mode = entry_mode::kPlain;
+  entry.start_offset = 0;
   SnapshotScreen(print);
   int row = 0;
   for (;;) {
-    FieldResult result = FieldEntry(print.field_entry, print.state.ScreenSnapshot[row], row, 0, 80);
+    FieldResult result = FieldEntry(print.field_entry, print.state.screen_snapshot[row], row, 0, 80);
     if (result.outcome == EntryOutcome::kBackward) {
       if (row > 0) --row;
     } else if (row < kSnapshotRows - 1) {

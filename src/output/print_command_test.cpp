@@ -23,7 +23,7 @@ namespace {
 class PrintCommandTest : public ::testing::Test {
  protected:
   PrintCommandTest() : host(scenario.host()), planx(host) {
-    planx.shell.CurrentFrameKey = key::kF4;
+    planx.shell.current_frame_key = key::kF4;
     for (int row = 0; row < 25; ++row) ShowRow(row, "ROW " + std::to_string(row));
   }
 
@@ -43,7 +43,7 @@ class PrintCommandTest : public ::testing::Test {
     return lines;
   }
   bool UseDisk() {
-    planx.output.UnitLetter = 'D';
+    planx.output.unit_letter = 'D';
     planx.files.printer.name = "DEMO.GPT";
     return planx.dos.Open(&planx.files.printer, OpenMode::kReadWrite) == DosResult::kOk;
   }
@@ -65,25 +65,25 @@ TEST_F(PrintCommandTest, PrintsOnlyWhereAChartOrTheNotesWait) {
     SCOPED_TRACE(c.frame_key);
     host.printed[0].clear();
     host.bells = 0;
-    planx.print.PrintDone = false;
-    planx.shell.CurrentFrameKey = c.frame_key;
+    planx.print.print_done = false;
+    planx.shell.current_frame_key = c.frame_key;
     PrintScreen(planx);
     EXPECT_EQ(host.printed[0].empty(), !c.prints);
     EXPECT_EQ(host.bells, c.prints ? 0 : 1);
-    EXPECT_EQ(planx.print.PrintDone, c.prints);
+    EXPECT_EQ(planx.print.print_done, c.prints);
   }
 }
 
 TEST_F(PrintCommandTest, PrintsRowsZeroToTwentyTwoAndSetsPrintDone) {
   // Left over from an earlier job: a new job starts clear, on a fresh page
   // count (40 + 23 rows would have ejected a page of 66 lines).
-  planx.output.PrintAborted = true;
-  planx.output.PageLineCount = 40;
+  planx.output.print_aborted = true;
+  planx.output.page_line_count = 40;
   PrintScreen(planx);
   EXPECT_EQ(host.printed[0], Rows(0, 22));
-  EXPECT_TRUE(planx.print.PrintDone);
-  EXPECT_FALSE(planx.output.PrintAborted);
-  EXPECT_EQ(planx.output.PageLineCount, 28);
+  EXPECT_TRUE(planx.print.print_done);
+  EXPECT_FALSE(planx.output.print_aborted);
+  EXPECT_EQ(planx.output.page_line_count, 28);
   EXPECT_EQ(host.printer_jobs_ended[0], 0);  // the continuation follows
 }
 
@@ -95,14 +95,14 @@ TEST_F(PrintCommandTest, ContinuationPrintsTheBottomRowAsItStandsAndEndsTheJob) 
   PrintBottomRow(planx);
   PrintJobFinished(planx);
   EXPECT_EQ(host.printed[0], Rows(0, 22) + Row80("NEXT ONE") + "\r\n" + Row80("AND THE LAST") + "\r\n");
-  EXPECT_FALSE(planx.print.PrintDone);
+  EXPECT_FALSE(planx.print.print_done);
   EXPECT_EQ(host.printer_jobs_ended[0], 1);
 }
 
 TEST_F(PrintCommandTest, NewPagesTakeTheHeadingRowsFromTheScreenOfTheMoment) {
   // 16 lines a page: 11 printed lines, on later pages 2 heading rows and 9 rows.
   planx.output.LinesPerPage() = 16;
-  planx.output.HeadingRowCount = 2;
+  planx.output.heading_row_count = 2;
   PrintScreen(planx);
   ShowRow(0, "CHANGED TITLE");  // as a fixup or a redraw of the title would
   for (int i = 0; i < 9; ++i) PrintBottomRow(planx);
@@ -119,8 +119,8 @@ TEST_F(PrintCommandTest, FailureOnTheFirstRowLeavesNoContinuation) {
   PrintScreen(planx);
   EXPECT_EQ(host.printed[0], "");
   EXPECT_EQ(MessageText(20), "PRINTER NOT READY   ");
-  EXPECT_FALSE(planx.print.PrintDone);
-  EXPECT_TRUE(planx.output.PrintAborted);
+  EXPECT_FALSE(planx.print.print_done);
+  EXPECT_TRUE(planx.output.print_aborted);
   EXPECT_EQ(host.printer_jobs_ended[0], 1);
 }
 
@@ -152,10 +152,10 @@ TEST_F(PrintCommandTest, FullDiskShowsTheMessageAndKeepsWhatWasWritten) {
   PrintScreen(planx);
   PrintJobFinished(planx);
   host.InjectFault("DEMO.GPT", FileOperation::kWrite, HostStatus::kDiskFull, 1000);
-  planx.print.PrintDone = false;
+  planx.print.print_done = false;
   PrintScreen(planx);
   EXPECT_EQ(MessageText(15), "PRINT FILE FULL");
-  EXPECT_FALSE(planx.print.PrintDone);
+  EXPECT_FALSE(planx.print.print_done);
   EXPECT_EQ(scenario.ReadFile("DEMO.GPT"), Rows(0, 22));
 }
 
@@ -167,8 +167,8 @@ TEST_F(PrintCommandTest, PrinterFileWithNoRoomLeft) {
     PrintScreen(planx);
   }
   EXPECT_EQ(MessageText(15), "PRINT FILE FULL");
-  EXPECT_TRUE(planx.output.PrintAborted);
-  EXPECT_FALSE(planx.print.PrintDone);
+  EXPECT_TRUE(planx.output.print_aborted);
+  EXPECT_FALSE(planx.print.print_done);
 }
 
 TEST_F(PrintCommandTest, F2DuringAFixupPrintsTheAlteredScreen) {
@@ -183,11 +183,11 @@ TEST_F(PrintCommandTest, F2DuringAFixupPrintsTheAlteredScreen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     host.printed[0].clear();
-    planx.print.PrintDone = false;
+    planx.print.print_done = false;
     ShowRow(0, "ROW 0");
     host.Type("\r" + c.keys);  // Enter: on to row 1
     HandleKey(planx, key::kF3);
-    EXPECT_FALSE(planx.shell.FixupActive);
+    EXPECT_FALSE(planx.shell.fixup_active);
     EXPECT_EQ(ReadCell(planx.screen, CellNumber(1, 0)).ch, 'A');
     EXPECT_EQ(ReadCell(planx.screen, CellNumber(1, 1)).ch, 'B');
     if (c.prints) {
@@ -195,7 +195,7 @@ TEST_F(PrintCommandTest, F2DuringAFixupPrintsTheAlteredScreen) {
     } else {
       EXPECT_EQ(host.printed[0], "");
     }
-    EXPECT_EQ(planx.print.PrintDone, c.prints);
+    EXPECT_EQ(planx.print.print_done, c.prints);
   }
 }
 

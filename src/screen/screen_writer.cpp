@@ -34,7 +34,7 @@ bool InsideRectangle(int top, int left, int bottom, int right) {
 }  // namespace
 
 int WriteText(Screen& screen, uint8_t colour, const uint8_t* text, int count, int cell) {
-  if (screen.OutputSuppressed) return cell + count;
+  if (screen.output_suppressed) return cell + count;
   return Put(screen, colour, text, count, cell);
 }
 
@@ -52,7 +52,7 @@ int WriteTextAlways(Screen& screen, uint8_t colour, const uint8_t* text, int cou
 }
 
 void WriteCells(Screen& screen, const Cell* cells, int count, int cell) {
-  if (screen.OutputSuppressed) return;
+  if (screen.output_suppressed) return;
   const int first = std::max(cell, 0);
   const int end = std::min(cell + count, kBufferCells);
   if (first < end)
@@ -65,14 +65,14 @@ Cell ReadCell(const Screen& screen, int cell) {
 }
 
 void ClearWindow(Screen& screen, int top, int left, int bottom, int right, uint8_t attribute) {
-  if (screen.OutputSuppressed || !InsideRectangle(top, left, bottom, right)) return;
+  if (screen.output_suppressed || !InsideRectangle(top, left, bottom, right)) return;
   const int width = right - left + 1;
   for (int row = top; row <= bottom; ++row)
     FillCells(&screen.cells[CellNumber(row, left)], width, Cell{' ', attribute});
 }
 
 void ScrollWindowUp(Screen& screen, int top, int left, int bottom, int right, uint8_t attribute) {
-  if (screen.OutputSuppressed || !InsideRectangle(top, left, bottom, right)) return;
+  if (screen.output_suppressed || !InsideRectangle(top, left, bottom, right)) return;
   const size_t width = static_cast<size_t>(right - left + 1);
   // Row by row: the two rows of a copy do not overlap, where one move of
   // the whole window would copy over itself, which is slow. Whole rows are
@@ -90,7 +90,7 @@ void ScrollWindowUp(Screen& screen, int top, int left, int bottom, int right, ui
 }
 
 void PlaceCursor(Screen& screen, int row, int column) {
-  if (screen.OutputSuppressed) return;
+  if (screen.output_suppressed) return;
   screen.cursor.row = row;
   screen.cursor.column = column;
 }

@@ -13,7 +13,7 @@ namespace planx {
 struct Screen {
   Cell cells[kBufferCells];
   CursorState cursor;
-  bool OutputSuppressed = false;
+  bool output_suppressed = false;
 };
 
 constexpr int CellNumber(int row, int column) { return row * kScreenColumns + column; }

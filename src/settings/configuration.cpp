@@ -38,18 +38,18 @@ void WritePlotSample(uint8_t* line, uint8_t character) {
 
 ConfigState::ConfigState() {
   for (int i = 0; i < kPlotCount; ++i) {
-    uint8_t* line = PlotLines[i];
+    uint8_t* line = plot_lines[i];
     std::memset(line, ' ', kPlotLineLength);
     std::memcpy(line, kPlotLabels[i], 19);
-    WritePlotSample(line, Plot.character[i]);
-    ThreeDigitText(Plot.character[i], line + kPlotCodeOffset);
-    TwoDigitText(Plot.colour[i], line + kPlotColourOffset);
+    WritePlotSample(line, plot.character[i]);
+    ThreeDigitText(plot.character[i], line + kPlotCodeOffset);
+    TwoDigitText(plot.colour[i], line + kPlotColourOffset);
   }
   for (int i = 0; i < kColourCount; ++i) {
-    std::memcpy(ColourTexts[i], kColourLabels[i], 12);
-    std::memset(ColourTexts[i] + 12, '0', 2);
+    std::memcpy(colour_texts[i], kColourLabels[i], 12);
+    std::memset(colour_texts[i] + 12, '0', 2);
   }
-  std::memcpy(SlipText, "    :  ", 7);
+  std::memcpy(slip_text, "    :  ", 7);
 }
 
 uint8_t& ColourOf(StatusRecord& status, ColourIndex which) {
@@ -59,38 +59,38 @@ uint8_t& ColourOf(StatusRecord& status, ColourIndex which) {
 void PrepareConfigurationTexts(ConfigState* config, StatusRecord& status) {
   for (int i = 0; i < kColourCount; ++i)
     TwoDigitText(ColourOf(status, static_cast<ColourIndex>(i)),
-                 config->ColourTexts[i] + kColourDigitsOffset);
+                 config->colour_texts[i] + kColourDigitsOffset);
   uint8_t data_base = status.DataBaseColour();
   for (int i = 0; i < kPlotCount; ++i) {
-    config->Plot.colour[i] = data_base;
-    TwoDigitText(data_base, config->PlotLines[i] + kPlotColourOffset);
+    config->plot.colour[i] = data_base;
+    TwoDigitText(data_base, config->plot_lines[i] + kPlotColourOffset);
   }
 }
 
 void TakeOverConfiguration(ConfigState* config, StatusRecord& status) {
   for (int i = 0; i < kPlotCount; ++i) {
-    RightJustify(config->PlotLines[i] + kPlotCodeOffset, 3);
-    RightJustify(config->PlotLines[i] + kPlotColourOffset, 2);
+    RightJustify(config->plot_lines[i] + kPlotCodeOffset, 3);
+    RightJustify(config->plot_lines[i] + kPlotColourOffset, 2);
   }
-  for (int i = 0; i < kColourCount; ++i) RightJustify(config->ColourTexts[i] + kColourDigitsOffset, 2);
-  RightJustify(config->SlipText, 4);
-  RightJustify(config->SlipText + 5, 2);
+  for (int i = 0; i < kColourCount; ++i) RightJustify(config->colour_texts[i] + kColourDigitsOffset, 2);
+  RightJustify(config->slip_text, 4);
+  RightJustify(config->slip_text + 5, 2);
 
-  config->ScheduleSlip.hours = static_cast<uint16_t>(FourDigitValue(config->SlipText));
-  config->ScheduleSlip.minutes = TwoDigitValue(config->SlipText + 5);
+  config->schedule_slip.hours = static_cast<uint16_t>(FourDigitValue(config->slip_text));
+  config->schedule_slip.minutes = TwoDigitValue(config->slip_text + 5);
   // The minutes field takes any two digits; 60 and more carry into the hours.
-  config->ScheduleSlip.hours =
-      static_cast<uint16_t>(config->ScheduleSlip.hours + config->ScheduleSlip.minutes / 60);
-  config->ScheduleSlip.minutes %= 60;
+  config->schedule_slip.hours =
+      static_cast<uint16_t>(config->schedule_slip.hours + config->schedule_slip.minutes / 60);
+  config->schedule_slip.minutes %= 60;
 
   for (int i = 0; i < kColourCount; ++i)
     ColourOf(status, static_cast<ColourIndex>(i)) =
-        TwoDigitValue(config->ColourTexts[i] + kColourDigitsOffset) & 0x0F;
+        TwoDigitValue(config->colour_texts[i] + kColourDigitsOffset) & 0x0F;
   for (int i = 0; i < kPlotCount; ++i) {
-    uint8_t* line = config->PlotLines[i];
-    config->Plot.colour[i] = TwoDigitValue(line + kPlotColourOffset) & 0x0F;
-    config->Plot.character[i] = static_cast<uint8_t>(ThreeDigitValue(line + kPlotCodeOffset) & 0xFF);
-    WritePlotSample(line, config->Plot.character[i]);
+    uint8_t* line = config->plot_lines[i];
+    config->plot.colour[i] = TwoDigitValue(line + kPlotColourOffset) & 0x0F;
+    config->plot.character[i] = static_cast<uint8_t>(ThreeDigitValue(line + kPlotCodeOffset) & 0xFF);
+    WritePlotSample(line, config->plot.character[i]);
   }
 }
 

@@ -29,16 +29,16 @@ struct PlotCharacters {
 };
 
 struct ConfigState {
-  uint8_t PlotLines[kPlotCount][kPlotLineLength];
-  uint8_t ColourTexts[kColourCount][kColourTextLength];
-  uint8_t SlipText[7];
-  PlotCharacters Plot;
-  TimeStep ScheduleSlip{0, 0};
-  bool FlagOverdue = false;
-  bool NoteAll = false;
-  uint8_t SelectionLetter = ' ';
-  uint8_t HelpItem = ' ';
-  uint8_t ResetAnswer = ' ';
+  uint8_t plot_lines[kPlotCount][kPlotLineLength];
+  uint8_t colour_texts[kColourCount][kColourTextLength];
+  uint8_t slip_text[7];
+  PlotCharacters plot;
+  TimeStep schedule_slip{0, 0};
+  bool flag_overdue = false;
+  bool note_all = false;
+  uint8_t selection_letter = ' ';
+  uint8_t help_item = ' ';
+  uint8_t reset_answer = ' ';
 
   ConfigState();
 };

@@ -16,11 +16,11 @@ void Set(uint8_t* field, const char* text) { std::memcpy(field, text, std::strle
 
 TEST(ConfigFrameTextsTest, BuiltInPlotLines) {
   ConfigState config;
-  EXPECT_EQ(Text(config.PlotLines[kTopLine], kPlotLineLength),
+  EXPECT_EQ(Text(config.plot_lines[kTopLine], kPlotLineLength),
             "TOP LINE         = \xCD\xCD 205  06");
-  EXPECT_EQ(Text(config.PlotLines[kFinished], kPlotLineLength), "FINISHED    (**) = == 061  06");
-  EXPECT_EQ(Text(config.SlipText, 7), "    :  ");
-  EXPECT_EQ(config.SelectionLetter, ' ');
+  EXPECT_EQ(Text(config.plot_lines[kFinished], kPlotLineLength), "FINISHED    (**) = == 061  06");
+  EXPECT_EQ(Text(config.slip_text, 7), "    :  ");
+  EXPECT_EQ(config.selection_letter, ' ');
 }
 
 TEST(ConfigFrameTextsTest, StartUpTakesTheColoursOfTheStatusRecord) {
@@ -29,12 +29,12 @@ TEST(ConfigFrameTextsTest, StartUpTakesTheColoursOfTheStatusRecord) {
   status.HelpColour() = 0x7F;      // shown as 27
   ConfigState config;
   PrepareConfigurationTexts(&config, status);
-  EXPECT_EQ(Text(config.ColourTexts[kDateTime], kColourTextLength), "DATE/TIME = 03");
-  EXPECT_EQ(Text(config.ColourTexts[kDataBase], kColourTextLength), "DATA BASE = 30");
-  EXPECT_EQ(Text(config.ColourTexts[kHelp], kColourTextLength), "HELP      = 27");
+  EXPECT_EQ(Text(config.colour_texts[kDateTime], kColourTextLength), "DATE/TIME = 03");
+  EXPECT_EQ(Text(config.colour_texts[kDataBase], kColourTextLength), "DATA BASE = 30");
+  EXPECT_EQ(Text(config.colour_texts[kHelp], kColourTextLength), "HELP      = 27");
   for (int i = 0; i < kPlotCount; ++i) {
-    EXPECT_EQ(config.Plot.colour[i], 0x1E) << i;
-    EXPECT_EQ(Text(config.PlotLines[i] + kPlotColourOffset, 2), "30") << i;
+    EXPECT_EQ(config.plot.colour[i], 0x1E) << i;
+    EXPECT_EQ(Text(config.plot_lines[i] + kPlotColourOffset, 2), "30") << i;
   }
   // Used unchanged until the frame is left.
   EXPECT_EQ(status.DataBaseColour(), 0x1E);
@@ -50,9 +50,9 @@ TEST(ConfigFrameTextsTest, LeavingTheFrameConvertsEveryText) {
   EXPECT_EQ(status.DataBaseColour(), 14);  // 30 keeps its low four bits
   EXPECT_EQ(status.HelpColour(), 11);      // 27
   EXPECT_EQ(status.DateTimeColour(), 3);
-  EXPECT_EQ(config.Plot.colour[kPlanned], 14);
-  EXPECT_EQ(config.ScheduleSlip.hours, 0);
-  EXPECT_EQ(config.ScheduleSlip.minutes, 0);
+  EXPECT_EQ(config.plot.colour[kPlanned], 14);
+  EXPECT_EQ(config.schedule_slip.hours, 0);
+  EXPECT_EQ(config.schedule_slip.minutes, 0);
 }
 
 TEST(ConfigFrameTextsTest, PlotTextsBecomeCharactersAndColours) {
@@ -72,12 +72,12 @@ TEST(ConfigFrameTextsTest, PlotTextsBecomeCharactersAndColours) {
   for (const auto& c : cases) {
     StatusRecord status;
     ConfigState config;
-    Set(config.PlotLines[kSpecial] + kPlotCodeOffset, c.code);
-    Set(config.PlotLines[kSpecial] + kPlotColourOffset, c.colour);
+    Set(config.plot_lines[kSpecial] + kPlotCodeOffset, c.code);
+    Set(config.plot_lines[kSpecial] + kPlotColourOffset, c.colour);
     TakeOverConfiguration(&config, status);
-    EXPECT_EQ(config.Plot.character[kSpecial], c.character) << c.code;
-    EXPECT_EQ(config.Plot.colour[kSpecial], c.colour_value) << c.colour;
-    EXPECT_EQ(Text(config.PlotLines[kSpecial] + 19, 10), std::string(c.line_after, 10)) << c.code;
+    EXPECT_EQ(config.plot.character[kSpecial], c.character) << c.code;
+    EXPECT_EQ(config.plot.colour[kSpecial], c.colour_value) << c.colour;
+    EXPECT_EQ(Text(config.plot_lines[kSpecial] + 19, 10), std::string(c.line_after, 10)) << c.code;
   }
 }
 
@@ -93,11 +93,11 @@ TEST(ConfigFrameTextsTest, SlipTextBecomesTheScheduleSlip) {
   for (const auto& c : cases) {
     StatusRecord status;
     ConfigState config;
-    Set(config.SlipText, c.text);
+    Set(config.slip_text, c.text);
     TakeOverConfiguration(&config, status);
-    EXPECT_EQ(config.ScheduleSlip.hours, c.hours) << c.text;
-    EXPECT_EQ(config.ScheduleSlip.minutes, c.minutes) << c.text;
-    EXPECT_EQ(Text(config.SlipText, 7), c.after) << c.text;
+    EXPECT_EQ(config.schedule_slip.hours, c.hours) << c.text;
+    EXPECT_EQ(config.schedule_slip.minutes, c.minutes) << c.text;
+    EXPECT_EQ(Text(config.slip_text, 7), c.after) << c.text;
   }
 }
 
@@ -113,7 +113,7 @@ TEST(ConfigFrameTextsTest, ColourTextsBecomeScreenColours) {
   for (const auto& c : cases) {
     StatusRecord status;
     ConfigState config;
-    Set(config.ColourTexts[c.which] + kColourDigitsOffset, c.digits);
+    Set(config.colour_texts[c.which] + kColourDigitsOffset, c.digits);
     TakeOverConfiguration(&config, status);
     EXPECT_EQ(ColourOf(status, c.which), c.value) << c.digits;
   }

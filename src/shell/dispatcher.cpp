@@ -16,8 +16,8 @@ namespace planx {
 namespace {
 
 void StartFixup(Planx& planx) {
-  planx.shell.FixupActive = true;
-  planx.shell.SavedEntry = planx.entry;
+  planx.shell.fixup_active = true;
+  planx.shell.saved_entry = planx.entry;
   try {
     Fixup(planx);
   } catch (const FixupEnd& end) {
@@ -29,17 +29,17 @@ void Dispatch(Planx& planx, int key);
 
 [[noreturn]] void Switch(Planx& planx, int key, bool restarting) {
   ShellState& shell = planx.shell;
-  shell.FrameEntered = true;
+  shell.frame_entered = true;
   ClearMessageArea(planx.output_unit);
-  shell.CurrentFrameKey = 0;
-  shell.RestartKey = 0;
-  shell.Restarting = restarting;
+  shell.current_frame_key = 0;
+  shell.restart_key = 0;
+  shell.restarting = restarting;
   // The frame entered reads the print file as it is now (when it is
   // watched and has been replaced meanwhile, through the new file), and
   // charts it as a run started on it would: a span that the charts found
   // in the old file is forgotten.
   if (planx.host.TakeFileChange() || restarting) planx.chart.ForgetSpan();
-  planx.entry.FieldTouched = false;
+  planx.entry.field_touched = false;
   throw FrameSwitch{key};
 }
 
@@ -48,50 +48,50 @@ void Dispatch(Planx& planx, int key);
 // What the dispatcher does inside a waiting frame (help, print, fixup) is
 // no wait that a change of the print file may cut short.
 void HandleKey(Planx& planx, int key) {
-  const int restart_key = planx.shell.RestartKey;
-  planx.shell.RestartKey = 0;
+  const int restart_key = planx.shell.restart_key;
+  planx.shell.restart_key = 0;
   Dispatch(planx, key);
-  planx.shell.RestartKey = restart_key;
+  planx.shell.restart_key = restart_key;
 }
 
 namespace {
 
 void Dispatch(Planx& planx, int key) {
   ShellState& shell = planx.shell;
-  shell.ExitCode.Clear();
-  if (shell.FixupActive) {
-    shell.FixupActive = false;
+  shell.exit_code.Clear();
+  if (shell.fixup_active) {
+    shell.fixup_active = false;
     HideCursor(planx.screen);
-    planx.entry = shell.SavedEntry;
+    planx.entry = shell.saved_entry;
     throw FixupEnd{key};
   }
   switch (key) {
     case key::kEsc:
-      if (planx.command.ExitArmed) SwitchTo(planx, key::kEsc);
-      planx.command.ExitArmed = true;
-      planx.command.ReplayActive = true;
+      if (planx.command.exit_armed) SwitchTo(planx, key::kEsc);
+      planx.command.exit_armed = true;
+      planx.command.replay_active = true;
       return;
     case key::kF1:
-      if (shell.CurrentFrameKey == 0) SwitchTo(planx, key::kF1);
-      if (shell.CurrentFrameKey == key::kF10) {
-        if (planx.config.SelectionLetter == planx.config.HelpItem) SwitchTo(planx, key::kF1);
-        planx.entry.FieldTouched = false;
+      if (shell.current_frame_key == 0) SwitchTo(planx, key::kF1);
+      if (shell.current_frame_key == key::kF10) {
+        if (planx.config.selection_letter == planx.config.help_item) SwitchTo(planx, key::kF1);
+        planx.entry.field_touched = false;
         ContextHelp(planx);
         return;
       }
-      if (shell.FrameEntered || planx.entry.FieldTouched) {
-        shell.FrameEntered = false;
-        planx.entry.FieldTouched = false;
+      if (shell.frame_entered || planx.entry.field_touched) {
+        shell.frame_entered = false;
+        planx.entry.field_touched = false;
         ContextHelp(planx);
         return;
       }
       SwitchTo(planx, key::kF1);
     case key::kF2:
-      planx.output.PrintAborted = false;
+      planx.output.print_aborted = false;
       PrintScreen(planx);
       return;
     case key::kF3:
-      if (FixupWhere(shell.CurrentFrameKey)) {
+      if (FixupWhere(shell.current_frame_key)) {
         StartFixup(planx);
       } else {
         Beep(planx);
@@ -112,8 +112,8 @@ void Dispatch(Planx& planx, int key) {
 void SwitchTo(Planx& planx, int key) { Switch(planx, key, false); }
 
 void RestartFrame(Planx& planx) {
-  planx.chart.KeptScrollOffset = planx.chart.ScrollOffset;
-  Switch(planx, planx.shell.RestartKey, true);
+  planx.chart.kept_scroll_offset = planx.chart.scroll_offset;
+  Switch(planx, planx.shell.restart_key, true);
 }
 
 void EnterFrame(Planx& planx, int key) {

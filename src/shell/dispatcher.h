@@ -15,8 +15,8 @@ void HandleKey(Planx& planx, int key);
 [[noreturn]] void SwitchTo(Planx& planx, int key);
 
 // The print file has changed on disk while a frame waited with a
-// RestartKey: leaves the frame and enters it again as its key would, but
-// Restarting, so that it keeps its scale and scroll position.
+// restart_key: leaves the frame and enters it again as its key would, but
+// restarting, so that it keeps its scale and scroll position.
 [[noreturn]] void RestartFrame(Planx& planx);
 
 // Runs the frame of `key` (the run loop's side of SwitchTo). Never returns

@@ -18,7 +18,7 @@ namespace {
 
 // F2 prints and F3 starts a fixup where a chart or the notes wait; the help
 // frame may be fixed up but not printed. No frame waits with F3, but a
-// CurrentFrameKey of F3 counts with the charts (F3 to F9).
+// current_frame_key of F3 counts with the charts (F3 to F9).
 constexpr FrameRow kRows[] = {
     {key::kF1, HelpFrame, "F1 ", "=HELP", 0, 1,
      {"This is HELP HELP          ", "               "},

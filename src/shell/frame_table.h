@@ -37,7 +37,7 @@ struct FrameRow {
   // unused), from row top + 2, column column + 7.
   const char* description[2];
 
-  // Where this key is the CurrentFrameKey: what F1 explains there, whether
+  // Where this key is the current_frame_key: what F1 explains there, whether
   // F2 prints the screen and whether F3 starts a fixup.
   FrameHelp help;
   bool prints;
@@ -52,7 +52,7 @@ std::span<const FrameRow> FrameTable();
 const FrameRow* FrameRowOf(int key);
 
 // Whether F2 prints, and F3 starts a fixup, where `frame_key` (a
-// CurrentFrameKey, 0 for none) waits.
+// current_frame_key, 0 for none) waits.
 bool PrintsWhere(int frame_key);
 bool FixupWhere(int frame_key);
 

@@ -21,29 +21,29 @@ Planx::Planx(Host& h)
       ends{host},
       display{host, screen, clock, status},
       keys{host},
-      critical_errors{screen, display, keys, ends, status, shell.Terminating},
+      critical_errors{screen, display, keys, ends, status, shell.terminating},
       dos{host, critical_errors, ends},
       command_file{command, files.command, dos, screen, status, keys, host, ends},
       frames{*this},
       field_entry{entry, screen, status, keys, command_file, display, ends, frames},
       output_unit{output, screen, status, host, dos, files.printer, display, ends,
-                  print.ScreenSnapshot},
+                  print.screen_snapshot},
       print_command{print, screen, output_unit, field_entry},
       print_source{host, dos, files.print, display, ends},
       reader{&print_source} {}
 #pragma GCC diagnostic pop
 
-Planx::~Planx() { chart.RowsAhead.Stop(); }
+Planx::~Planx() { chart.rows_ahead.Stop(); }
 
 bool Frames::Dispatch(int key) {
   HandleKey(planx_, key);
-  return planx_.print.PrintDone;
+  return planx_.print.print_done;
 }
 
 void Frames::Leave() { planx::Leave(planx_); }
 
 void Frames::RestartOnFileChange() {
-  if (planx_.shell.RestartKey != 0 && planx_.host.TakeFileChange()) RestartFrame(planx_);
+  if (planx_.shell.restart_key != 0 && planx_.host.TakeFileChange()) RestartFrame(planx_);
 }
 
 int Planx::Run(std::string_view project) {
@@ -54,7 +54,7 @@ int Planx::Run(std::string_view project) {
       try {
         if (!started) {
           started = true;  // a function key at the sign-on prompt switches frames
-          if (!StartUp(*this, project)) return shell.ExitCode.value();
+          if (!StartUp(*this, project)) return shell.exit_code.value();
         }
         EnterFrame(*this, key);
       } catch (const FrameSwitch& to) {

@@ -45,22 +45,22 @@ struct ProjectFiles {
 
 struct ShellState {
   ProjectName project;
-  planx::ExitCode ExitCode;
-  bool Terminating = false;
-  int CurrentFrameKey = 0;  // 0: no frame waits
-  bool FrameEntered = false;
-  bool FixupActive = false;
-  FieldEntryState SavedEntry;  // the field entry that received F3
+  planx::ExitCode exit_code;
+  bool terminating = false;
+  int current_frame_key = 0;  // 0: no frame waits
+  bool frame_entered = false;
+  bool fixup_active = false;
+  FieldEntryState saved_entry;  // the field entry that received F3
   // How the print file opened at start-up: kOk, or why the run ended there.
-  DosResult PrintFileStatus = DosResult::kOk;
+  DosResult print_file_status = DosResult::kOk;
   // The frame key that starts the waiting frame again when the print file
   // changes on disk (--watch), or 0 while the wait is not one that may be
   // cut short so: set only around a chart's, the notes' or the name
   // entry's own wait, never during the dispatcher's work inside it.
-  int RestartKey = 0;
+  int restart_key = 0;
   // The frame being entered is that restart: it keeps its scale and goes
   // back down to its scroll position.
-  bool Restarting = false;
+  bool restarting = false;
 };
 
 // Feeds the print file reader from the project's print file. Blocks read in
@@ -194,7 +194,7 @@ inline void Beep(Planx& planx) { Beep(planx.field_entry); }
 // The print commands as the frames use them: F2 prints only where the
 // frame table says so (where a chart or the notes wait).
 inline void PrintScreen(Planx& planx) {
-  PrintScreen(planx.print_command, PrintsWhere(planx.shell.CurrentFrameKey));
+  PrintScreen(planx.print_command, PrintsWhere(planx.shell.current_frame_key));
 }
 inline void PrintBottomRow(Planx& planx) { PrintBottomRow(planx.print_command); }
 inline void PrintJobFinished(Planx& planx) { PrintJobFinished(planx.print_command); }

@@ -86,7 +86,7 @@ TEST_F(PrintSourceTest, EndAnsweredToAReadErrorEndsTheScanAndTheProgramLater) {
     EXPECT_EQ(end.code, 0);
   }
   EXPECT_EQ(ReadCell(planx_->screen, CellNumber(5, 0)).ch, ' ');
-  EXPECT_TRUE(planx_->shell.Terminating);
+  EXPECT_TRUE(planx_->shell.terminating);
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ bool StartUp(Planx& planx, std::string_view project) {
     // the exit path runs here and the caller returns.
     WriteText(screen, StartUpMessageColour(critical_errors),
               "There is not enough main storage to run PLANX   ", 20, 0);
-    planx.shell.ExitCode.Add(ExitFlag::kNoMemory);
+    planx.shell.exit_code.Add(ExitFlag::kNoMemory);
     WriteText(screen, StartUpMessageColour(critical_errors), "Returning to DOS", 21, 0);
     RunExitPath(planx);
     return false;
@@ -256,11 +256,11 @@ bool StartUp(Planx& planx, std::string_view project) {
   }
   WriteText(screen, StartUpMessageColour(critical_errors), planx.shell.project.name, 8,
             CellNumber(19, 14));
-  std::memcpy(planx.output.PrinterFileNameText + 9, planx.shell.project.name, 8);
+  std::memcpy(planx.output.printer_file_name_text + 9, planx.shell.project.name, 8);
   NameFiles(planx.shell.project, stem, &planx.files);
 
   if (planx.dos.Open(&planx.files.command, OpenMode::kRead) == DosResult::kOk) {
-    planx.command.ReplayActive = true;
+    planx.command.replay_active = true;
     (void)planx.dos.Close(&planx.files.command);  // fails only with an end pending
   }
   LoadStatusFile(planx.dos, &planx.files.status, &planx.status);
@@ -268,18 +268,18 @@ bool StartUp(Planx& planx, std::string_view project) {
   PrepareConfigurationTexts(&planx.config, planx.status);
 
   // Only a regular file: a device or a pipe would never end, or never come.
-  planx.shell.PrintFileStatus = planx.dos.Open(&planx.files.print, OpenMode::kReadRegular);
+  planx.shell.print_file_status = planx.dos.Open(&planx.files.print, OpenMode::kReadRegular);
   LeaveIfEndRequested(planx);
-  if (planx.shell.PrintFileStatus == DosResult::kNotFound) {
-    planx.shell.ExitCode.Add(ExitFlag::kPrintFile);
+  if (planx.shell.print_file_status == DosResult::kNotFound) {
+    planx.shell.exit_code.Add(ExitFlag::kPrintFile);
     WriteText(screen, StartUpMessageColour(critical_errors), "The project print file was not found",
               20, 0);
     LeaveWithMessage(planx);
   }
-  if (planx.shell.PrintFileStatus != DosResult::kOk) {
-    planx.shell.ExitCode.Add(ExitFlag::kPrintFile);
+  if (planx.shell.print_file_status != DosResult::kOk) {
+    planx.shell.exit_code.Add(ExitFlag::kPrintFile);
     WriteText(screen, StartUpMessageColour(critical_errors),
-              PrintFileProblem(planx.shell.PrintFileStatus), 20, 0);
+              PrintFileProblem(planx.shell.print_file_status), 20, 0);
     LeaveWithMessage(planx);
   }
   planx.host.FollowNameCaseOf(planx.files.print.drive, planx.files.print.name);
@@ -297,16 +297,16 @@ bool StartUp(Planx& planx, std::string_view project) {
   planx.display.RefreshClock();
 
   // The sign-on wait: one key on a hidden field past the end of row 25.
-  planx.entry.EntryMode = entry_mode::kPlain;
+  planx.entry.entry_mode = entry_mode::kPlain;
   uint8_t field = ' ';
   FieldEntry(planx, &field, 26, 1, 1);
   return true;
 }
 
 void RunExitPath(Planx& planx) {
-  if (!planx.shell.Terminating) {
+  if (!planx.shell.terminating) {
     ClearWindow(planx.screen, 22, 0, 24, 79, planx.DataBaseColour());
-    planx.shell.Terminating = true;
+    planx.shell.terminating = true;
     // The run is ending: a close that fails has nothing left to change (a
     // critical error during the exit path adds its own exit flag).
     (void)planx.dos.Close(&planx.files.printer);
@@ -314,13 +314,13 @@ void RunExitPath(Planx& planx) {
   }
   PlaceCursor(planx.screen, 23, 0);
   planx.display.Present();
-  planx.shell.ExitCode.Add(planx.ends.flags());
+  planx.shell.exit_code.Add(planx.ends.flags());
 }
 
 void Leave(Planx& planx) {
   planx.ends.CarryOut(&planx.screen);
   RunExitPath(planx);
-  throw ProgramEnd{planx.shell.ExitCode.value()};
+  throw ProgramEnd{planx.shell.exit_code.value()};
 }
 
 void LeaveWithMessage(Planx& planx) {
@@ -356,15 +356,15 @@ std::string EndNote(const Planx& planx, std::string_view directory) {
     return "planx: " + planx.ends.unanswered_error() +
            "; no key was left to answer Retry or End\n";
   }
-  if (shell.ExitCode.Has(ExitFlag::kEndlessReplay)) {
+  if (shell.exit_code.Has(ExitFlag::kEndlessReplay)) {
     return "planx: the command file was stopped after " + std::to_string(kLapsWithoutKeys) +
            " laps of its loops (or " + std::to_string(kEndlessReplayBytes / 1024) +
            " KiB read without a jump): nothing ends its replay in a batch run\n";
   }
-  if (shell.ExitCode.Has(ExitFlag::kNoMemory)) return "planx: there is not enough main storage to run PLANX\n";
-  if (shell.ExitCode.Has(ExitFlag::kPrintFile)) {
+  if (shell.exit_code.Has(ExitFlag::kNoMemory)) return "planx: there is not enough main storage to run PLANX\n";
+  if (shell.exit_code.Has(ExitFlag::kPrintFile)) {
     const DosFile& print = planx.files.print;
-    return PrintFileNote(shell.PrintFileStatus,
+    return PrintFileNote(shell.print_file_status,
                          PrintFileShownName(print.drive, directory, print.name), print.error);
   }
   return "";
