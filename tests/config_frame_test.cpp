@@ -382,6 +382,7 @@ TEST_F(ConfigFrameTest, LinesPerPage) {
     std::string keys;  // after "L"
     const char* printed;
     const char* shown;
+  // clang-format off
   } cases[] = {
       {"00", "", "00"},
       {"  ", "", "00"},
@@ -390,6 +391,7 @@ TEST_F(ConfigFrameTest, LinesPerPage) {
       {"99", "\x1b" "Cc\r", "99"},
       {"16", "\x1b" "C" "\x10\r", "16"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Scenario fresh;
     fresh.WriteFile("DEMO.PRT", kReport);

@@ -143,6 +143,7 @@ TEST_F(CriticalErrorTest, AnswerKeys) {
     std::string keys;
     int bells;
     bool ended;
+  // clang-format off
   } cases[] = {
       {"R", 1, false},
       {"r", 1, false},
@@ -151,6 +152,7 @@ TEST_F(CriticalErrorTest, AnswerKeys) {
       {"q" + Ext(key::kF1) + "1\x1b" "R", 5, false},  // other keys ring the bell again
       {"x" "E", 2, true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Scenario fresh;
     fresh.WriteFile("DEMO.PRT", kReport);

@@ -34,6 +34,7 @@ struct FrameCase {
 const Shown kChartCommands{23, 0, "F2=Print F3=Fixup H=Header +-=Scale Pg"};
 const Shown kNamedChartCommands{23, 70, "N=Set name"};
 
+// clang-format off
 const FrameCase kCases[] = {
     // The program starts in the help frame.
     {key::kF1, "x", {0, 0, "H E L P"}, key::kF1, {3, 7, "This is HELP HELP"}, false, true},
@@ -53,6 +54,7 @@ const FrameCase kCases[] = {
     {key::kF10, "x" + Ext(key::kF10) + "N", {2, 2, "P=PLOT CHARACTER SELECTION"}, key::kF10,
      {12, 4, "reference flag"}, false, false},
 };
+// clang-format on
 
 std::string TextAt(Scenario& s, const Shown& shown) {
   return s.Text(shown.row, shown.column, static_cast<int>(std::string(shown.text).size()));

@@ -102,6 +102,7 @@ TEST(ConfigurationHelpTest, EachItemExplainsItself) {
     char letter;
     int row, column;
     const char* text;
+  // clang-format off
   } cases[] = {
       {'P', 11, 4, "===061 \xCD\xCD\xCD" "205"},
       {'P', 13, 2, "The colors are :"},
@@ -115,6 +116,7 @@ TEST(ConfigurationHelpTest, EachItemExplainsItself) {
       {'N', 12, 4, "reference flag"},
       {'X', 10, 2, "Has no help"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     // Choose the item, leave any field it opens, then F1 explains it.
     Scenario t;

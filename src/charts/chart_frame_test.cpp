@@ -134,6 +134,7 @@ TEST(ChartFrameSpanTexts, YearThenMonthAndDayThenTime) {
     const char* a;
     const char* b;
     int order;
+  // clang-format off
   } cases[] = {
       {"12/31/86 23:59", "01/01/87 00:00", -1},  // the year decides first
       {"03/01/87 10:00", "02/28/87 23:00", 1},   // then month and day
@@ -142,6 +143,7 @@ TEST(ChartFrameSpanTexts, YearThenMonthAndDayThenTime) {
       {"03/01/87 10:00", "00/00/\xFF" "0 00:00", -1},
       {"03/01/87 10:00", "00/00/\x00" "0 00:00", 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     uint8_t a[14], b[14];
     std::memcpy(a, c.a, 14);

@@ -18,6 +18,7 @@ namespace {
 // TABs, NUL, dropped bytes and page ends of every kind, often short lines
 // before their form feeds, so that they can be cut into many pieces.
 std::string PagedFile(std::mt19937& rng) {
+  // clang-format off
   static const char* const kLines[] = {
       "03/10/87 08:00 03/10/87 10:00 JOB\r\n", "03/09/87*07:30 03/11/87*09:00*X\r\n",
       "12/31/86 23:59 01/01/91 00:00\r\n",     "\t03/10/87\t08:00\r\n",
@@ -38,6 +39,7 @@ std::string PagedFile(std::mt19937& rng) {
       data += line[0] == 0 ? std::string(1, '\0') : std::string(line);
     }
   }
+  // clang-format on
   return data;
 }
 

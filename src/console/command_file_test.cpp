@@ -83,6 +83,7 @@ struct ReplayCase {
   std::vector<int> keys;
 };
 
+// clang-format off
 const ReplayCase kReplayCases[] = {
     {"keys and a line end", "AB\r\nC", K("AB\rC")},
     {"an empty file", "", {}},
@@ -116,6 +117,7 @@ const ReplayCase kReplayCases[] = {
     {"a capital X ends the start part", "A\\XB", K("A")},
     {"a loop that the screen ends", "\\nAx\\l0000\\u*\\d*\\bA\r\nY", K("xxY")},
 };
+// clang-format on
 
 TEST_F(CommandFileTest, ReplayDeliversTheKeysOfTheFile) {
   for (const ReplayCase& c : kReplayCases) {
@@ -140,6 +142,7 @@ TEST(DecodeKeyTextTest, ReadsTheTextAsACommandFile) {
     const char* name;
     std::string text;
     std::vector<int> keys;
+  // clang-format off
   } cases[] = {
       {"extended keys", "x\\0;\\0>", {'x', 0, 0x3B, 0, '>'}},
       {"a comment to the end of the line", "a\\;note \\0;\r\nb", K("ab")},
@@ -155,6 +158,7 @@ TEST(DecodeKeyTextTest, ReadsTheTextAsACommandFile) {
       {"two \\0 in a row: 0 is the scan code", "\\0\\0A", {0, 0, 'A'}},
       {"a backslash at the end", "A\\", K("A")},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(K(DecodeKeyText(c.text)), c.keys) << c.name;
 }
 
@@ -606,12 +610,14 @@ TEST_F(CommandFileTest, ContinuingAfterAReplayOverwritesTheFinalCtrlZ) {
   const struct {
     const char* file;
     const char* after;
+  // clang-format off
   } cases[] = {
       {"AB\x1a", "AB\\;\r\nx"},
       {"AB", "AB\\;\r\nx"},
       {"", "\\;\r\nx"},
       {"A\x1a" "B", "A\x1a" "B\\;\r\nx"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Scenario fresh;
     Planx program(fresh.host());

@@ -86,6 +86,7 @@ struct ItemHelp {
   HelpText texts[5];
 };
 
+// clang-format off
 const ItemHelp kItemHelp[] = {
     {'P', {{10, 2, "Plot character 1 to 255"},
            {11, 4, "===061 \xCD\xCD\xCD" "205 \xDF\xDF\xDF" "223 \xF0\xF0\xF0" "240 \xFE\xFE\xFE" "254 "}}},
@@ -112,6 +113,7 @@ const ItemHelp kItemHelp[] = {
            {11, 4, "the F9 frame with or without a"},
            {12, 4, "reference flag"}}},
 };
+// clang-format on
 
 const ItemHelp* HelpOf(uint8_t letter) {
   for (const ItemHelp& help : kItemHelp)

@@ -6,6 +6,7 @@ namespace planx {
 namespace {
 
 // Unicode glyphs of code page 437, sixteen to a row.
+// clang-format off
 constexpr std::array<char32_t, 256> kUnicode = {
     // 00h: 00h is shown as a blank.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -51,6 +52,7 @@ constexpr std::array<char32_t, 256> kUnicode = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // Other Unicode characters that stand for the same glyph and may be typed.
 struct Alternate {

@@ -37,6 +37,7 @@ TEST(PrinterPaperTest, StreamBecomesPagesAsAPrinterPrintsIt) {
     std::vector<std::string> jobs;
     std::string pages;
   };
+  // clang-format off
   const Case cases[] = {
       {"lines", {"AB\r\nCD\r\n"}, "[66]AB|CD"},
       {"carriage return prints over the line", {"AB\rX"}, "[66]XB"},
@@ -62,6 +63,7 @@ TEST(PrinterPaperTest, StreamBecomesPagesAsAPrinterPrintsIt) {
       {"each job starts on a new page", {"A\r\n", "B"}, "[66]A / [66]B"},
       {"a job that prints nothing makes no page", {"\f", std::string(1, '\0'), "B"}, "[66]B"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PrinterPaper paper;

@@ -30,6 +30,7 @@ struct KeyCase {
 };
 
 // What terminals send for single key presses.
+// clang-format off
 const KeyCase kKeyCases[] = {
     // xterm and VTE (gnome-terminal and friends).
     {"xterm F1", "\x1bOP", Ext(0x3B)},
@@ -156,6 +157,7 @@ const KeyCase kKeyCases[] = {
     {"UTF-8 emoji (not in the code page)", "\xF0\x9F\x98\x80", {}},
     {"UTF-8 left arrow (would be Esc)", "\xE2\x86\x90", {}},
 };
+// clang-format on
 
 TEST(KeyDecoderTest, TerminalSequences) {
   for (const KeyCase& c : kKeyCases) {
@@ -239,12 +241,14 @@ TEST(KeyDecoderTest, PauseResolvesEscBeforeLaterBytes) {
 }
 
 TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
+  // clang-format off
   const std::string kUnknown[] = {
       "\x1b[99~",          "\x1b[?1;2c",        "\x1b[1;5X",    "\x1b[200~",
       "\x1b[1:5A",         "\x1b[[Z",           "\x1b[1;99A",   "\x1bOZ",
       "\x1b[1;2;3;4;5~",   "\x1b[~",            "\x1b[1 q",     "\x1bO$",
       "\x1b[" + std::string(40, '1') + "~",     "\x1b[" + std::string(40, ';') + "A",
   };
+  // clang-format on
   for (const std::string& bytes : kUnknown) {
     // The byte after the sequence must come through untouched.
     EXPECT_EQ(Decode(bytes + "z", false), Keys{'z'}) << bytes.substr(1);
@@ -257,6 +261,7 @@ TEST(KeyDecoderTest, ByteThatCannotContinueCutsOffAndIsReadAsItself) {
     std::string bytes;
     Keys keys;
   };
+  // clang-format off
   const Case kCases[] = {
       {"Enter inside ESC [", "\x1b[1\r", {0x0D}},
       {"ESC inside ESC [", "\x1b[1\x1bOP", Ext(0x3B)},
@@ -266,6 +271,7 @@ TEST(KeyDecoderTest, ByteThatCannotContinueCutsOffAndIsReadAsItself) {
       {"ESC inside UTF-8", "\xE2\x94\x1b[A", Ext(0x48)},
       {"UTF-8 lead inside ESC [", "\x1b[\xC3\xA9", {0x82}},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     EXPECT_EQ(Decode(c.bytes), c.keys) << c.name;
   }

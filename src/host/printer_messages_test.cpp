@@ -11,6 +11,7 @@ TEST(PrinterMessagesTest, ControlBytesAndWhatIsNoUtf8AreShown) {
   const struct {
     std::string bytes;
     std::string shown;
+  // clang-format off
   } cases[] = {
       {"lp: no such queue\n", "lp: no such queue\n"},
       {"tab\there\n", "tab\there\n"},
@@ -26,6 +27,7 @@ TEST(PrinterMessagesTest, ControlBytesAndWhatIsNoUtf8AreShown) {
       {"overlong \xc0\xaf \xe0\x80\xaf", "overlong \\xC0\\xAF \\xE0\\x80\\xAF"},
       {"surrogate \xed\xa0\x80", "surrogate \\xED\\xA0\\x80"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(VisibleText(c.bytes), c.shown) << c.bytes;
 }
 

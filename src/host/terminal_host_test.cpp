@@ -247,12 +247,14 @@ TEST_F(TerminalHostTest, DiscardTypeAheadTellsWhetherAnEscWasAmongTheKeys) {
     const char* name;
     std::string typed;
     bool esc;
+  // clang-format off
   } cases[] = {
       {"plain keys", "abc", false},
       {"an Esc between keys", "a\x1b\x1b" "b", true},
       {"a lone Esc, once its pause has passed", "a\x1b", true},
       {"an extended key", "\x1b[A\x1bOP", false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Type(c.typed);
     usleep(20000);  // let the bytes reach the host's side

@@ -226,6 +226,7 @@ std::vector<LineStep> FillStepsThen(std::vector<LineStep> more) {
   return steps;
 }
 
+// clang-format off
 const LineCase kLineCases[] = {
     {"lines end with CR, the LF is dropped",
      "one\r\ntwo\r\n",
@@ -283,6 +284,7 @@ const LineCase kLineCases[] = {
      kFillBlock + "tail5",
      FillStepsThen({{' ', "tail5", ' ', false}, {0, "\0"s, 0}})},
 };
+// clang-format on
 
 TEST(PrintFileReaderLines, ReadLineAndSkipLine) {
   for (const LineCase& c : kLineCases) {
@@ -642,6 +644,7 @@ std::string MixedFile(std::mt19937& rng) {
   size_t size = rng() % 400;
   if (rng() % 3 == 0) size = rng() % (4 * kBlockSize);
   if (rng() % 3 == 0) size = blocks * kBlockSize + rng() % 9 - (blocks == 0 ? 0 : 4);
+  // clang-format off
   static const std::string kPieces[] = {
       "\r\n", "\r\n", "\r\n", "\r", "\n", "\f", "\\", "\x02", "\t", "\t\t", "\0"s, "\x1a",
       "\x1b" "E", "\n\x1a\x1b", "\r\n\f"};
@@ -657,6 +660,7 @@ std::string MixedFile(std::mt19937& rng) {
       data += kPieces[rng() % std::size(kPieces)];
     }
   }
+  // clang-format on
   data.resize(size);
   return data;
 }

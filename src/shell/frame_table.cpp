@@ -19,6 +19,7 @@ namespace {
 // F2 prints and F3 starts a fixup where a chart or the notes wait; the help
 // frame may be fixed up but not printed. No frame waits with F3, but a
 // current_frame_key of F3 counts with the charts (F3 to F9).
+// clang-format off
 constexpr FrameRow kRows[] = {
     {key::kF1, HelpFrame, "F1 ", "=HELP", 0, 1,
      {"This is HELP HELP          ", "               "},
@@ -52,6 +53,7 @@ constexpr FrameRow kRows[] = {
      {"Sets optional parameters", nullptr},
      FrameHelp::kConfiguration, false, false},
 };
+// clang-format on
 
 // Each key has one row, which FrameRowOf finds.
 constexpr bool KeysUnique() {
