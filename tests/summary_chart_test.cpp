@@ -484,12 +484,12 @@ TEST_F(SummaryChartTest, PrintContinuationWithRowsReadAheadPrintsWhatTheReaderRe
       run->s.Run("DEMO", [&](Planx& planx) {
         planx.config.flag_overdue = true;
         if (run == &alone) {
-          planx.chart.rows_ahead.SetPieces(PageRowsAhead::kPieceBytes, UINT64_MAX);
+          planx.rows_ahead.SetPieces(PageRowsAhead::kPieceBytes, UINT64_MAX);
         } else {
-          planx.chart.rows_ahead.SetPieces(64, 0);
+          planx.rows_ahead.SetPieces(64, 0);
         }
       });
-      if (run == &ahead) rows_ahead = run->s.program().chart.rows_ahead.RowsGiven();
+      if (run == &ahead) rows_ahead = run->s.program().rows_ahead.RowsGiven();
     }
     EXPECT_GT(rows_ahead, 100u);
     ASSERT_GT(alone.Printed().size(), 100u * 82);

@@ -142,8 +142,8 @@ void EditHeaderLine(FieldEntryServices& field_entry) {
 // ---- Commands of the key loop
 
 // A print continuation, if one runs, is over.
-void EndContinuation(ChartState& chart, PrintCommand& print_command) {
-  chart.rows_ahead.Stop();
+void EndContinuation(PageRowsAhead& rows_ahead, PrintCommand& print_command) {
+  rows_ahead.Stop();
   if (print_command.state.print_done) PrintJobFinished(print_command);
 }
 
@@ -331,7 +331,7 @@ void KeyLoop(Planx& planx, const ChartKind& kind) {
   struct StopRowsAhead {
     PageRowsAhead& rows;
     ~StopRowsAhead() { rows.Stop(); }
-  } stop_rows_ahead{planx.chart.rows_ahead};
+  } stop_rows_ahead{planx.rows_ahead};
   // A restart for a changed print file keeps the keys typed meanwhile; each
   // command of the user's own discards those typed ahead of it.
   bool keep_type_ahead = planx.shell.restarting;
@@ -350,7 +350,7 @@ void KeyLoop(Planx& planx, const ChartKind& kind) {
       }
       FieldResult result = WaitForCommand(planx.field_entry, planx.shell, kind, &letter);
       if (letter != 0) {
-        EndContinuation(planx.chart, planx.print_command);
+        EndContinuation(planx.rows_ahead, planx.print_command);
         continue;
       }
       ActOn(planx, kind, result);
@@ -371,7 +371,7 @@ void ReturnToKeptRows(Planx& planx, const ChartKind& kind) {
 
 void Down(Planx& planx, const ChartKind& kind) {
   if (!kind.next_row(planx, kind)) {
-    EndContinuation(planx.chart, planx.print_command);
+    EndContinuation(planx.rows_ahead, planx.print_command);
     return;
   }
   ++planx.chart.scroll_offset;

@@ -41,9 +41,8 @@ struct ChartState {
   // The column times of the rule that the summary's page rows were last
   // drawn under.
   ColumnTimes page_row_columns;
-  // The summary's page rows read ahead for a print continuation, and the
-  // row that the last Down took from them (page_row_ahead), still to be drawn.
-  PageRowsAhead rows_ahead;
+  // The row that the last Down took from the page rows read ahead
+  // (Planx::rows_ahead) when page_row_ahead, still to be drawn.
   PageRow next_page_row{};
   bool page_row_ahead = false;
 

@@ -159,8 +159,8 @@ bool NextPage(Planx& planx, const ChartKind& kind) {
       (void)planx.print_source.Version(&version);
       return version.size;
     };
-    if (chart.rows_ahead.Next(planx.print_source, size_of, reader.Place(), chart.page_row_columns,
-                             MarksOf(planx.status, planx.config, planx.clock),
+    if (planx.rows_ahead.Next(planx.print_source, size_of, reader.Place(), chart.page_row_columns,
+                              MarksOf(planx.status, planx.config, planx.clock),
                              &chart.next_page_row)) {
       reader.MoveTo(chart.next_page_row.end);
       chart.page_row_ahead = true;

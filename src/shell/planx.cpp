@@ -33,8 +33,6 @@ Planx::Planx(Host& h)
       reader{&print_source} {}
 #pragma GCC diagnostic pop
 
-Planx::~Planx() { chart.rows_ahead.Stop(); }
-
 bool Frames::Dispatch(int key) {
   HandleKey(planx_, key);
   return planx_.print.print_done;

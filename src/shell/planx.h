@@ -150,7 +150,6 @@ class Planx : public ProgramState {
  public:
   explicit Planx(Host& host);
   // Ends any reading ahead before the print source it reads goes.
-  ~Planx();
   Planx(const Planx&) = delete;
   Planx& operator=(const Planx&) = delete;
 
@@ -182,6 +181,10 @@ class Planx : public ProgramState {
   PrintCommand print_command;
   DosPrintSource print_source;
   PrintFileReader reader;
+  // The summary's page rows read ahead for a print continuation, on threads
+  // of its own that read through print_source: declared after it, so that
+  // the threads are joined before the print source goes.
+  PageRowsAhead rows_ahead;
 };
 
 // Field entry and its keyboard as the frames use them.
