@@ -34,8 +34,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,7 +72,7 @@ struct ChildRun {
   double seconds = 0;  // from the spawn to the end of the wait
   long max_rss_kb = 0;
   double cpu_seconds = 0;  // user + system time of the child (its rusage)
-  std::string output;  // its standard output, when captured
+  std::string output;      // its standard output, when captured
 };
 
 // Runs `args` (the program looked up in PATH) with standard input and error
@@ -221,8 +221,7 @@ struct StepCost {
 // That is the time of a run with K extra steps less the time of the same
 // run without them, taken inside one run, so that the noise of the base
 // script (a scan of 100 MB, say) does not swamp steps of microseconds.
-StepCost MeasureStep(const Subject& subject, const std::string& base, const Step& step,
-                     int reps) {
+StepCost MeasureStep(const Subject& subject, const std::string& base, const Step& step, int reps) {
   auto steps_of = [&](int count) {
     std::string keys;
     for (int i = 0; i < count; ++i) keys += step.keys;
@@ -388,10 +387,10 @@ const Step kDown{Ext(planx::key::kDown), 64};
 const Step kFiner{"+", 8};
 constexpr int kMaxEntries = 50;
 
-constexpr double kRedrawBound = 3.0;       // a 100 MB redraw within 3 x wc -l
-constexpr double kLevelBound = 0.5;        // seconds for the level chart of 100,000
-constexpr long kMemoryMarginKb = 1024;     // peak memory the same within 1 MB
-constexpr double kIdleBound = 1.0;         // per cent of one CPU
+constexpr double kRedrawBound = 3.0;    // a 100 MB redraw within 3 x wc -l
+constexpr double kLevelBound = 0.5;     // seconds for the level chart of 100,000
+constexpr long kMemoryMarginKb = 1024;  // peak memory the same within 1 MB
+constexpr double kIdleBound = 1.0;      // per cent of one CPU
 constexpr int kIdleSeconds = 10;
 constexpr double kWakeUpBound = 1.5;  // a second, over all threads
 
@@ -402,9 +401,7 @@ struct SizedFile {
 
 const SizedFile kSizes[] = {{"S1", "1 MB"}, {"S10", "10 MB"}, {"S100", "100 MB"}};
 
-void Progress(const std::string& text) {
-  std::fprintf(stderr, "planx_bench: %s\n", text.c_str());
-}
+void Progress(const std::string& text) { std::fprintf(stderr, "planx_bench: %s\n", text.c_str()); }
 
 TableRow NotWired(const std::string& measurement) {
   return TableRow{measurement, "n/a", "-", "-", "n/a"};
@@ -474,9 +471,9 @@ double BatchRunTime(const Config& config, const std::string& keys, int reps,
   return Median(times);
 }
 
-constexpr double kEntryBound = 1.5;    // entering a chart, whole process, x wc -l
-constexpr double kReentryBound = 0.1;  // entering it again on the unchanged file
-constexpr double kPrintoutBound = 3.0; // the whole summary printed to a file
+constexpr double kEntryBound = 1.5;     // entering a chart, whole process, x wc -l
+constexpr double kReentryBound = 0.1;   // entering it again on the unchanged file
+constexpr double kPrintoutBound = 3.0;  // the whole summary printed to a file
 
 // 2a: entering each chart in a whole batch run (start-up, the scan, the first
 // drawing, the exit), entering it again, and the summary printed to a file.
@@ -484,8 +481,8 @@ void MeasureWholeProcess(const Config& config, std::vector<TableRow>* table) {
   const std::string path = PathOf(config, "S100");
   const double wc = MedianSpawnTime({"wc", "-l", path}, config.reps);
   const std::string job = JobToChart(path);
-  table->push_back({"wc -l, 100 MB (baseline of the whole-process runs)", Duration(wc), "-", "-",
-                    ""});
+  table->push_back(
+      {"wc -l, 100 MB (baseline of the whole-process runs)", Duration(wc), "-", "-", ""});
   struct Entry {
     std::string name;
     std::string keys;  // written as in a command file: "\0>" is F4
@@ -506,12 +503,14 @@ void MeasureWholeProcess(const Config& config, std::vector<TableRow>* table) {
     const double again = BatchRunTime(config, again_keys, config.reps);
     const double reentry =
         enter >= 0 && again >= 0 ? std::max(again - enter, 0.0) / kReentries : -1;
-    table->push_back({entry.name + ", 100 MB: enter, whole process (batch run)",
-                      Duration(enter), Duration(wc), Ratio(enter, wc),
+    table->push_back({entry.name + ", 100 MB: enter, whole process (batch run)", Duration(enter),
+                      Duration(wc), Ratio(enter, wc),
                       Verdict(enter >= 0 && enter <= kEntryBound * wc) + " (1.5 x)"});
-    table->push_back({entry.name + ", 100 MB: enter again (a run with 10 more entries less the first, per entry)",
-                      Duration(reentry), Duration(wc), Ratio(reentry, wc),
-                      Verdict(reentry >= 0 && reentry <= kReentryBound * wc) + " (0.1 x)"});
+    table->push_back(
+        {entry.name +
+             ", 100 MB: enter again (a run with 10 more entries less the first, per entry)",
+         Duration(reentry), Duration(wc), Ratio(reentry, wc),
+         Verdict(reentry >= 0 && reentry <= kReentryBound * wc) + " (0.1 x)"});
   }
   Progress("summary printout to a file");
   const std::string printed = config.files + "/PRINTED.TXT";
@@ -547,13 +546,12 @@ void MeasurePdfJobs(const Config& config, std::vector<TableRow>* table) {
     std::vector<double> times, peaks;
     for (int rep = 0; rep < config.reps; ++rep) {
       std::remove((project + ".GKB").c_str());
-      const ChildRun run = Spawn({config.planx, "--batch", "--printer", "0=pdf:" + pdf, "--keys",
-                                  keys, project},
-                                 false);
+      const ChildRun run = Spawn(
+          {config.planx, "--batch", "--printer", "0=pdf:" + pdf, "--keys", keys, project}, false);
       const bool made = access(pdf.c_str(), R_OK) == 0;
       for (int job = 1; job <= jobs; ++job) {
-        std::remove((config.files + "/BENCH" + (job == 1 ? "" : "-" + std::to_string(job)) +
-                     ".pdf").c_str());
+        std::remove((config.files + "/BENCH" + (job == 1 ? "" : "-" + std::to_string(job)) + ".pdf")
+                        .c_str());
       }
       if (!run.started || run.exit_code != 0 || !made) break;
       times.push_back(run.seconds);
@@ -568,18 +566,18 @@ void MeasurePdfJobs(const Config& config, std::vector<TableRow>* table) {
     const std::string label = "F4 summary, 10 MB (69 pages) printed to pdf:FILE, " +
                               std::to_string(jobs) + (jobs == 1 ? " job" : " jobs");
     const double baseline = single >= 0 ? single * jobs : -1;
-    table->push_back({label + ", whole process", Duration(seconds),
-                      Duration(baseline) + " (" + std::to_string(jobs) + " x 1 job)",
-                      Ratio(seconds, baseline),
-                      jobs == 1 ? "" : Verdict(seconds >= 0 && seconds <= kPdfJobsBound * baseline) +
-                                           " (1.5 x)"});
+    table->push_back(
+        {label + ", whole process", Duration(seconds),
+         Duration(baseline) + " (" + std::to_string(jobs) + " x 1 job)", Ratio(seconds, baseline),
+         jobs == 1 ? ""
+                   : Verdict(seconds >= 0 && seconds <= kPdfJobsBound * baseline) + " (1.5 x)"});
     if (jobs == kPdfJobCounts[std::size(kPdfJobCounts) - 1]) {
-      table->push_back({label + ": peak memory (max RSS)", std::to_string(peak_kb) + " KB",
-                        std::to_string(two_jobs_kb) + " KB (2 jobs)",
-                        Format("%.3f x", static_cast<double>(peak_kb) /
-                                             static_cast<double>(std::max(two_jobs_kb, 1L))),
-                        Verdict(seconds >= 0 && peak_kb - two_jobs_kb <= kMemoryMarginKb) +
-                            " (within 1 MB)"});
+      table->push_back(
+          {label + ": peak memory (max RSS)", std::to_string(peak_kb) + " KB",
+           std::to_string(two_jobs_kb) + " KB (2 jobs)",
+           Format("%.3f x",
+                  static_cast<double>(peak_kb) / static_cast<double>(std::max(two_jobs_kb, 1L))),
+           Verdict(seconds >= 0 && peak_kb - two_jobs_kb <= kMemoryMarginKb) + " (within 1 MB)"});
     }
   }
   std::remove((project + ".GKB").c_str());
@@ -624,9 +622,10 @@ void MeasurePrinters(const Config& config, std::vector<TableRow>* table) {
   const double to_a_file = failed(file_times) ? -1 : Median(file_times);
   const double device = failed(device_times) ? -1 : Median(device_times);
   const double disk = failed(disk_times) ? -1 : Median(disk_times);
-  table->push_back({"F4 summary, 100 MB: whole summary printed to a device (/dev/null), whole process",
-                    Duration(device), Duration(to_a_file) + " (to a file)", Ratio(device, to_a_file),
-                    Verdict(device >= 0 && to_a_file > 0 && device <= 3.0 * to_a_file) + " (3 x)"});
+  table->push_back(
+      {"F4 summary, 100 MB: whole summary printed to a device (/dev/null), whole process",
+       Duration(device), Duration(to_a_file) + " (to a file)", Ratio(device, to_a_file),
+       Verdict(device >= 0 && to_a_file > 0 && device <= 3.0 * to_a_file) + " (3 x)"});
   table->push_back({"F4 summary, 100 MB: whole summary into NAME.GPT (F10 O DC), whole process",
                     Duration(disk), Duration(to_a_file) + " (to a file)", Ratio(disk, to_a_file),
                     Verdict(disk >= 0 && to_a_file > 0 && disk <= 1.5 * to_a_file) + " (1.5 x)"});
@@ -639,13 +638,15 @@ void MeasurePrinters(const Config& config, std::vector<TableRow>* table) {
   std::vector<double> pipe_costs, starts;
   for (int i = 0; i < config.reps; ++i) {
     const double files = TimedBatchRun(config, config.demo, to_file, keys, file);
-    const double pipes = TimedBatchRun(config, config.demo, {"--printer", "0=|" + command}, keys, "");
+    const double pipes =
+        TimedBatchRun(config, config.demo, {"--printer", "0=|" + command}, keys, "");
     pipe_costs.push_back(files < 0 || pipes < 0 ? -1 : std::max(pipes - files, 0.0) / kJobs);
     starts.push_back(MedianSpawnTime({"/bin/sh", "-c", command}, 5));
   }
   const double per_job = failed(pipe_costs) ? -1 : Median(pipe_costs);
   const double start = failed(starts) ? -1 : Median(starts);
-  table->push_back({"pipe printer (" + command + "): a job of the DEMO chart less the same to a file (" +
+  table->push_back({"pipe printer (" + command +
+                        "): a job of the DEMO chart less the same to a file (" +
                         std::to_string(kJobs) + " jobs a run), per job",
                     Duration(per_job), Duration(start) + " (sh -c '" + command + "' alone)",
                     Ratio(per_job, start),
@@ -674,8 +675,8 @@ void MeasureLevel(const Config& config, std::vector<TableRow>* table) {
                       Duration(draw.seconds), Duration(wc), Ratio(draw.seconds, wc), verdict});
     const StepCost enter =
         MeasureStep(subject, EntryKeys(level, ""), Step{Ext(level.key), kMaxEntries}, config.reps);
-    table->push_back({label + ": enter (scan + first draw)", Duration(enter.seconds),
-                      Duration(wc), Ratio(enter.seconds, wc), ""});
+    table->push_back({label + ": enter (scan + first draw)", Duration(enter.seconds), Duration(wc),
+                      Ratio(enter.seconds, wc), ""});
   }
 }
 
@@ -697,13 +698,11 @@ void MeasureMemory(const Config& config, std::vector<TableRow>* table) {
     const std::string path = PathOf(config, size.project);
     // F4, F5, F6, F7 with the last job, each followed by Home; keys written
     // as in a command file ("\0" and the scan code).
-    const std::string keys =
-        "x\\0>\\0G\\0?\\0G\\0@\\0G\\0A" + JobToChart(path) + "\r\\0G";
+    const std::string keys = "x\\0>\\0G\\0?\\0G\\0@\\0G\\0A" + JobToChart(path) + "\r\\0G";
     std::vector<long> peaks;
     for (int i = 0; i < 3; ++i) {
-      ChildRun run = Spawn({config.planx, "--batch", "--keys", keys,
-                            config.files + "/" + size.project},
-                           false);
+      ChildRun run = Spawn(
+          {config.planx, "--batch", "--keys", keys, config.files + "/" + size.project}, false);
       if (!run.started) break;
       peaks.push_back(run.max_rss_kb);
     }
@@ -724,7 +723,7 @@ void MeasureMemory(const Config& config, std::vector<TableRow>* table) {
   }
 }
 
-constexpr double kExportBound = 5.0;     // an export of the 100 MB report, to /dev/null
+constexpr double kExportBound = 5.0;  // an export of the 100 MB report, to /dev/null
 constexpr long kExportMemoryKb = 32 * 1024;
 
 // 6: planx --export of the 100 MB report, whole process, standard output on
@@ -735,7 +734,7 @@ void MeasureExport(const Config& config, std::vector<TableRow>* table) {
   for (const char* format : {"csv", "json"}) {
     Progress(std::string("export as ") + format);
     const std::vector<std::string> args = {config.planx, "--export", format,
-                                         config.files + "/S100"};
+                                           config.files + "/S100"};
     const double seconds = MedianSpawnTime(args, config.reps);
     const std::string label = std::string("--export ") + format + ", 100 MB";
     table->push_back({label + ": whole process, to /dev/null", Duration(seconds), Duration(wc),
@@ -800,8 +799,8 @@ class TmuxSession {
 // `shown`. The pid of planx, or 0 when it did not get there.
 pid_t StartIdle(const Config& config, TmuxSession& tmux, const std::string& options,
                 const std::string& keys, const std::string& shown) {
-  const std::string command = "exec env LANG=C.UTF-8 TERM=screen-256color '" + config.planx +
-                              "' " + options + " '" + config.demo + "'";
+  const std::string command = "exec env LANG=C.UTF-8 TERM=screen-256color '" + config.planx + "' " +
+                              options + " '" + config.demo + "'";
   ChildRun started =
       tmux.Run({"new-session", "-d", "-x", "80", "-y", "25", "-s", "bench", command});
   bool ok = started.started && started.exit_code == 0 && tmux.WaitFor("Press any key");
@@ -837,11 +836,10 @@ void MeasureIdle(const Config& config, std::vector<TableRow>* table) {
     table->push_back({label, "failed", "-", "-", "FAIL"});
     return;
   }
-  const double percent =
-      100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
-      wall;
-  table->push_back({label, Format("%.2f %%", percent), "-", "-",
-                    Verdict(percent < kIdleBound) + " (< 1 %)"});
+  const double percent = 100.0 * static_cast<double>(after - before) /
+                         static_cast<double>(sysconf(_SC_CLK_TCK)) / wall;
+  table->push_back(
+      {label, Format("%.2f %%", percent), "-", "-", Verdict(percent < kIdleBound) + " (< 1 %)"});
 }
 
 // The context switches of every thread of `pid`, voluntary and not: each
@@ -887,8 +885,8 @@ void MeasureWakeUps(const Config& config, std::vector<TableRow>* table) {
       continue;
     }
     const double rate = static_cast<double>(after - before) / wall;
-    table->push_back({label, Format("%.2f", rate), "-", "-",
-                      Verdict(rate <= kWakeUpBound) + " (<= 1.5)"});
+    table->push_back(
+        {label, Format("%.2f", rate), "-", "-", Verdict(rate <= kWakeUpBound) + " (<= 1.5)"});
   }
 }
 
@@ -896,10 +894,10 @@ void MeasureWakeUps(const Config& config, std::vector<TableRow>* table) {
 // Redraws deep in a long summary; CPU time of whole runs
 // ---------------------------------------------------------------------------
 
-constexpr double kDeepRedrawBound = 0.01;  // a redraw near the end, x wc -l (wall)
-constexpr double kEntryCpuBound = 1.5;     // F4 entry, CPU x wc -l CPU
-constexpr double kPrintoutCpuBound = 3.0;  // the whole summary printed, CPU x wc -l CPU
-constexpr double kPrintoutWallBound = 1.5; // the same, wall x wc -l wall
+constexpr double kDeepRedrawBound = 0.01;   // a redraw near the end, x wc -l (wall)
+constexpr double kEntryCpuBound = 1.5;      // F4 entry, CPU x wc -l CPU
+constexpr double kPrintoutCpuBound = 3.0;   // the whole summary printed, CPU x wc -l CPU
+constexpr double kPrintoutWallBound = 1.5;  // the same, wall x wc -l wall
 
 // The page rows of the summary: the pages of the file (a form feed,
 // backslash or 02h ends one).
@@ -944,11 +942,11 @@ void MeasureDeepRedraws(const Config& config, std::vector<TableRow>* table) {
     Progress(label + ": Up near the end (row " + std::to_string(rows - 40) + ")");
     const int room = static_cast<int>(std::min<long>(2000, rows / 8));
     const StepCost up = MeasureStep(subject, base, Step{Ext(planx::key::kUp), room}, config.reps);
-    table->push_back({label + ": redraw near the end (Up from row " + std::to_string(rows - 40) +
-                          " of " + std::to_string(rows) + ", K=" + std::to_string(up.steps) + ")",
-                      Duration(up.seconds), Duration(wc), Ratio(up.seconds, wc),
-                      Verdict(up.seconds >= 0 && up.seconds <= kDeepRedrawBound * wc) +
-                          " (0.01 x)"});
+    table->push_back(
+        {label + ": redraw near the end (Up from row " + std::to_string(rows - 40) + " of " +
+             std::to_string(rows) + ", K=" + std::to_string(up.steps) + ")",
+         Duration(up.seconds), Duration(wc), Ratio(up.seconds, wc),
+         Verdict(up.seconds >= 0 && up.seconds <= kDeepRedrawBound * wc) + " (0.01 x)"});
     // "+" then "-": two redraws, each under a scale of its own, so that no
     // row drawn before serves.
     const StepCost rescale = MeasureStep(subject, base, Step{"+-", 2000}, config.reps);
@@ -968,7 +966,7 @@ struct RunUsage {
 // Medians of the wall and CPU time of `reps` runs of `args`; `before` runs
 // before each.
 RunUsage MedianUsage(const std::vector<std::string>& args, int reps,
-                  const std::function<void()>& before = nullptr) {
+                     const std::function<void()>& before = nullptr) {
   std::vector<double> walls, cpus;
   for (int i = 0; i < reps; ++i) {
     if (before) before();
@@ -994,22 +992,22 @@ void MeasureCpuTime(const Config& config, std::vector<TableRow>* table) {
   const RunUsage wc = MedianUsage({"wc", "-l", project + ".PRT"}, reps);
   const RunUsage entry =
       MedianUsage({config.planx, "--batch", "--keys", "x\\0>", project}, reps, fresh);
-  const RunUsage printout = MedianUsage({config.planx, "--batch", "--printer", "0=" + printed,
-                                      "--keys", "x\\0>\\0<", project},
-                                     reps, fresh);
+  const RunUsage printout = MedianUsage(
+      {config.planx, "--batch", "--printer", "0=" + printed, "--keys", "x\\0>\\0<", project}, reps,
+      fresh);
   fresh();
   table->push_back({"wc -l, 100 MB: CPU time (user + system)", Duration(wc.cpu), "-", "-", ""});
   table->push_back({"F4 summary, 100 MB: enter, whole process, CPU time", Duration(entry.cpu),
                     Duration(wc.cpu), Ratio(entry.cpu, wc.cpu),
                     Verdict(entry.cpu >= 0 && entry.cpu <= kEntryCpuBound * wc.cpu) + " (1.5 x)"});
-  table->push_back({"F4 summary, 100 MB: whole summary printed to a file, CPU time",
-                    Duration(printout.cpu), Duration(wc.cpu), Ratio(printout.cpu, wc.cpu),
-                    Verdict(printout.cpu >= 0 && printout.cpu <= kPrintoutCpuBound * wc.cpu) +
-                        " (3 x)"});
-  table->push_back({"F4 summary, 100 MB: whole summary printed to a file, wall time (same runs)",
-                    Duration(printout.wall), Duration(wc.wall), Ratio(printout.wall, wc.wall),
-                    Verdict(printout.wall >= 0 && printout.wall <= kPrintoutWallBound * wc.wall) +
-                        " (1.5 x)"});
+  table->push_back(
+      {"F4 summary, 100 MB: whole summary printed to a file, CPU time", Duration(printout.cpu),
+       Duration(wc.cpu), Ratio(printout.cpu, wc.cpu),
+       Verdict(printout.cpu >= 0 && printout.cpu <= kPrintoutCpuBound * wc.cpu) + " (3 x)"});
+  table->push_back(
+      {"F4 summary, 100 MB: whole summary printed to a file, wall time (same runs)",
+       Duration(printout.wall), Duration(wc.wall), Ratio(printout.wall, wc.wall),
+       Verdict(printout.wall >= 0 && printout.wall <= kPrintoutWallBound * wc.wall) + " (1.5 x)"});
 }
 
 // ---------------------------------------------------------------------------
@@ -1050,11 +1048,16 @@ int main(int argc, char** argv) {
   Config config;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i];
-    if (option == "--planx") config.planx = argv[i + 1];
-    else if (option == "--files") config.files = argv[i + 1];
-    else if (option == "--demo") config.demo = argv[i + 1];
-    else if (option == "--reps") config.reps = std::max(1, std::atoi(argv[i + 1]));
-    else return Usage();
+    if (option == "--planx")
+      config.planx = argv[i + 1];
+    else if (option == "--files")
+      config.files = argv[i + 1];
+    else if (option == "--demo")
+      config.demo = argv[i + 1];
+    else if (option == "--reps")
+      config.reps = std::max(1, std::atoi(argv[i + 1]));
+    else
+      return Usage();
   }
   if (argc % 2 == 0 || config.planx.empty() || config.files.empty() || config.demo.empty())
     return Usage();

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "console/command_file.h"
+#include "dos/dos.h"
+#include "dos/exit_code.h"
 #include "host/batch_host.h"
 #include "host/cp437.h"
 #include "host/keys.h"
@@ -20,8 +22,6 @@
 #include "host/replacing_file.h"
 #include "host/terminal_host.h"
 #include "report/export.h"
-#include "dos/dos.h"
-#include "dos/exit_code.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
 
@@ -40,7 +40,8 @@ std::string PageTitle(const planx::Planx& program) {
     case key::kF4: return title + " - Project summary";
     case key::kF5: return title + " - Resource allocation";
     case key::kF6: return title + " - Resource level";
-    case key::kF7: case key::kF8: return title + " - Job chart";
+    case key::kF7:
+    case key::kF8: return title + " - Job chart";
     case key::kF9: return title + " - Job notes";
     case key::kF10: return title + " - Configuration";
     default: return title;
@@ -91,7 +92,8 @@ int RunExport(const Options& options, ExportFormat format, const std::string& na
   const std::string shown =
       PrintFileShownName(project.drive, options.system.default_directory, file_name);
   FileHandle handle = -1;
-  const HostStatus opened = host.OpenFile(project.drive, file_name, OpenMode::kReadRegular, &handle);
+  const HostStatus opened =
+      host.OpenFile(project.drive, file_name, OpenMode::kReadRegular, &handle);
   if (opened == HostStatus::kNotFound || opened == HostStatus::kNotAFile ||
       opened == HostStatus::kRefused) {
     const DosResult status = opened == HostStatus::kNotFound   ? DosResult::kNotFound
@@ -181,7 +183,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!options.system.default_directory.empty() && !IsDirectory(options.system.default_directory)) {
-    std::fprintf(stderr, "planx: no such directory: %s\n", options.system.default_directory.c_str());
+    std::fprintf(stderr, "planx: no such directory: %s\n",
+                 options.system.default_directory.c_str());
     return ReturnCodeOf(ExitFlag::kPrintFile);
   }
 
@@ -237,14 +240,14 @@ int main(int argc, char** argv) {
     terminal.watch = options.watch;
     TerminalHost host(options.system, terminal);
     switch (host.Start()) {
-      case TerminalStart::kStarted:
-        break;
+      case TerminalStart::kStarted: break;
       case TerminalStart::kInputNotTerminal:
-        std::fprintf(stderr, "planx: standard input is not a terminal (use --batch to run without one)\n");
+        std::fprintf(stderr,
+                     "planx: standard input is not a terminal (use --batch to run without one)\n");
         return 1;
       case TerminalStart::kOutputNotTerminal:
-        std::fprintf(stderr,
-                     "planx: standard output is not a terminal (--batch writes the screen to it)\n");
+        std::fprintf(
+            stderr, "planx: standard output is not a terminal (--batch writes the screen to it)\n");
         return 1;
     }
     Planx program(host);

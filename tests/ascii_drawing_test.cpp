@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "settings/configuration.h"
 #include "host/cp437.h"
+#include "settings/configuration.h"
 
 namespace planx {
 namespace {

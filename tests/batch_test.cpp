@@ -94,8 +94,8 @@ TEST(BatchTest, VersionAndHelpInEveryForm) {
 TEST(BatchTest, ValuesAfterAnEqualsSignAndShortenedNames) {
   Scenario s;
   s.WriteFile("DEMO.PRT", kReport);
-  Result r = RunBinary(s.directory(),
-                       "--bat --clock='1987-06-15 08:00:00' --printer=0=out.txt DEMO --mo");
+  Result r =
+      RunBinary(s.directory(), "--bat --clock='1987-06-15 08:00:00' --printer=0=out.txt DEMO --mo");
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find(" 06/15/1987 08:00:00 "), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Project \"DEMO    \" has been selected"), std::string::npos);
@@ -132,8 +132,7 @@ TEST(BatchTest, ReplaysALoopToItsEndAsATerminalDoes) {
     const char* keys;
     const char* row_2;  // the start of row 2 at the end
   } cases[] = {
-      {"", "GRAPH START:"},
-      {"--keys '\\0D'", "  P=PLOT CHA"},  // then F10
+      {"", "GRAPH START:"}, {"--keys '\\0D'", "  P=PLOT CHA"},  // then F10
   };
   for (const auto& c : cases) {
     Scenario s;
@@ -212,7 +211,8 @@ TEST(BatchTest, ShortMemoryEndsWithEightAndNeverAborts) {
   // standard error of the runs that ended with 8.
   Result r = RunCommand("cd '" + s.directory() +
                         "' && for kb in $(seq 2000 20 9000); do"
-                        " (ulimit -v $kb; " PLANX_BINARY " --batch DEMO"
+                        " (ulimit -v $kb; " PLANX_BINARY
+                        " --batch DEMO"
                         " >/dev/null 2>err.txt </dev/null); code=$?;"
                         " if [ $code = 8 ]; then cat err.txt; fi; echo \"$kb $code\"; done");
   std::istringstream lines(r.output);

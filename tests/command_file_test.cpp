@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "scenario.h"
 #include "host/keys.h"
+#include "scenario.h"
 
 namespace planx {
 namespace {
@@ -283,8 +283,7 @@ TEST_F(CommandFileScenarioTest, TheEscThatEndsTheProgramIsNotRecorded) {
     std::string recorded;  // the file after the run
   } cases[] = {
       {"Esc ends the program", "x" + f10 + "K" + f4 + "\x1b", "\\;\r\n\\0>"},
-      {"Esc ends the program after an Enter", "x" + f10 + "K" + "Hi\r\x1b",
-       "\\;\r\nHi\\;\r\n\r\n"},
+      {"Esc ends the program after an Enter", "x" + f10 + "K" + "Hi\r\x1b", "\\;\r\nHi\\;\r\n\r\n"},
       {"Esc typed into the header line", "x" + f10 + "K" + f10 + "H\x1b\r" + f4,
        "\\;\r\n\\0DH\x1b\\;\r\n\r\n\\0>"},
       {"the keys run out after it", "x" + f10 + "K" + f10 + "H\x1b", "\\;\r\n\\0DH\x1b"},

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "golden_screen.h"
-#include "scenario.h"
 #include "host/keys.h"
+#include "scenario.h"
 
 namespace planx {
 namespace {
@@ -44,7 +44,13 @@ TEST_F(ConfigFrameTest, DrawsEverySetting) {
       {{4, "IN-PROCESS  (* ) = \xFE\xFE 254  06"}, {44, "COMMANDS  = 15"}},
       {{4, "FINISHED    (**) = == 061  06"}, {44, "HELP      = 12"}},
       {{44, "KEYBOARD  = 15"}},
-      {}, {}, {}, {}, {}, {}, {},
+      {},
+      {},
+      {},
+      {},
+      {},
+      {},
+      {},
       {{2, "PRINT CONTROL"}, {42, "COMMAND FILE GENERATION"}},
       {{2, "E=EJECT"}, {42, "R=RESET COMMAND FILE AND START COPY"}},
       {{2, "H=HEADER LINE"}, {42, "K=KEYBOARD COPY TO COMMAND FILE"}},
@@ -73,12 +79,12 @@ TEST_F(ConfigFrameTest, EachTextHasItsColour) {
     int row, column;
     uint8_t attribute;
   } cells[] = {
-      {0, 30, 7},   // header: FORMAT
-      {2, 2, 7},    {16, 42, 7}, {22, 0, 7},
-      {3, 4, 6},    {7, 32, 6},  // plot lines: the DATA BASE colour at start
-      {3, 44, 3},   {4, 44, 7},  {5, 44, 6}, {6, 44, 15}, {7, 44, 12}, {8, 57, 15},
-      {3, 68, 3},   // slip: DATE/TIME
-      {19, 20, 6},  {20, 21, 6}, {22, 17, 6},
+      {0, 30, 7},                                                      // header: FORMAT
+      {2, 2, 7},   {16, 42, 7}, {22, 0, 7},  {3, 4, 6},   {7, 32, 6},  // plot lines: the DATA BASE
+                                                                       // colour at start
+      {3, 44, 3},  {4, 44, 7},  {5, 44, 6},  {6, 44, 15}, {7, 44, 12}, {8, 57, 15},
+      {3, 68, 3},  // slip: DATE/TIME
+      {19, 20, 6}, {20, 21, 6}, {22, 17, 6},
   };
   for (const auto& c : cells)
     EXPECT_EQ(Attr(c.row, c.column), c.attribute) << c.row << "," << c.column;
@@ -141,8 +147,8 @@ TEST_F(ConfigFrameTest, FlagAndNoteSwitchesShowTheirMarkers) {
     std::string keys;
     bool flag, note;
   } cases[] = {
-      {"F", true, false}, {"FF", false, false}, {"n", false, true}, {"FN", true, true},
-      {"F\t", false, false},  // Tab runs the last item again
+      {"F", true, false}, {"FF", false, false},  {"n", false, true},
+      {"FN", true, true}, {"F\t", false, false},  // Tab runs the last item again
   };
   for (const auto& c : cases) {
     Scenario fresh;
@@ -184,11 +190,13 @@ TEST_F(ConfigFrameTest, EjectOrLinesThatFailKeepThePrinterMessage) {
       {"E, printer off line", "E", {0x00}, {}, "PRINTER NOT READY   "},
       {"E, printer off", "E", {0x01}, {}, "PRINTER POWERED OFF "},
       {"E, out of paper", "E", {0x90, 0x20}, {}, "PRINTER OUT OF PAPER"},
-      {"E, the command fails", "E", {}, {{true, 0, 0}, {false, 3, 0}},
+      {"E, the command fails",
+       "E",
+       {},
+       {{true, 0, 0}, {false, 3, 0}},
        "PRINTER JOB FAILED (EXIT 3)"},
       {"L, printer off line", "L20", {0x00}, {}, "PRINTER NOT READY   "},
-      {"L, the command is killed", "L20", {}, {{false, 0, 15}},
-       "PRINTER JOB FAILED (SIGNAL 15)"},
+      {"L, the command is killed", "L20", {}, {{false, 0, 15}}, "PRINTER JOB FAILED (SIGNAL 15)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -272,7 +280,7 @@ TEST_F(ConfigFrameTest, PlotItemEndsFromTheLastRow) {
     fresh.host().Type(Open() + "P" + c.keys);
     fresh.Run("DEMO");
     EXPECT_EQ(fresh.Text(4, 62, 2), "=>") << c.name;  // the flag switched on
-    EXPECT_EQ(fresh.host().bells, 0) << c.name;  // "F" never reached a digit field
+    EXPECT_EQ(fresh.host().bells, 0) << c.name;       // "F" never reached a digit field
   }
 }
 
@@ -323,7 +331,7 @@ TEST_F(ConfigFrameTest, NewColoursRepaintTheFrameAndHideTheClock) {
   RunWith(Open() + "C" + "00" + "02" + "\r");
   EXPECT_EQ(Attr(0, 30), 2);  // FORMAT
   EXPECT_EQ(Attr(2, 2), 2);
-  EXPECT_EQ(Attr(3, 68), 0);  // the slip in DATE/TIME
+  EXPECT_EQ(Attr(3, 68), 0);                            // the slip in DATE/TIME
   EXPECT_EQ(s.Text(24, 59, 21), std::string(21, ' '));  // the clock's colour is now 0
 }
 
@@ -382,7 +390,7 @@ TEST_F(ConfigFrameTest, LinesPerPage) {
     std::string keys;  // after "L"
     const char* printed;
     const char* shown;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"00", "", "00"},
       {"  ", "", "00"},
@@ -407,7 +415,7 @@ TEST_F(ConfigFrameTest, LinesPerPage) {
 // rows, of which the headings take the first 5 lines of a page.
 TEST_F(ConfigFrameTest, LinesPerPageBreaksThePrintedChart) {
   const struct {
-    std::string keys;  // after F10, before printing the summary
+    std::string keys;       // after F10, before printing the summary
     int rows_before_break;  // -1: no page break
   } cases[] = {{"", -1}, {"L16", 11}, {"L20", 15}, {"L00", -1}, {"L12" + Ext(key::kF10), -1}};
   for (const auto& c : cases) {
@@ -445,13 +453,8 @@ TEST_F(ConfigFrameTest, OutputUnit) {
     const char* unit;  // the unit afterwards
     int bells;
   } cases[] = {
-      {"p1", "P1", 0},
-      {"P2", "P2", 0},
-      {"P3", "P0", 1},  // refused: the field waits again
-      {"DE", "P0", 1},
-      {"XX", "P0", 1},
-      {"P3P1", "P1", 1},
-      {"dc", "DC", 0},
+      {"p1", "P1", 0}, {"P2", "P2", 0}, {"P3", "P0", 1},  // refused: the field waits again
+      {"DE", "P0", 1}, {"XX", "P0", 1}, {"P3P1", "P1", 1}, {"dc", "DC", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -1,16 +1,17 @@
 // The critical-error handler: its message on row 23, Retry and End, and the
 // errors met while the files are closed at the end of the program.
+#include "dos/critical_error.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
-#include "settings/status_file.h"
-#include "screen/screen_writer.h"
-#include "scenario.h"
-#include "dos/critical_error.h"
 #include "host/keys.h"
+#include "scenario.h"
+#include "screen/screen_writer.h"
+#include "settings/status_file.h"
 #include "shell/startup.h"
 
 namespace planx {
@@ -67,13 +68,17 @@ TEST(CriticalErrorTextTest, DriveOperationAreaAndPrompt) {
     bool terminating;
     std::string row;
   } cases[] = {
-      {{0, true, DiskArea::kData, 0}, false,
+      {{0, true, DiskArea::kData, 0},
+       false,
        "Disk A: write to the  data area " + Quoted("is", 2, "Write Protected", 3) + kPrompt},
-      {{1, false, DiskArea::kDirectory, 2}, false,
+      {{1, false, DiskArea::kDirectory, 2},
+       false,
        "Disk B: read from the directory " + Quoted("is ", 4, "Not Ready", 6) + kPrompt},
-      {{2, false, DiskArea::kDos, 11}, true,
+      {{2, false, DiskArea::kDos, 11},
+       true,
        "Disk C: read from the DOS area  " + Quoted("", 1, "Read Fault Detected", 2) + kTerminating},
-      {{18, true, DiskArea::kFat, 12}, false,  // the drive number is taken modulo 16
+      {{18, true, DiskArea::kFat, 12},
+       false,  // the drive number is taken modulo 16
        "Disk C: write to the  FAT area  " + Quoted("", 3, "General Failure", 4) + kPrompt},
   };
   for (const auto& c : cases) {
@@ -143,7 +148,7 @@ TEST_F(CriticalErrorTest, AnswerKeys) {
     std::string keys;
     int bells;
     bool ended;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"R", 1, false},
       {"r", 1, false},
@@ -183,7 +188,11 @@ TEST_F(CriticalErrorTest, ErrorWhileTerminatingEndsWithCodeFive) {
     const char* name;
     std::string keys;
     size_t keys_left;
-  } cases[] = {{"Esc", "x\x1b" "Q", 1}, {"the keys ran out", "x", 0}};
+  } cases[] = {{"Esc",
+                "x\x1b"
+                "Q",
+                1},
+               {"the keys ran out", "x", 0}};
   for (const auto& c : cases) {
     Scenario fresh;
     fresh.WriteFile("DEMO.PRT", kReport);
@@ -211,7 +220,9 @@ TEST_F(CriticalErrorTest, UnmappedDriveIsNotReady) {
   EXPECT_EQ(Row23Shown(s.host()), std::vector<std::string>{expected});
 
   Scenario retried;
-  retried.host().Type("R" "E");
+  retried.host().Type(
+      "R"
+      "E");
   EXPECT_EQ(retried.Run("B:DEMO"), 0);
   EXPECT_EQ(retried.host().bells, 2);  // asked again after the retry failed
   EXPECT_EQ(retried.host().KeysLeft(), 0u);

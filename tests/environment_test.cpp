@@ -59,8 +59,9 @@ TEST(EnvironmentTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
   };
   for (const auto& c : kCases) {
     // Run under script(1), so that both ends are a terminal as at a prompt.
-    const CommandResult r = RunCommand("cd '" + s.directory() + "' && env " + c.environment +
-                                       " timeout 5 script -qec '" PLANX_BINARY " DEMO' /dev/null </dev/null");
+    const CommandResult r =
+        RunCommand("cd '" + s.directory() + "' && env " + c.environment +
+                   " timeout 5 script -qec '" PLANX_BINARY " DEMO' /dev/null </dev/null");
     EXPECT_EQ(r.code, 1) << c.environment << ": " << r.output;
     EXPECT_NE(r.output.find(std::string("planx: ") + c.named +
                             ": the terminal cannot place the cursor (use --batch to run without "

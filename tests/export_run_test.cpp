@@ -1,9 +1,8 @@
 // planx --export as a user runs it: the print file found as the program
 // finds it, the data on standard output or in --output, and the failures,
 // none of which leaves data or project files behind.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <set>
@@ -22,9 +21,8 @@ using report_builder::Pages;
 const std::string kReport =
     Pages({Page("JOB ONE", {Activity("01/05/87 08:00", "01/09/87 17:00", "* ", ' ', ' ', "DIG"),
                             Activity("01/12/87 08:00", "01/13/87 17:00", "  ", ' ', ' ', "POUR")}),
-           Page("ACTIVITIES FOR MASONS",
-                {Activity("01/05/87 08:00", "01/09/87 17:00", "  ", ' ', ' ',
-                          "DIG" + std::string(43, ' ') + "   3")})}) +
+           Page("ACTIVITIES FOR MASONS", {Activity("01/05/87 08:00", "01/09/87 17:00", "  ", ' ',
+                                                   ' ', "DIG" + std::string(43, ' ') + "   3")})}) +
     "\f";
 
 const char kCsvHeader[] =
@@ -55,7 +53,8 @@ CommandResult Export(const Scenario& s, const std::string& arguments, std::strin
   std::string text;
   char buffer[4096];
   size_t got;
-  while (f != nullptr && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
+  while (f != nullptr && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    text.append(buffer, got);
   if (f != nullptr) std::fclose(f);
   std::remove(err.c_str());
   if (error != nullptr) *error = text;
@@ -88,7 +87,8 @@ TEST(ExportRunTest, WritesTheRowsAndMakesNoProjectFile) {
     EXPECT_NE(r.output.find("1,JOB ONE,,1987-01-05T08:00,1987-01-09T17:00,01/05/87*08:00,"
                             "01/09/87 17:00,in-process,,,,DIG\r\n"),
               std::string::npos)
-        << c.arguments << "\n" << r.output;
+        << c.arguments << "\n"
+        << r.output;
     EXPECT_NE(r.output.find("\r\n2,MASONS,FOR,1987-01-05T08:00,"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(",3,DIG"), std::string::npos) << r.output;
     EXPECT_EQ(Listing(s.directory()), before) << c.arguments;

@@ -54,8 +54,8 @@ const char kSizeLimit[] = "ulimit -f 0; ";
 // code is then 137.
 BatchResult RunBatch(const std::string& directory, const std::string& arguments,
                      const std::string& setup = "") {
-  return RunCommand("cd '" + directory + "' && " + setup + "timeout -s KILL 20 " PLANX_BINARY
-                    " --batch " + arguments + " </dev/null");
+  return RunCommand("cd '" + directory + "' && " + setup +
+                    "timeout -s KILL 20 " PLANX_BINARY " --batch " + arguments + " </dev/null");
 }
 
 // Line `row` (0 to 24) of a batch run's screen.
@@ -120,27 +120,27 @@ class FaultsTest : public ::testing::Test {
 TEST_F(FaultsTest, FullDiskUnderThePrinterFileInTheTerminal) {
   std::string a = s.MakeDirectory("a");
   for (const char* setup : {kNoRoom, kSizeLimit}) {
-  SCOPED_TRACE(setup);
-  Tmux tmux(s.directory());
-  Start(tmux, std::string(kClock) + " --drive A=" + a, setup);
-  ASSERT_TRUE(Step(tmux, "x", "H E L P"));
-  ASSERT_TRUE(Step(tmux, "F10", "ENTER SELECTION"));
-  ASSERT_TRUE(Step(tmux, "O", "=>O=OUTPUT UNIT"));
-  ASSERT_TRUE(Step(tmux, "DA", "O=OUTPUT UNIT    =DA")) << tmux.Screen();
-  ASSERT_TRUE(Step(tmux, "F4", "PROJECT    : DEMO"));
-  tmux.Keys("F2");
-  EXPECT_TRUE(tmux.WaitFor("\nPRINT FILE FULL ")) << tmux.Screen();
-  EXPECT_EQ(tmux.Row(24).rfind("PRINT FILE FULL", 0), 0u) << tmux.Screen();
-  // Entering the chart again clears row 24; the next print fails again.
-  tmux.Keys("F4");
-  for (int i = 0; i < 100 && tmux.Row(24).find("PRINT FILE FULL") != std::string::npos; ++i)
-    Tmux::Sleep(50);
-  EXPECT_EQ(tmux.Row(24).find("PRINT FILE FULL"), std::string::npos) << tmux.Screen();
-  tmux.Keys("F2");
-  EXPECT_TRUE(tmux.WaitFor("\nPRINT FILE FULL ")) << tmux.Screen();
-  EXPECT_TRUE(Step(tmux, "F5", "RESOURCE ALLOCATION FOR PROJECT")) << tmux.Screen();
-  tmux.Keys("Escape");
-  ExpectEnded(tmux, 0);
+    SCOPED_TRACE(setup);
+    Tmux tmux(s.directory());
+    Start(tmux, std::string(kClock) + " --drive A=" + a, setup);
+    ASSERT_TRUE(Step(tmux, "x", "H E L P"));
+    ASSERT_TRUE(Step(tmux, "F10", "ENTER SELECTION"));
+    ASSERT_TRUE(Step(tmux, "O", "=>O=OUTPUT UNIT"));
+    ASSERT_TRUE(Step(tmux, "DA", "O=OUTPUT UNIT    =DA")) << tmux.Screen();
+    ASSERT_TRUE(Step(tmux, "F4", "PROJECT    : DEMO"));
+    tmux.Keys("F2");
+    EXPECT_TRUE(tmux.WaitFor("\nPRINT FILE FULL ")) << tmux.Screen();
+    EXPECT_EQ(tmux.Row(24).rfind("PRINT FILE FULL", 0), 0u) << tmux.Screen();
+    // Entering the chart again clears row 24; the next print fails again.
+    tmux.Keys("F4");
+    for (int i = 0; i < 100 && tmux.Row(24).find("PRINT FILE FULL") != std::string::npos; ++i)
+      Tmux::Sleep(50);
+    EXPECT_EQ(tmux.Row(24).find("PRINT FILE FULL"), std::string::npos) << tmux.Screen();
+    tmux.Keys("F2");
+    EXPECT_TRUE(tmux.WaitFor("\nPRINT FILE FULL ")) << tmux.Screen();
+    EXPECT_TRUE(Step(tmux, "F5", "RESOURCE ALLOCATION FOR PROJECT")) << tmux.Screen();
+    tmux.Keys("Escape");
+    ExpectEnded(tmux, 0);
   }
 }
 
@@ -163,17 +163,17 @@ TEST_F(FaultsTest, FullDiskUnderThePrinterFileInBatchRuns) {
     bool message;
   } prints[] = {{"", true}, {"\\0>", false}, {"\\0>\\0<", true}};
   for (const char* setup : {kNoRoom, kSizeLimit}) {
-  for (const auto& unit : units) {
-    for (const auto& print : prints) {
-      std::string keys = std::string("x\\0DO") + unit.unit + "\\0>\\0<" + print.after;
-      BatchResult r = RunBatch(s.directory(), "--keys '" + keys + "' " + unit.arguments, setup);
-      std::string what = std::string(setup) + std::string(unit.name) + " " + keys;
-      EXPECT_EQ(r.code, 0) << what;
-      EXPECT_EQ(BatchRow(r, 24).rfind("PRINT FILE FULL", 0) == 0, print.message)
-          << what << "\n" << r.output;
-      EXPECT_NE(BatchRow(r, 1).find("PROJECT    : DEMO"), std::string::npos) << what;
+    for (const auto& unit : units) {
+      for (const auto& print : prints) {
+        std::string keys = std::string("x\\0DO") + unit.unit + "\\0>\\0<" + print.after;
+        BatchResult r = RunBatch(s.directory(), "--keys '" + keys + "' " + unit.arguments, setup);
+        std::string what = std::string(setup) + std::string(unit.name) + " " + keys;
+        EXPECT_EQ(r.code, 0) << what;
+        EXPECT_EQ(BatchRow(r, 24).rfind("PRINT FILE FULL", 0) == 0, print.message) << what << "\n"
+                                                                                   << r.output;
+        EXPECT_NE(BatchRow(r, 1).find("PROJECT    : DEMO"), std::string::npos) << what;
+      }
     }
-  }
   }
 }
 
@@ -229,22 +229,24 @@ TEST_F(FaultsTest, FailingPrintJobsInBatchRuns) {
       {"|cat > printout.txt", "", ""},
   };
   for (const auto& c : cases) {
-    BatchResult r = RunBatch(s.directory(), "--printer '0=" + c.printer +
-                                                "' --keys 'x\\0>\\0<' DEMO 2>stderr.txt");
+    BatchResult r = RunBatch(
+        s.directory(), "--printer '0=" + c.printer + "' --keys 'x\\0>\\0<' DEMO 2>stderr.txt");
     EXPECT_EQ(r.code, 0) << c.printer;
     const std::string message = c.message;
     EXPECT_EQ(BatchRow(r, 24).substr(0, 34), message + std::string(34 - message.size(), ' '))
-        << c.printer << "\n" << r.output;
+        << c.printer << "\n"
+        << r.output;
     EXPECT_NE(BatchRow(r, 1).find("PROJECT    : DEMO"), std::string::npos) << c.printer;
     EXPECT_EQ(s.ReadFile("stderr.txt"), c.said) << c.printer;
   }
   EXPECT_NE(s.ReadFile("printout.txt").find("PROJECT    : DEMO"), std::string::npos);
 
   if (std::system("command -v lp >/dev/null") != 0) return;
-  BatchResult r = RunCommand("cd '" + s.directory() +
-                             "' && CUPS_SERVER=/nonexistent/planx.sock timeout -s KILL 20 "
-                             PLANX_BINARY " --batch --printer 0=lp:planx-test-queue "
-                             "--keys 'x\\0>\\0<' DEMO 2>stderr.txt </dev/null");
+  BatchResult r =
+      RunCommand("cd '" + s.directory() +
+                 "' && CUPS_SERVER=/nonexistent/planx.sock timeout -s KILL 20 " PLANX_BINARY
+                 " --batch --printer 0=lp:planx-test-queue "
+                 "--keys 'x\\0>\\0<' DEMO 2>stderr.txt </dev/null");
   EXPECT_EQ(BatchRow(r, 24).rfind("PRINTER JOB FAILED (EXIT ", 0), 0u) << r.output;
   EXPECT_NE(s.ReadFile("stderr.txt").find("lp"), std::string::npos) << s.ReadFile("stderr.txt");
 }
@@ -305,8 +307,8 @@ TEST_F(FaultsTest, OtherSignalsRestoreTheTerminalAndEndThePrintCommand) {
   for (const auto& c : cases) {
     const std::string what = std::string("SIG") + c.signal;
     Tmux tmux(s.directory());
-    pid_t pid = Launch(s, tmux, std::string(kClock) + " --printer '0=|sleep 1234' DEMO",
-                       "ulimit -c 0; ");
+    pid_t pid =
+        Launch(s, tmux, std::string(kClock) + " --printer '0=|sleep 1234' DEMO", "ulimit -c 0; ");
     ASSERT_NE(pid, 0) << what;
     ASSERT_TRUE(tmux.WaitFor(kSignOn)) << what << tmux.Screen();
     ASSERT_TRUE(Step(tmux, "x", "H E L P")) << what;
@@ -332,18 +334,24 @@ TEST_F(FaultsTest, OtherSignalsRestoreTheTerminalAndEndThePrintCommand) {
 // signal that ends the run ends the command too.
 TEST_F(FaultsTest, SignalEndsABatchRunWaitingForABusyPrinter) {
   for (const auto& [signal, code] :
-       {std::pair{"TERM", 143}, {"HUP", 129}, {"INT", 130}, {"QUIT", 131},
+       {std::pair{"TERM", 143},
+        {"HUP", 129},
+        {"INT", 130},
+        {"QUIT", 131},
         // Signals that end the process as they would have, the command first.
-        {"USR1", 138}, {"ALRM", 142}}) {
+        {"USR1", 138},
+        {"ALRM", 142}}) {
     const auto start = std::chrono::steady_clock::now();
     // The command's shell: gone, or a zombie left to an init that does not
     // reap, once PLANX has ended. The run in the background gets SIGINT
     // and SIGQUIT back at their defaults, as a run in the foreground has
     // them.
     CommandResult r = RunCommand(
-        "cd '" + s.directory() + "' && { env --default-signal=INT,QUIT " PLANX_BINARY
+        "cd '" + s.directory() +
+        "' && { env --default-signal=INT,QUIT " PLANX_BINARY
         " --batch --printer '0=|sleep 1235; exit 0' --keys 'x\\0>\\0<' DEMO >/dev/null 2>&1 "
-        "</dev/null & p=$!; sleep 0.5; c=$(pgrep -P $p); kill -" + std::string(signal) +
+        "</dev/null & p=$!; sleep 0.5; c=$(pgrep -P $p); kill -" +
+        std::string(signal) +
         " $p; wait $p; echo $?; ps -o stat= -p \"$c\" | grep -q '^[^Z]' && echo LEFT; }");
     EXPECT_EQ(r.output, std::to_string(code) + "\n") << signal;
     // Half a second before the signal, the grace time of the command after
@@ -363,22 +371,22 @@ TEST_F(FaultsTest, BatchRunGivesUpAPrinterThatTakesNoByte) {
     int code;
   } cases[] = {
       // The command notes its process, so that only this run's is looked for.
-      {"echo $$ >command.pid; exec sleep 1236", "1", 32},                   // never reads
-      {"echo $$ >command.pid; cat >/dev/null; exec sleep 1236", "1", 32},   // never ends
-      {"cat >/dev/null; sleep 1.5", "0", 0},     // waited for, however long
+      {"echo $$ >command.pid; exec sleep 1236", "1", 32},                  // never reads
+      {"echo $$ >command.pid; cat >/dev/null; exec sleep 1236", "1", 32},  // never ends
+      {"cat >/dev/null; sleep 1.5", "0", 0},  // waited for, however long
       {"cat >/dev/null; sleep 1.5", "3", 0},
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.command) + " --timeout " + c.timeout;
     const auto start = std::chrono::steady_clock::now();
     // F4, F2, then F5: the run goes on after the print.
-    BatchResult r = RunBatch(s.directory(), std::string("--timeout ") + c.timeout +
-                                                " --printer '0=|" + c.command +
-                                                "' --keys 'x\\0>\\0<\\0?' DEMO 2>stderr.txt");
+    BatchResult r =
+        RunBatch(s.directory(), std::string("--timeout ") + c.timeout + " --printer '0=|" +
+                                    c.command + "' --keys 'x\\0>\\0<\\0?' DEMO 2>stderr.txt");
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.code, c.code) << what;
-    EXPECT_NE(r.output.find("RESOURCE ALLOCATION FOR PROJECT"), std::string::npos)
-        << what << "\n" << r.output;
+    EXPECT_NE(r.output.find("RESOURCE ALLOCATION FOR PROJECT"), std::string::npos) << what << "\n"
+                                                                                   << r.output;
     EXPECT_LT(took, std::chrono::seconds(6)) << what;
     const std::string said = s.ReadFile("stderr.txt");
     if (c.code == 0) {
@@ -391,13 +399,13 @@ TEST_F(FaultsTest, BatchRunGivesUpAPrinterThatTakesNoByte) {
     EXPECT_NE(kill(command, 0), 0) << what << ": the command was left running";
   }
   // On the screen the print shows as failed before the next key.
-  BatchResult r = RunBatch(s.directory(),
-                           "--timeout 1 --printer '0=|sleep 1236' --keys 'x\\0>\\0<' DEMO");
+  BatchResult r =
+      RunBatch(s.directory(), "--timeout 1 --printer '0=|sleep 1236' --keys 'x\\0>\\0<' DEMO");
   EXPECT_EQ(r.code, 32);
   EXPECT_EQ(BatchRow(r, 24).rfind("PRINTER POWERED OFF", 0), 0u) << r.output;
   // The time-out is for batch runs, in whole seconds.
-  for (const char* bad : {"--timeout 1", "--batch --timeout -1",
-                          "--batch --timeout 1.5", "--batch --timeout x"}) {
+  for (const char* bad :
+       {"--timeout 1", "--batch --timeout -1", "--batch --timeout 1.5", "--batch --timeout x"}) {
     CommandResult refused = RunCommand("cd '" + s.directory() + "' && " PLANX_BINARY " " + bad +
                                        " DEMO </dev/null 2>&1");
     EXPECT_EQ(refused.code, 2) << bad;
@@ -409,8 +417,8 @@ TEST_F(FaultsTest, BatchRunGivesUpAPrinterThatTakesNoByte) {
 // given it back.
 TEST_F(FaultsTest, FailingPrintCommandInTheTerminal) {
   Tmux tmux(s.directory());
-  Start(tmux, std::string(kClock) +
-                  " --printer '0=|cat >/dev/null; echo printer-says-no >&2; exit 4'");
+  Start(tmux,
+        std::string(kClock) + " --printer '0=|cat >/dev/null; echo printer-says-no >&2; exit 4'");
   ASSERT_TRUE(Step(tmux, "x", "H E L P"));
   ASSERT_TRUE(Step(tmux, "F4", "PROJECT    : DEMO"));
   tmux.Keys("F2");
@@ -606,8 +614,10 @@ struct Stage {
 // The keys of a recording: F4, "+", F5, after the line break that a
 // recording starts with.
 const char kRecorded[] = "\\;\r\n\\0>+\\0?";
-const Stage kRecordingStages[] = {{"F10", "ENTER SELECTION"}, {"K", "KEYBOARD COPY  "},
-                                  {"F4", "PROJECT    : DEMO"}, {"+", "SCALE: 2 Weeks"},
+const Stage kRecordingStages[] = {{"F10", "ENTER SELECTION"},
+                                  {"K", "KEYBOARD COPY  "},
+                                  {"F4", "PROJECT    : DEMO"},
+                                  {"+", "SCALE: 2 Weeks"},
                                   {"F5", "RESOURCE ALLOCATION FOR PROJECT"}};
 
 struct FrameCase {
@@ -624,7 +634,8 @@ const std::vector<FrameCase>& FrameCases() {
       {"F6", {{"F6", "RESOURCE LEVEL FOR PROJECT"}}, false},
       {"F7 asking for a name", {{"F7", "ENTER A NAME"}, {"RO", "[RO  "}}, false},
       {"F7 charting", {{"F7", "ENTER A NAME"}, {"ROOF Enter", "NAME       : ROOFING"}}, false},
-      {"F9", {{"F7", "ENTER A NAME"}, {"ROOF Enter", "NAME       : ROOFING"}, {"F9", "Notes:"}},
+      {"F9",
+       {{"F7", "ENTER A NAME"}, {"ROOF Enter", "NAME       : ROOFING"}, {"F9", "Notes:"}},
        false},
       {"F10", {{"F10", "ENTER SELECTION"}}, false},
       {"a fixup", {{"F4", "PROJECT    : DEMO"}, {"F3", "PROJECT    : DEMO"}, {"ZZ", "ZZ"}}, false},

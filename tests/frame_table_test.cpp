@@ -1,13 +1,14 @@
 // The frame table held against what the program does: each function key of
 // a frame enters that frame, which waits with its own key, and where it
 // waits F1, F2 and F3 do what the table says.
+#include "shell/frame_table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "host/keys.h"
 #include "scenario.h"
-#include "shell/frame_table.h"
 
 namespace planx {
 namespace {

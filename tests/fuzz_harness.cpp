@@ -15,20 +15,19 @@
 #include "charts/page_rows.h"
 #include "charts/resource_chart.h"
 #include "charts/span_scan.h"
-#include "host/fake_host.h"
-#include "host/host.h"
-#include "report/piece_scan.h"
-#include "host/key_decoder.h"
-#include "host/keys.h"
-#include "shell/planx.h"
 #include "fuzz_hosts.h"
 #include "fuzz_reference.h"
+#include "host/fake_host.h"
+#include "host/host.h"
+#include "host/key_decoder.h"
+#include "host/keys.h"
+#include "report/piece_scan.h"
+#include "shell/planx.h"
 #include "test_helpers.h"
 
 namespace planx::fuzz {
 
 namespace {
-
 
 // What one run of the program left behind.
 struct RunResult {
@@ -129,8 +128,8 @@ std::string ChartScript(int number) {
     // the resource charts
     case 5: return Keys({"x", f5, down, pgdn, pgdn, up, "+", "-", "-", right, tab, left, home});
     case 6: return Keys({"x", f5, "G", "1231861200", enter, pgdn, f6, down, pgdn, up});
-    case 7: return Keys({"x", f6, "+", "+", tab, back_tab, home, pgdn, pgdn, "H", "X", enter,
-                         "-", down});
+    case 7:
+      return Keys({"x", f6, "+", "+", tab, back_tab, home, pgdn, pgdn, "H", "X", enter, "-", down});
     // the job chart, its name list and the notes
     case 8: return Keys({"x", f7, enter, enter, "R", enter, down, pgdn, "+", right});
     case 9: return Keys({"x", f7, "N", "F", enter, down, up, "J", enter, enter, "A", enter});
@@ -141,17 +140,20 @@ std::string ChartScript(int number) {
     case 13: return Keys({"x", f10, "F", f10, "N", f10, "S", "0012", "30", enter, f4, down});
     case 14: return Keys({"x", f10, "P", "176", right, "14", down, "219", enter, f4, pgdn});
     case 15: return Keys({"x", f10, "C", "01", enter, f10, "L", "00", enter, f5, pgdn});
-    case 16: return Keys({"x", f10, "H", "HEADER", enter, f10, f1, f10, "O", "P9", enter, "P2",
-                          enter, f6, "+"});
-    case 17: return Keys({"x", f10, "R", "N", f10, "K", f7, "R", enter, down, f9, pgdn, f8, right,
-                          f10, "K"});
+    case 16:
+      return Keys(
+          {"x", f10, "H", "HEADER", enter, f10, f1, f10, "O", "P9", enter, "P2", enter, f6, "+"});
+    case 17:
+      return Keys(
+          {"x", f10, "R", "N", f10, "K", f7, "R", enter, down, f9, pgdn, f8, right, f10, "K"});
     // help, print and fixup over the frames
     case 18: return Keys({"x", f4, f1, f2, f3, "ABC", right, down, f3, f2});
     case 19: return Keys({"x", f7, enter, f2, "R", enter, f2, f9, f2, f3, "Z"});
     case 20: return Keys({"x", f4, f1, f1, f5, f2, f6, f3, f2});
     // tours from frame to frame
-    case 21: return Keys({"x", f4, down, pgdn, up, "+", "-", right, tab, left, home, f5, down,
-                          pgdn, f6, down});
+    case 21:
+      return Keys(
+          {"x", f4, down, pgdn, up, "+", "-", right, tab, left, home, f5, down, pgdn, f6, down});
     case 22: return Keys({"x", f7, "A", enter, enter, "N", "B", enter, f8, f9, down});
     case 23: return Keys({"x", f10, "F", f4, down, pgdn, f5, f6});
     default: return Keys({"x", f7, "A", enter, f9, f10, "N", f9, down, pgdn});
@@ -175,7 +177,6 @@ std::string PrinterScript(int number) {
       return Keys({"x", Ext(kF4), Ext(kF3), "ABC", f2, Ext(kF1), f2, Ext(kF4), f2});
   }
 }
-
 
 // The keys of CheckStatusFile: every frame drawn in the colours of the
 // record, the colour item (DATE/TIME becomes 05, Enter ends the item), and
@@ -265,8 +266,8 @@ std::string Decode(const uint8_t* data, size_t size, bool fresh_at_rest,
 const std::string& SmallPrintFile() {
   static const std::string file = [] {
     const std::string pages[] = {
-        Lines({"PERMITS AND DESIGN              SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00",
-               "", "START          FINISH         ACTIVITY        DESCRIPTION",
+        Lines({"PERMITS AND DESIGN              SMALL HOUSE - SCHEDULE   STATUS 06/12/87 17:00", "",
+               "START          FINISH         ACTIVITY        DESCRIPTION",
                "02/16/87*08:00 02/25/87*17:00 FINAL DRAWINGS  Construction set, rev C",
                "03/02/87*12:00 03/02/87*12:00*BUILDING PERMIT Permit posted at the entrance",
                "03/02/87*08:00L03/04/87*17:00NSOIL TEST       Two borings, lab report to follow",
@@ -418,14 +419,15 @@ struct ScanOutcome {
 // Puts the reader at the start with LastLineEnd a form feed or not, the way
 // a reading of a page before would leave it.
 void StartReader(PrintFileReader& reader, bool after_form_feed) {
-  reader.MoveTo(ReaderPlace{0, ReadMark{}, after_form_feed ? PrintFileReader::kFormFeed
-                                                           : PrintFileReader::kCarriageReturn});
+  reader.MoveTo(
+      ReaderPlace{0, ReadMark{},
+                  after_form_feed ? PrintFileReader::kFormFeed : PrintFileReader::kCarriageReturn});
 }
 
 ScanOutcome Outcome(const PrintFileReader& reader, const Span& span) {
-  return ScanOutcome{span, reader.Place(),
-                     std::string(reinterpret_cast<const char*>(reader.ReportLine()),
-                                 kReportLineLength)};
+  return ScanOutcome{
+      span, reader.Place(),
+      std::string(reinterpret_cast<const char*>(reader.ReportLine()), kReportLineLength)};
 }
 
 // Into how many pieces a file of `size` bytes is cut: 2, and 3 to 9 by its
@@ -457,11 +459,10 @@ std::string CheckHeadingSearch(MemoryFile& file, const std::string& bytes) {
       }
       if (found.at != expected || kept != expected) {
         char text[128];
-        std::snprintf(text, sizeof text,
-                      "heading search in %zu pieces found %llu (kept: %llu), not %llu",
-                      starts.size(), static_cast<unsigned long long>(found.at),
-                      static_cast<unsigned long long>(kept),
-                      static_cast<unsigned long long>(expected));
+        std::snprintf(
+            text, sizeof text, "heading search in %zu pieces found %llu (kept: %llu), not %llu",
+            starts.size(), static_cast<unsigned long long>(found.at),
+            static_cast<unsigned long long>(kept), static_cast<unsigned long long>(expected));
         return text;
       }
     }
@@ -618,7 +619,7 @@ std::string CheckPieceScans(const uint8_t* data, size_t size, PieceScanForms for
   // first line or after a form feed.
   const bool every = forms == PieceScanForms::kEvery;
   const bool unix_only = !every && size / 3 % 2 == 1;
-  const Starts starts = every ? Starts::kBoth
+  const Starts starts = every               ? Starts::kBoth
                         : size / 5 % 2 == 0 ? Starts::kFirstLine
                                             : Starts::kAfterFormFeed;
   if (!unix_only) {

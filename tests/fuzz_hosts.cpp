@@ -131,8 +131,8 @@ HostStatus LastScreenHost::CloseFile(FileHandle file) {
 bool LastScreenHost::SettledVersion(FileHandle file, FileVersion* version) {
   const MemoryFolder::File* opened = Opened(file, false);
   if (opened == nullptr) return false;
-  *version = FileVersion{1, opened->id, opened->bytes.size(),
-                         static_cast<int64_t>(opened->changes), 0};
+  *version =
+      FileVersion{1, opened->id, opened->bytes.size(), static_cast<int64_t>(opened->changes), 0};
   return opened->settled;
 }
 

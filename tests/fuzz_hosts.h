@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/screen_writer.h"
 #include "host/fake_host.h"
+#include "screen/screen_writer.h"
 
 namespace planx::fuzz {
 
@@ -60,8 +60,7 @@ class LastScreenHost : public FakeHost {
   LastScreenHost(const std::string& directory, MemoryFolder* folder);
 
   void FollowNameCaseOf(int drive, std::string_view name) override {}
-  HostStatus OpenFile(int drive, std::string_view name, OpenMode mode,
-                      FileHandle* file) override;
+  HostStatus OpenFile(int drive, std::string_view name, OpenMode mode, FileHandle* file) override;
   HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) override;
   HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                       size_t* got) override;
@@ -89,8 +88,7 @@ class PrinterHost : public LastScreenHost {
   // more than a page of heading rows takes.
   static constexpr int kCallsAfterSignal = 20000;
 
-  PrinterHost(const std::string& directory, MemoryFolder* folder, const uint8_t* data,
-              size_t size);
+  PrinterHost(const std::string& directory, MemoryFolder* folder, const uint8_t* data, size_t size);
 
   std::string error;
   const Screen* screen = nullptr;  // the program's screen buffer

@@ -17,8 +17,8 @@ Span PlainLineSpan(const std::string& bytes, uint8_t last_line_end) {
   do {
     if (plain.ReadLine() == PrintFileReader::kFormFeed) continue;
     const uint8_t* line = plain.ReportLine();
-    if (line[2] != '/' || line[5] != '/' || line[11] != ':' || line[17] != '/' ||
-        line[20] != '/' || line[26] != ':')
+    if (line[2] != '/' || line[5] != '/' || line[11] != ':' || line[17] != '/' || line[20] != '/' ||
+        line[26] != ':')
       continue;
     take(line, span.earliest, -1);
     take(line + 15, span.latest, 1);
@@ -31,7 +31,7 @@ Span PlainLineSpan(const std::string& bytes, uint8_t last_line_end) {
 Span PlainResourceSpan(const std::string& bytes, uint8_t last_line_end) {
   PlainReader plain(bytes, last_line_end);
   Span span;
-  for (int heading_end; (heading_end = plain.ReadLine()) != 0; ) {
+  for (int heading_end; (heading_end = plain.ReadLine()) != 0;) {
     if (heading_end != PrintFileReader::kFormFeed &&
         ResourcePageOf(plain.ReportLine()) == ResourcePage::kResource) {
       while (plain.SkipLine()) {

@@ -72,12 +72,11 @@ TEST_P(FuzzRegressionTest, EveryInputPassesItsChecks) {
     for (int script = -1; script < (bytes.empty() ? 0 : target.scripts); ++script) {
       // -1: the input as it stands.
       if (script >= 0) bytes[0] = static_cast<char>(script);
-      const std::string what =
-          input.filename().string() + (script >= 0 ? " under script " + std::to_string(script) : "");
+      const std::string what = input.filename().string() +
+                               (script >= 0 ? " under script " + std::to_string(script) : "");
       const auto start = std::chrono::steady_clock::now();
-      EXPECT_EQ(target.check(workspace, reinterpret_cast<const uint8_t*>(bytes.data()),
-                             bytes.size()),
-                "")
+      EXPECT_EQ(
+          target.check(workspace, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "")
           << what;
       // A run that takes longer is a hang, as for the fuzzer (-timeout=10).
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -199,8 +198,7 @@ TEST(FuzzReadmeTest, NamesOnlyWhatTheTreeHolds) {
   const std::filesystem::path source(PLANX_SOURCE_DIR);
   const std::vector<std::string> paths = PathsNamedIn(Contents(source / "fuzz" / "README.md"));
   EXPECT_GT(paths.size(), 10u);
-  for (const std::string& path : paths)
-    EXPECT_TRUE(std::filesystem::exists(source / path)) << path;
+  for (const std::string& path : paths) EXPECT_TRUE(std::filesystem::exists(source / path)) << path;
 }
 
 }  // namespace

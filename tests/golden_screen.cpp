@@ -13,8 +13,10 @@ namespace {
 std::string Readable(const std::string& row) {
   std::string text;
   for (unsigned char byte : row) {
-    if (byte == 0) text += ' ';
-    else AppendUtf8(&text, Cp437ToUnicode(byte));
+    if (byte == 0)
+      text += ' ';
+    else
+      AppendUtf8(&text, Cp437ToUnicode(byte));
   }
   return text;
 }
@@ -49,8 +51,8 @@ std::vector<std::string> ScreenRows(const FakeHost& host) {
     const std::string wanted = in_expected ? expected[i] : std::string();
     if (in_actual && in_expected && shown == wanted) continue;
     ++differing;
-    diff << "row " << first_number + static_cast<int>(i)
-         << (in_actual ? "" : " (missing)") << (in_expected ? "" : " (not expected)") << ":\n"
+    diff << "row " << first_number + static_cast<int>(i) << (in_actual ? "" : " (missing)")
+         << (in_expected ? "" : " (not expected)") << ":\n"
          << "  expected |" << Readable(wanted) << "|\n"
          << "  actual   |" << Readable(shown) << "|\n"
          << "            " << Marks(wanted, shown) << "\n";
@@ -68,9 +70,11 @@ std::vector<std::string> ScreenRows(const FakeHost& host) {
                  first);
 }
 
-::testing::AssertionResult ScreenIs(const FakeHost& host, const std::vector<std::string>& expected) {
+::testing::AssertionResult ScreenIs(const FakeHost& host,
+                                    const std::vector<std::string>& expected) {
   if (expected.size() != 25)
-    return ::testing::AssertionFailure() << "a screen has 25 rows, the expected one " << expected.size();
+    return ::testing::AssertionFailure()
+           << "a screen has 25 rows, the expected one " << expected.size();
   return ScreenRowsAre(host, 0, expected);
 }
 

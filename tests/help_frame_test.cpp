@@ -1,9 +1,10 @@
 // The help frame, its context help, and the F1 rule of the dispatcher.
+#include "help/help_frame.h"
+
 #include <gtest/gtest.h>
 
-#include "help/help_frame.h"
-#include "scenario.h"
 #include "host/keys.h"
+#include "scenario.h"
 
 namespace planx {
 namespace {
@@ -26,10 +27,16 @@ TEST_F(HelpFrameTest, DrawsTheTenBoxes) {
   EXPECT_EQ(s.Text(0, 0, 7), "H E L P");
   EXPECT_EQ(s.Text(0, 41, 23), "Esc = EXIT this program");
   EXPECT_EQ(s.Text(1, 0, 5), "\xC9\xCD\xCD\xCD\xBB");
-  EXPECT_EQ(s.Text(2, 0, 10), "\xBA" "F1 \xBA=HELP");
+  EXPECT_EQ(s.Text(2, 0, 10),
+            "\xBA"
+            "F1 \xBA=HELP");
   EXPECT_EQ(s.Text(3, 0, 5), "\xC8\xCD\xCD\xCD\xBC");
-  EXPECT_EQ(s.Text(18, 40, 27), "\xBA" "F10\xBA=CONFIGURATION CONTROL");
-  EXPECT_EQ(s.Text(10, 0, 25), "\xBA" "F5 \xBA=RESOURCE ALLOCATION");
+  EXPECT_EQ(s.Text(18, 40, 27),
+            "\xBA"
+            "F10\xBA=CONFIGURATION CONTROL");
+  EXPECT_EQ(s.Text(10, 0, 25),
+            "\xBA"
+            "F5 \xBA=RESOURCE ALLOCATION");
   EXPECT_EQ(s.host().Attribute(2, 3), 7);  // FORMAT
   EXPECT_FALSE(ShowsDescriptions());
 }
@@ -102,7 +109,7 @@ TEST(ConfigurationHelpTest, EachItemExplainsItself) {
     char letter;
     int row, column;
     const char* text;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {'P', 11, 4, "===061 \xCD\xCD\xCD" "205"},
       {'P', 13, 2, "The colors are :"},
@@ -138,12 +145,12 @@ TEST(HelpBoxKeyAtTest, BoxesAndLabelsAreTheirKeys) {
   const struct {
     int row, column, key;
   } cases[] = {
-      {1, 0, key::kF1},    {1, 4, key::kF1},    {3, 4, key::kF1},   {2, 9, key::kF1},
-      {1, 5, 0},           {3, 5, 0},           {2, 10, 0},         {0, 0, 0},
-      {4, 2, 0},           {2, 39, 0},          {2, 40, key::kF2},  {2, 63, key::kF2},
-      {2, 64, 0},          {6, 44, key::kF4},   {7, 0, key::kF3},   {10, 24, key::kF5},
-      {10, 25, 0},         {14, 45, key::kF8},  {17, 2, key::kF9},  {18, 66, key::kF10},
-      {18, 67, 0},         {19, 40, key::kF10}, {20, 0, 0},         {23, 40, 0},
+      {1, 0, key::kF1}, {1, 4, key::kF1},    {3, 4, key::kF1},  {2, 9, key::kF1},
+      {1, 5, 0},        {3, 5, 0},           {2, 10, 0},        {0, 0, 0},
+      {4, 2, 0},        {2, 39, 0},          {2, 40, key::kF2}, {2, 63, key::kF2},
+      {2, 64, 0},       {6, 44, key::kF4},   {7, 0, key::kF3},  {10, 24, key::kF5},
+      {10, 25, 0},      {14, 45, key::kF8},  {17, 2, key::kF9}, {18, 66, key::kF10},
+      {18, 67, 0},      {19, 40, key::kF10}, {20, 0, 0},        {23, 40, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HelpBoxKeyAt(c.row, c.column), c.key) << "row " << c.row << ", column " << c.column;

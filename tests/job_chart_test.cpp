@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "host/keys.h"
 #include "report_builder.h"
 #include "scenario.h"
-#include "host/keys.h"
 
 namespace planx {
 namespace {
 
 using namespace report_builder;
-
 
 const std::string kBlankRow(80, ' ');
 const std::string kMorePrompt = "\x11\xC4\xD9 FOR MORE";
@@ -136,7 +135,8 @@ TEST_F(JobChartTest, PrintedPagesRepeatTheHeadings) {
   ASSERT_GE(printed.size(), 19u);
   EXPECT_EQ(printed[10].substr(0, 3), "A04");
   EXPECT_EQ(printed[11], std::string("\f") + '\0' + Row(0));
-  for (int row = 1; row <= 6; ++row) EXPECT_EQ(printed[static_cast<size_t>(11 + row)], Row(row)) << row;
+  for (int row = 1; row <= 6; ++row)
+    EXPECT_EQ(printed[static_cast<size_t>(11 + row)], Row(row)) << row;
   EXPECT_EQ(printed[18].substr(0, 3), "A05");
 }
 
@@ -201,15 +201,15 @@ TEST_F(JobChartTest, NameEntryOutcomes) {
   } cases[] = {
       {"job\r", "JoB ALPHA"},
       {"JOB A\r", "JoB ALPHA"},
-      {"JOB B\t", "JOB BETA"},           // Tab: the five characters typed
-      {"job b" + Down(), "JOB BETA"},    // Down away from the first position
-      {Down(), ""},                      // Down at the first position is ignored
+      {"JOB B\t", "JOB BETA"},         // Tab: the five characters typed
+      {"job b" + Down(), "JOB BETA"},  // Down away from the first position
+      {Down(), ""},                    // Down at the first position is ignored
       {Ext(key::kPgDn), ""},
       {Ext(key::kUp) + "job b\r", "JOB BETA"},
       {Ext(key::kPgUp) + "job b\r", "JOB BETA"},
       {"job b" + Ext(key::kHome) + "\r", ""},  // Enter at the first position matches nothing
       {"j" + left + Down() + Ext(key::kRight) + "ob b\r", "JOB BETA"},  // Down ignored
-      {"JOB BX" + left + "\r", "JOB BETA"},          // only the characters left of the cursor
+      {"JOB BX" + left + "\r", "JOB BETA"},  // only the characters left of the cursor
       {"JOB BX\r", ""},
   };
   for (const auto& c : cases) {
@@ -294,7 +294,7 @@ TEST_F(JobChartTest, NameListPages) {
       {40, "\r", 36, 5, false},
       {40, "\r\r", 36, 5, false},
       {40, "PAGE" + Ext(key::kHome) + "\r", 36, 5, false},  // the cursor moved back: no match
-      {40, Ext(key::kDown), 1, 35, true},  // Down at the first position: no search
+      {40, Ext(key::kDown), 1, 35, true},                   // Down at the first position: no search
       {40, Ext(key::kPgDn), 1, 35, true},
       {40, "X" + Ext(key::kDown), 36, 5, false},  // a search for "X"
       {35, "", 1, 35, true},
@@ -432,7 +432,7 @@ TEST_F(JobChartTest, PrintContinuesToTheEndOfTheJobsPage) {
 
 TEST_F(JobChartTest, JobsWithoutActivityLines) {
   const std::string next = Page("NEXT", {Activity("03/12/87 08:00", "03/12/87 10:00"),
-                                        Activity("03/12/87 06:00", "03/12/87 07:00")});
+                                         Activity("03/12/87 06:00", "03/12/87 07:00")});
   const struct {
     const char* what;
     std::string report;

@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "host/keys.h"
 #include "report_builder.h"
 #include "scenario.h"
-#include "host/keys.h"
 
 namespace planx {
 namespace {
 
 using namespace report_builder;
-
 
 const std::string kBlankRow(80, ' ');
 
@@ -113,7 +112,8 @@ TEST_F(JobNotesTest, PrintedPagesRepeatTheHeadings) {
   ASSERT_GE(printed.size(), 16u);
   EXPECT_EQ(printed[10], NoteRow('*', NoteNumber(7)));
   EXPECT_EQ(printed[11], std::string("\f") + '\0' + Row(0));
-  for (int row = 1; row <= 3; ++row) EXPECT_EQ(printed[static_cast<size_t>(11 + row)], Row(row)) << row;
+  for (int row = 1; row <= 3; ++row)
+    EXPECT_EQ(printed[static_cast<size_t>(11 + row)], Row(row)) << row;
   EXPECT_EQ(printed[15], NoteRow('*', NoteNumber(8)));
 }
 
@@ -151,8 +151,7 @@ TEST_F(JobNotesTest, Scrolling) {
       {pgdn + Down(), 8, 0},
       {pgdn + pgup, 1, 19},
       {Ext(key::kUp), 1, 19},
-      {Down() + Ext(key::kRight) + Ext(key::kLeft) + "\t" + Ext(key::kShiftTab) + "JGS+-=x", 2,
-       20},
+      {Down() + Ext(key::kRight) + Ext(key::kLeft) + "\t" + Ext(key::kShiftTab) + "JGS+-=x", 2, 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys.size());

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "host/fake_host.h"
-#include "screen/screen_writer.h"
 #include "host/keys.h"
 #include "report_builder.h"
+#include "screen/screen_writer.h"
 #include "shell/planx.h"
 #include "temp_dir.h"
 #include "test_helpers.h"
@@ -143,7 +143,7 @@ struct KeyRun {
 };
 
 KeyRun RunKeys(const std::string& directory, const std::string& keys, bool keep_places,
-            std::function<void()> rewrite = nullptr, size_t rewrite_at = 0) {
+               std::function<void()> rewrite = nullptr, size_t rewrite_at = 0) {
   CountingHost host(directory + "/");
   host.SetFileSettleMs(0);
   host.rewrite = std::move(rewrite);
@@ -172,7 +172,9 @@ const Chart kCharts[] = {
 // that redraw.
 std::string RandomCommand(ReportMaker& random) {
   switch (random.Below(10)) {
-    case 0: case 1: case 2: {
+    case 0:
+    case 1:
+    case 2: {
       std::string downs;
       for (int i = 1 + random.Below(60); i > 0; --i) downs += Ext(key::kDown);
       return downs;
@@ -181,8 +183,9 @@ std::string RandomCommand(ReportMaker& random) {
     case 4: return Ext(key::kPgUp);
     case 5: return random.Below(4) == 0 ? Ext(key::kHome) : Ext(key::kUp) + Ext(key::kUp);
     case 6: return random.Below(2) == 0 ? Ext(key::kLeft) : Ext(key::kRight);
-    case 7: return random.Below(2) == 0 ? std::string("\t") + Ext(key::kShiftTab) + Ext(key::kLeft)
-                                        : Ext(key::kShiftTab) + std::string("\t");
+    case 7:
+      return random.Below(2) == 0 ? std::string("\t") + Ext(key::kShiftTab) + Ext(key::kLeft)
+                                  : Ext(key::kShiftTab) + std::string("\t");
     case 8: return "+";
     default: return "-";
   }

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "host/keys.h"
 #include "report_builder.h"
 #include "scenario.h"
-#include "host/keys.h"
 #include "shell/transfers.h"
 
 namespace planx {

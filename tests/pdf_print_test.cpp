@@ -70,8 +70,8 @@ std::vector<Page> PagesOfPdf(const std::string& path) {
   const double pitch = (841.89 - 72) / 66;
   char width[32];
   std::snprintf(width, sizeof width, "%.4f", pitch / kFontHeight * kFontAdvance);
-  const CommandResult text = RunCommand("pdftotext -fixed " + std::string(width) + " '" + path +
-                                        "' -");
+  const CommandResult text =
+      RunCommand("pdftotext -fixed " + std::string(width) + " '" + path + "' -");
   EXPECT_EQ(text.code, 0);
   std::vector<Page> pages(1);
   std::istringstream lines(text.output);
@@ -130,10 +130,10 @@ class PdfPrintTest : public ::testing::Test {
   // wrote on standard error in Stderr().
   CommandResult Run(const std::string& printer, const std::string& settings,
                     const std::string& as = "") {
-    return RunCommand("cd '" + s.directory() + "' && timeout -s KILL 20 " + as + PLANX_BINARY
-                      " --batch --clock '1987-03-15 09:30:00' --printer '0=" + printer +
-                      "' --keys 'x" + settings + "\\0>\\0<' DEMO 2>'" + s.directory() +
-                      "/stderr' </dev/null");
+    return RunCommand(
+        "cd '" + s.directory() + "' && timeout -s KILL 20 " + as +
+        PLANX_BINARY " --batch --clock '1987-03-15 09:30:00' --printer '0=" + printer +
+        "' --keys 'x" + settings + "\\0>\\0<' DEMO 2>'" + s.directory() + "/stderr' </dev/null");
   }
   std::string Stderr() const { return s.ReadFile("stderr"); }
 

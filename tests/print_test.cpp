@@ -5,8 +5,8 @@
 #include <deque>
 #include <string>
 
-#include "scenario.h"
 #include "host/keys.h"
+#include "scenario.h"
 
 namespace planx {
 namespace {
@@ -60,14 +60,26 @@ TEST_F(PrintCommandScenarioTest, PrintJobThatFailsShowsItsMessage) {
       {"exit status 3 after a while", {}, JobEnds(50, 3), "PRINTER JOB FAILED (EXIT 3)", 1},
       {"exit status 255", {}, JobEnds(0, 255), "PRINTER JOB FAILED (EXIT 255)", 0},
       {"killed by a signal", {}, JobEnds(0, 0, 9), "PRINTER JOB FAILED (SIGNAL 9)", 0},
-      {"after the printer failed", {0x90, 0x90, 0x01}, JobEnds(0, 1),
-       "PRINTER JOB FAILED (EXIT 1)", 0},
-      {"the printer failed, the program ended well", {0x01}, JobEnds(0, 0),
-       "PRINTER POWERED OFF", 0},
-      {"the last bytes were not written", {}, {PrintJobEnd{false, 0, 0, 0x01}},
-       "PRINTER POWERED OFF", 0},
-      {"the last bytes were not written, the program failed", {},
-       {PrintJobEnd{false, 2, 0, 0x01}}, "PRINTER JOB FAILED (EXIT 2)", 0},
+      {"after the printer failed",
+       {0x90, 0x90, 0x01},
+       JobEnds(0, 1),
+       "PRINTER JOB FAILED (EXIT 1)",
+       0},
+      {"the printer failed, the program ended well",
+       {0x01},
+       JobEnds(0, 0),
+       "PRINTER POWERED OFF",
+       0},
+      {"the last bytes were not written",
+       {},
+       {PrintJobEnd{false, 0, 0, 0x01}},
+       "PRINTER POWERED OFF",
+       0},
+      {"the last bytes were not written, the program failed",
+       {},
+       {PrintJobEnd{false, 2, 0, 0x01}},
+       "PRINTER JOB FAILED (EXIT 2)",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

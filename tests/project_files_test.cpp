@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "scenario.h"
 #include "host/keys.h"
+#include "scenario.h"
 #include "tmux_driver.h"
 
 namespace planx {
@@ -36,8 +36,9 @@ std::string Demo() {
 // 137); `as` is put before the binary (AsNobody()).
 CommandResult RunBatch(const std::string& directory, const std::string& arguments,
                        const std::string& as = "") {
-  return RunCommand("cd '" + directory + "' && timeout -s KILL 20 " + as + PLANX_BINARY
-                    " --batch --clock '1987-06-15 08:00:00' " + arguments + " </dev/null");
+  return RunCommand("cd '" + directory + "' && timeout -s KILL 20 " + as +
+                    PLANX_BINARY " --batch --clock '1987-06-15 08:00:00' " + arguments +
+                    " </dev/null");
 }
 
 // Line `row` of a batch run's screen.

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "report_builder.h"
 #include "golden_screen.h"
-#include "scenario.h"
 #include "host/keys.h"
+#include "report_builder.h"
+#include "scenario.h"
 
 namespace planx {
 namespace {
@@ -36,9 +36,9 @@ TEST(AllocationChartPieces, CellText) {
     uint32_t value;
     const char* text;
   } cases[] = {
-      {0, "   ."},     {1, "   1"},     {12, "  12"},    {305, " 305"},
-      {9999, "9999"},  {10000, "x000"}, {10234, "x234"}, {65535, "x535"},
-      {65536, "x536"},  // not cut to 16 bits
+      {0, "   ."},           {1, "   1"},     {12, "  12"},    {305, " 305"},   {9999, "9999"},
+      {10000, "x000"},       {10234, "x234"}, {65535, "x535"}, {65536, "x536"},  // not cut to 16
+                                                                                 // bits
       {4294967295u, "x295"},
   };
   for (const auto& c : cases) {
@@ -76,10 +76,10 @@ TEST(AllocationChartPieces, AllocationAmount) {
     bool counts;
     uint32_t amount;
   } cases[] = {
-      {"   7", true, 7},      {"    ", true, 0},    {"  12", true, 12},  {"12  ", true, 1200},
-      {"9999", true, 9999},  {"J123", true, 123},  // a first character above 9 counts 0
-      {"  AB", true, 12},     // letters count their low four bits
-      {":999", true, 999},   {"-  5", false, 0},   {"----", false, 0},
+      {"   7", true, 7},    {"    ", true, 0},   {"  12", true, 12}, {"12  ", true, 1200},
+      {"9999", true, 9999}, {"J123", true, 123},  // a first character above 9 counts 0
+      {"  AB", true, 12},                         // letters count their low four bits
+      {":999", true, 999},  {"-  5", false, 0},  {"----", false, 0},
   };
   for (const auto& c : cases) {
     const std::string line = Line(std::string(76, ' ') + c.field);
@@ -98,7 +98,7 @@ TEST(AllocationChartPieces, CellOfATime) {
     ScheduleTime time;
     int cell;
   } cases[] = {
-      {{87, 3, 10, 7, 59}, -1}, {{87, 3, 10, 8, 0}, 0},   {{87, 3, 10, 8, 59}, 0},
+      {{87, 3, 10, 7, 59}, -1}, {{87, 3, 10, 8, 0}, 0},    {{87, 3, 10, 8, 59}, 0},
       {{87, 3, 10, 9, 0}, 1},   {{87, 3, 10, 23, 59}, 15}, {{87, 3, 11, 0, 0}, -1},
       {{86, 12, 31, 9, 0}, -1},
   };
@@ -117,9 +117,7 @@ using report_builder::Pages;
 constexpr char kBar = report_builder::kRule;
 
 // "HH:MM" on 03/10/87, or a whole "MM/DD/YY HH:MM".
-std::string At(const std::string& time) {
-  return time.size() == 5 ? "03/10/87 " + time : time;
-}
+std::string At(const std::string& time) { return time.size() == 5 ? "03/10/87 " + time : time; }
 
 // An activity line with its AllocationAmount in columns 76 to 79.
 std::string Activity(const std::string& start, const std::string& finish,
@@ -163,8 +161,7 @@ std::string AllocationReport() {
             Activity("09:00", "10:00", "   3"),  // graph_start + 4 steps: cell 1
             Activity("10:00", "11:00", "    "),  // blank: 0
             Activity("11:00", "12:00", "-  5"),  // passed over
-            Activity("13:00", "14:00", "J123"),
-            Activity("14:00", "15:00", "  AB"),
+            Activity("13:00", "14:00", "J123"), Activity("14:00", "15:00", "  AB"),
             Activity("15:00", "15:30", "9999"), Activity("15:30", "16:00", "9999"),
             Activity("16:00", "16:10", "9999"), Activity("16:10", "16:20", "9999"),
             Activity("16:20", "16:30", "9999"), Activity("16:30", "16:40", "9999"),
@@ -260,20 +257,22 @@ class ResourceRun {
   Scenario s;
 };
 
-
 // ---- The allocation chart
 
 class AllocationChartTest : public ::testing::Test, public ResourceRun {};
 
 TEST_F(AllocationChartTest, DrawsHeadingsAxisSpanLineAndRows) {
   RunOn(AllocationReport(), key::kF5, "");
-  EXPECT_EQ(Row(1), ScreenRow({{0, "RESOURCE ALLOCATION FOR PROJECT: DEMO"}, {61, "03/15/87 09:30"}}));
+  EXPECT_EQ(Row(1),
+            ScreenRow({{0, "RESOURCE ALLOCATION FOR PROJECT: DEMO"}, {61, "03/15/87 09:30"}}));
   EXPECT_EQ(Row(2), ScreenRow({{0, "GRAPH START: 03/10/87 08:00"}, {61, "SCALE: 1 Hour  "}}));
   EXPECT_EQ(Row(3), kBlankRow);
-  EXPECT_EQ(Row(4), ScreenRow({{11, "DAY    10  10  10  10  10  10  10  10  10  10  10  10  10  "
-                                    "10  10  10"}}));
-  EXPECT_EQ(Row(5), ScreenRow({{11, "HOUR   08  09  10  11  12  13  14  15  16  17  18  19  20  "
-                                    "21  22  23"}}));
+  EXPECT_EQ(Row(4), ScreenRow({{11,
+                                "DAY    10  10  10  10  10  10  10  10  10  10  10  10  10  "
+                                "10  10  10"}}));
+  EXPECT_EQ(Row(5), ScreenRow({{11,
+                                "HOUR   08  09  10  11  12  13  14  15  16  17  18  19  20  "
+                                "21  22  23"}}));
   // From 08:00 (column 19) up to and including the column of 20:00.
   EXPECT_EQ(Row(6), ScreenRow({{15, std::string(1, kBar)}, {19, std::string(49, kTopChar)}}));
 
@@ -301,11 +300,16 @@ TEST_F(AllocationChartTest, Colours) {
     int row, column, colour;
     const char* what;
   } cases[] = {
-      {1, 0, kFormatColour, "title"},           {1, 33, kDataBaseColour, "project name"},
-      {1, 61, 3, "date and time"},        {4, 18, kFormatColour, "label"},
-      {6, 15, kFormatColour, "span separator"}, {6, 19, kDataBaseColour, "TOP LINE colour"},
-      {7, 0, kDataBaseColour, "row name"},      {7, 15, kFormatColour, "row separator"},
-      {7, 19, kDataBaseColour, "cell"},         {10, 16, kDataBaseColour, "text row"},
+      {1, 0, kFormatColour, "title"},
+      {1, 33, kDataBaseColour, "project name"},
+      {1, 61, 3, "date and time"},
+      {4, 18, kFormatColour, "label"},
+      {6, 15, kFormatColour, "span separator"},
+      {6, 19, kDataBaseColour, "TOP LINE colour"},
+      {7, 0, kDataBaseColour, "row name"},
+      {7, 15, kFormatColour, "row separator"},
+      {7, 19, kDataBaseColour, "cell"},
+      {10, 16, kDataBaseColour, "text row"},
   };
   for (const auto& c : cases) EXPECT_EQ(Attribute(c.row, c.column), c.colour) << c.what;
 }
@@ -318,12 +322,14 @@ TEST_F(AllocationChartTest, TimesAgainstAMovedGraphStart) {
     std::string row;
   } cases[] = {
       {"one minute before the graph start counts nowhere",
-       {Activity("08:00", "20:00", "   7"), Activity("08:01", "09:00", "   2")}, "G0310870801",
+       {Activity("08:00", "20:00", "   7"), Activity("08:01", "09:00", "   2")},
+       "G0310870801",
        CellRow("CREW", {{0, "   2"}})},
       {"the window moved one cell on",
        {Activity("08:00", "20:00", "   7"), Activity("09:00", "09:30", "   2"),
         Activity("10:00", "10:30", "   5")},
-       Ext(key::kRight), CellRow("CREW", {{0, "   2"}, {1, "   5"}})},
+       Ext(key::kRight),
+       CellRow("CREW", {{0, "   2"}, {1, "   5"}})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -420,8 +426,9 @@ TEST_F(AllocationChartTest, WithoutResourcePagesTheChartStartsAtThePresent) {
     EXPECT_EQ(r.Text(1, 0, static_cast<int>(std::strlen(c.title))), c.title);
     EXPECT_EQ(r.Row(2), ScreenRow({{0, "GRAPH START: 03/15/87 09:30"}, {61, "SCALE: 4 Mins  "}}));
     EXPECT_EQ(r.Row(3), kBlankRow);
-    EXPECT_EQ(r.Row(4), ScreenRow({{11, "MINUTE 30  34  38  42  46  50  54  58  02  06  10  14  18  "
-                                        "22  26  30"}}));
+    EXPECT_EQ(r.Row(4), ScreenRow({{11,
+                                    "MINUTE 30  34  38  42  46  50  54  58  02  06  10  14  18  "
+                                    "22  26  30"}}));
     EXPECT_EQ(r.Row(5), ScreenRow({{15, std::string(1, kBar)}}));
     EXPECT_EQ(r.Row(6), TextRow("-- TEXT ROW ---", "no resources"));
     EXPECT_EQ(r.Row(7), CellRow("NONE", {}));
@@ -459,11 +466,23 @@ TEST_F(LevelChartTest, HighestLevelWithinEachHour) {
   EXPECT_EQ(Row(6), ScreenRow({{15, std::string(1, kBar)}, {19, std::string(49, kTopChar)}}));
   const std::string rows[] = {
       // Ends at 10:00, 11:00, 13:30 and 20:00 count in the hour they begin.
-      CellRow("CREW A", {{0, "   3"}, {1, "   6"}, {2, "   6"}, {3, "   3"}, {4, "  10"},
-                         {5, "  10"}, {11, "   1"}, {12, "   1"}}),
+      CellRow("CREW A", {{0, "   3"},
+                         {1, "   6"},
+                         {2, "   6"},
+                         {3, "   3"},
+                         {4, "  10"},
+                         {5, "  10"},
+                         {11, "   1"},
+                         {12, "   1"}}),
       CellRow("CREW B", {{2, "x993"}, {3, "x993"}}),  // 69993, not cut to 16 bits
-      CellRow("A AND B", {{0, "   3"}, {1, "   6"}, {2, "x999"}, {3, "x996"}, {4, "  10"},
-                          {5, "  10"}, {11, "   1"}, {12, "   1"}}),
+      CellRow("A AND B", {{0, "   3"},
+                          {1, "   6"},
+                          {2, "x999"},
+                          {3, "x996"},
+                          {4, "  10"},
+                          {5, "  10"},
+                          {11, "   1"},
+                          {12, "   1"}}),
       // The sum of the highest levels, not the highest level of the sum.
       CellRow("CREW C", {{0, "   5"}}),
       CellRow("CREW D", {{0, "   5"}}),
@@ -484,8 +503,9 @@ TEST_F(LevelChartTest, TheAllocationChartOfTheSameFile) {
 }
 
 TEST_F(LevelChartTest, LevelCarriedInFromBeforeTheGraphStart) {
-  const std::string report = Pages({Page(
-      "ACTIVITIES FOR CREW X", {Activity("08:00", "10:30", "   4"), Activity("09:00", "20:00", "   1")})});
+  const std::string report =
+      Pages({Page("ACTIVITIES FOR CREW X",
+                  {Activity("08:00", "10:30", "   4"), Activity("09:00", "20:00", "   1")})});
   Cells cells = {{0, "   5"}, {1, "   5"}};
   for (int k = 2; k <= 11; ++k) cells.push_back({k, "   1"});
   RunOn(report, key::kF6, "G0310870900");
@@ -531,8 +551,10 @@ TEST_F(LevelChartTest, PageWithMoreThan4805Activities) {
   lines.push_back(Activity("10:00", "11:00", "   7"));  // once the record that replaced the last
   lines.push_back(Activity("19:00", "20:00", "   1"));
   RunOn(Pages({Page("ACTIVITIES FOR BIG CREW", lines)}), key::kF6, "");
-  EXPECT_EQ(Row(7), CellRow("BIG CREW", {{0, "4805"}, {1, "4805"}, {2, "   7"}, {3, "   7"},
-                                        {11, "   1"}, {12, "   1"}}));
+  EXPECT_EQ(
+      Row(7),
+      CellRow("BIG CREW",
+              {{0, "4805"}, {1, "4805"}, {2, "   7"}, {3, "   7"}, {11, "   1"}, {12, "   1"}}));
 }
 
 }  // namespace

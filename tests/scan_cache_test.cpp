@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/mman.h>
-#include <sys/vfs.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,12 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "report_builder.h"
-#include "scenario.h"
-#include "temp_dir.h"
 #include "host/keys.h"
 #include "host/system_host.h"
 #include "report/piece_scan.h"
+#include "report_builder.h"
+#include "scenario.h"
+#include "temp_dir.h"
 
 namespace planx {
 namespace {
@@ -59,8 +59,8 @@ class RewritingHost : public FakeHost {
 struct Case {
   const char* name;
   int chart_key;
-  bool settled;         // the file is old enough when a scan reads it
-  bool rewrite;         // rewritten (same size, same modification time) between the entries
+  bool settled;          // the file is old enough when a scan reads it
+  bool rewrite;          // rewritten (same size, same modification time) between the entries
   const char* expected;  // the GRAPH START shown after the second entry
 };
 
@@ -78,7 +78,8 @@ TEST_P(ScanCacheTest, SecondEntryShowsTheFileAsItIsThen) {
   const std::string second_entry = Ext(c.chart_key);
   RewritingHost host(scenario.directory() + "/", second_entry.size(), [&] {
     if (!c.rewrite) return;
-    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << Project("03/12/87 09:30");
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out)
+        << Project("03/12/87 09:30");
     std::filesystem::last_write_time(path, modified);
     // Settled again: only the file's identity can tell the change.
     if (c.settled) std::this_thread::sleep_for(std::chrono::milliseconds(3 * kSettleMs));
@@ -124,7 +125,8 @@ TEST(ScanCache, JobSearchFindsTheJobWhereTheRewriteMovedIt) {
     const std::string entry = Ext(key::kF7) + "JOB A\r";
     RewritingHost host(scenario.directory() + "/", entry.size(), [&] {
       if (!rewrite) return;
-      std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << project("JOB A", "JOB B");
+      std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out)
+          << project("JOB A", "JOB B");
       std::filesystem::last_write_time(path, modified);
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     });

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,7 +86,6 @@ CommandResult RunCommand(const std::string& command) {
   return result;
 }
 
-
 namespace {
 constexpr int kNobody = 65534;
 }  // namespace
@@ -119,7 +117,8 @@ std::string RunAsNobody(const std::function<std::string()>& body) {
   close(pipe_ends[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result += "\n(the child did not end normally)";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    result += "\n(the child did not end normally)";
   return result;
 }
 

@@ -1,16 +1,16 @@
 // Start-up, the sign-on screen and the exit path, run as a user would.
-#include <unistd.h>
+#include "shell/startup.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "scenario.h"
-#include "host/posix_files.h"
 #include "host/keys.h"
-#include "shell/startup.h"
+#include "host/posix_files.h"
+#include "scenario.h"
 
 namespace planx {
 namespace {
@@ -203,7 +203,10 @@ TEST(ProjectNameTest, AWholeNameWhosePrintFileIsThere) {
     const char* made;      // the printer file made beside the print file
     const char* not_made;  // the printer file of the other reading, or ""
   } cases[] = {
-      {{"SCHEDULE.PRT", "SCHEDULE_OLD.PRT"}, "SCHEDULE_OLD", "SCHEDUL~", "SCHEDULE_OLD.GPT",
+      {{"SCHEDULE.PRT", "SCHEDULE_OLD.PRT"},
+       "SCHEDULE_OLD",
+       "SCHEDUL~",
+       "SCHEDULE_OLD.GPT",
        "SCHEDULE.GPT"},
       {{"HOUSE.PRT", "HOUSE.V2.PRT"}, "HOUSE.V2.PRT", "HOUSE.V2", "HOUSE.V2.GPT", "HOUSE.GPT"},
       {{"HOUSE.PRT", "HOUSE.V2.PRT"}, "house.v2.prt", "HOUSE.V2", "HOUSE.V2.GPT", "HOUSE.GPT"},
@@ -251,10 +254,18 @@ struct NameCase {
 
 TEST(ProjectNameTest, ParsedTheDosWay) {
   const NameCase cases[] = {
-      {"", 0, "PROJECT "},          {"demo", 0, "DEMO    "},       {"MYJOB.TXT", 0, "MYJOB   "},
-      {"B:", 2, "PROJECT "},        {"b:house", 2, "HOUSE   "},    {"a*b", 0, "A       "},
-      {".", 0, "PROJECT "},         {"x.y.z", 0, "X       "},      {"ABCDEFGHIJKLMNOPQRST", 0, "ABCDEFGH"},
-      {"../up", 0, "UP      "},     {"plans/HOUSE", 0, "HOUSE   "}, {"my plan", 0, "MY      "},
+      {"", 0, "PROJECT "},
+      {"demo", 0, "DEMO    "},
+      {"MYJOB.TXT", 0, "MYJOB   "},
+      {"B:", 2, "PROJECT "},
+      {"b:house", 2, "HOUSE   "},
+      {"a*b", 0, "A       "},
+      {".", 0, "PROJECT "},
+      {"x.y.z", 0, "X       "},
+      {"ABCDEFGHIJKLMNOPQRST", 0, "ABCDEFGH"},
+      {"../up", 0, "UP      "},
+      {"plans/HOUSE", 0, "HOUSE   "},
+      {"my plan", 0, "MY      "},
       {"\xc3\xa9t\xc3\xa9", 0, "PROJECT "},
   };
   for (const NameCase& c : cases) {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "golden_screen.h"
-#include "scenario.h"
-#include "report_builder.h"
 #include "host/keys.h"
+#include "report_builder.h"
+#include "scenario.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -30,7 +30,6 @@ std::string Project() {
       Page("ACTIVITIESLIST PAGE 5", {"no work here\r\n"}),
   });
 }
-
 
 // Twenty pages of one planned hour each: 16 fit on the screen.
 std::string TwentyPages() {
@@ -165,8 +164,8 @@ TEST_F(SummaryChartTest, PriorityOfStatesInOneColumn) {
     const char* second;
     char shown;
   } cases[] = {
-      {"  ", "**", kPlannedChar},   {"* ", "  ", kInProcessChar}, {" *", "* ", kSpecialChar},
-      {"**", "**", kFinishedChar},  {"**", " *", kSpecialChar},   {"  ", "* ", kInProcessChar},
+      {"  ", "**", kPlannedChar},  {"* ", "  ", kInProcessChar}, {" *", "* ", kSpecialChar},
+      {"**", "**", kFinishedChar}, {"**", " *", kSpecialChar},   {"  ", "* ", kInProcessChar},
   };
   std::vector<std::string> pages;
   for (const auto& c : cases)
@@ -180,8 +179,8 @@ TEST_F(SummaryChartTest, PriorityOfStatesInOneColumn) {
 
 TEST_F(SummaryChartTest, FirstLineOfAPageCountsForTheSpanOnly) {
   RunOn(Pages({Page("03/09/87 06:00 03/09/87 07:00  heading with dates",
-                  {Activity("03/10/87 08:00", "03/10/87 12:00")})}),
-      "");
+                    {Activity("03/10/87 08:00", "03/10/87 12:00")})}),
+        "");
   EXPECT_EQ(Text(2, 13, 14), "03/09/87 06:00");
   EXPECT_EQ(Text(2, 68, 8), "3 Hours ");  // 45 minutes per column
   EXPECT_EQ(Text(7, 0, 30), "03/09/87 06:00 03/09/87 07:00 ");
@@ -237,9 +236,9 @@ TEST_F(SummaryChartTest, ScaleKeysRedrawFinerOrCoarser) {
     before.RunOn(TwentyPages(), c.keys);
     after.RunOn(TwentyPages(), c.keys + Ext(key::kDown));
     std::vector<std::string> heading = ScreenRows(before.s.host());
-    const auto first_page = std::find_if(heading.begin(), heading.end(), [](const std::string& row) {
-      return row.compare(0, 7, "PAGE 01") == 0;
-    });
+    const auto first_page =
+        std::find_if(heading.begin(), heading.end(),
+                     [](const std::string& row) { return row.compare(0, 7, "PAGE 01") == 0; });
     ASSERT_NE(first_page, heading.end());
     const int heading_rows = static_cast<int>(first_page - heading.begin());
     heading.resize(heading_rows);
@@ -330,8 +329,8 @@ TEST_F(SummaryChartTest, ValidGraphStartEditStartsAtTheTop) {
 }
 
 TEST_F(SummaryChartTest, FileWithoutActivitiesAsksForAGraphStart) {
-  const std::string report = Pages({Page("FIRST PAGE", {"some text\r\n"}),
-                                    Page("SECOND PAGE", {"more text\r\n"})});
+  const std::string report =
+      Pages({Page("FIRST PAGE", {"some text\r\n"}), Page("SECOND PAGE", {"more text\r\n"})});
   RunOn(report, "");
   EXPECT_EQ(Text(2, 13, 14), std::string("00/00/\xFF") + "0 00:00");
   EXPECT_EQ(Text(3, 13, 7), "INVALID");
@@ -441,10 +440,10 @@ std::string MixedPages(int count, const std::string& line_end) {
     std::string page = (i % 5 == 0 ? "Activities FOR R" : "JOB ") + std::to_string(i) + line_end;
     for (int j = 0; j < i % 7; ++j) {
       const int day = 10 + (i + j) % 9;
-      std::string line = Activity("03/" + std::to_string(day) + "/87 08:00",
-                                  "03/" + std::to_string(day + j % 3) + "/87 1" +
-                                      std::to_string(j % 10) + ":30",
-                                  kMarkers[(i + j) % 4], kColours[j % 4], j % 5 == 0 ? '*' : ' ');
+      std::string line =
+          Activity("03/" + std::to_string(day) + "/87 08:00",
+                   "03/" + std::to_string(day + j % 3) + "/87 1" + std::to_string(j % 10) + ":30",
+                   kMarkers[(i + j) % 4], kColours[j % 4], j % 5 == 0 ? '*' : ' ');
       line.replace(line.size() - 2, 2, line_end);
       page += line;
     }

@@ -47,7 +47,8 @@ class TempDir {
                                  std::filesystem::perm_options::add, ignored);
     for (std::filesystem::directory_iterator entry(folder, ignored), end; entry != end;
          entry.increment(ignored)) {
-      if (entry->is_directory(ignored) && !entry->is_symlink(ignored)) GiveRightsBack(entry->path());
+      if (entry->is_directory(ignored) && !entry->is_symlink(ignored))
+        GiveRightsBack(entry->path());
     }
   }
 

@@ -142,9 +142,10 @@ TEST_F(TmuxTest, OutputIntoAFileIsRefusedWithoutBatch) {
   Tmux tmux(s.directory());
   tmux.Keys("'" PLANX_BINARY " DEMO > screen.txt; echo EXIT=$?' Enter");
   ASSERT_TRUE(tmux.WaitFor("EXIT=1")) << tmux.Screen();
-  EXPECT_NE(tmux.Screen().find("planx: standard output is not a terminal (--batch writes the screen "
-                               "to it)\nEXIT=1"),
-            std::string::npos)
+  EXPECT_NE(
+      tmux.Screen().find("planx: standard output is not a terminal (--batch writes the screen "
+                         "to it)\nEXIT=1"),
+      std::string::npos)
       << tmux.Screen();
   EXPECT_EQ(s.ReadFile("screen.txt"), "");
 }
@@ -346,8 +347,8 @@ TEST_F(TmuxTest, WatchShowsTheNewReportWhereverTheChartWas) {
   EXPECT_NE(tmux.Screen().find("SCALE: 4 Days"), std::string::npos) << "the scale is kept";
 
   s.WriteFile("NEXT.PRT", old_report);
-  ASSERT_EQ(std::system(("mv " + s.directory() + "/NEXT.PRT " + s.directory() + "/DEMO.PRT").c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("mv " + s.directory() + "/NEXT.PRT " + s.directory() + "/DEMO.PRT").c_str()), 0);
   EXPECT_TRUE(WaitForFirstSummaryRow(tmux, "JOB 03")) << tmux.Screen();
   tmux.Keys("Escape");
   EXPECT_TRUE(tmux.WaitFor("EXIT=0"));

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scenario.h"
 #include "host/keys.h"
+#include "scenario.h"
 
 namespace planx {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "scenario.h"
 #include "host/keys.h"
+#include "scenario.h"
 
 namespace planx {
 namespace {
@@ -58,8 +58,9 @@ TEST(UnixLineEndsTest, EveryChartOfTheTwinsIsTheSameScreenForScreen) {
     const char* name;
     std::vector<std::string> steps;
   } cases[] = {
-      {"summary", {Keys(key::kF4), Keys(key::kDown, 5), "+", Keys(key::kRight), Keys(key::kPgDn),
-                   Keys(key::kUp)}},
+      {"summary",
+       {Keys(key::kF4), Keys(key::kDown, 5), "+", Keys(key::kRight), Keys(key::kPgDn),
+        Keys(key::kUp)}},
       {"allocation", {Keys(key::kF5), Keys(key::kPgDn), "-", Keys(key::kHome)}},
       {"level", {Keys(key::kF6), Keys(key::kDown, 3), "-", Keys(key::kTab)}},
       {"job chart", {Keys(key::kF7), "FRAMING - WALLS\r", Keys(key::kDown, 2), "+"}},
@@ -111,8 +112,8 @@ TEST(UnixLineEndsTest, TwinsOfWhichOneIsWholeBlocksChartAlike) {
                                           Keys(key::kF7) + "NO SUCH JOB\r" + Keys(key::kPgDn)};
   for (const auto& c : cases) {
     int tail = 0;
-    while (tail < 2 * kBlockSize &&
-           !c.fits(blanks(WithUnixLineEnds(report_of(tail)).size()), blanks(report_of(tail).size())))
+    while (tail < 2 * kBlockSize && !c.fits(blanks(WithUnixLineEnds(report_of(tail)).size()),
+                                            blanks(report_of(tail).size())))
       ++tail;
     ASSERT_LT(tail, 2 * kBlockSize) << c.name;
     const std::string report = report_of(tail);

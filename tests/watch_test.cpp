@@ -1,21 +1,19 @@
 // The print file changing on disk while a chart, the notes or the name
 // list is shown (--watch): the frame starts again as its key would, with its
 // scale and as far down as it was, and only when it waits for a key.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "host/file_watch.h"
+#include "host/keys.h"
 #include "report_builder.h"
 #include "scenario.h"
 #include "temp_dir.h"
-#include "host/file_watch.h"
-#include "host/keys.h"
 
 namespace planx {
 namespace {
@@ -32,10 +30,10 @@ std::string Down(int times = 1) {
 std::string Jobs(const std::string& prefix, int count) {
   std::vector<std::string> pages;
   for (int i = 1; i <= count; ++i) {
-    const std::string day = std::string(1, static_cast<char>('0' + i / 10)) +
-                            static_cast<char>('0' + i % 10);
-    pages.push_back(Page(prefix + " " + day,
-                         {Activity("03/" + day + "/87 08:00", "03/" + day + "/87 17:00")}));
+    const std::string day =
+        std::string(1, static_cast<char>('0' + i / 10)) + static_cast<char>('0' + i % 10);
+    pages.push_back(
+        Page(prefix + " " + day, {Activity("03/" + day + "/87 08:00", "03/" + day + "/87 17:00")}));
   }
   return Pages(pages);
 }
@@ -44,10 +42,10 @@ std::string Jobs(const std::string& prefix, int count) {
 std::string OneJob(const std::string& prefix, int count) {
   std::vector<std::string> lines;
   for (int i = 1; i <= count; ++i) {
-    const std::string number = std::string(1, static_cast<char>('0' + i / 10)) +
-                               static_cast<char>('0' + i % 10);
-    lines.push_back(Activity("03/" + number + "/87 08:00", "03/" + number + "/87 17:00", "  ",
-                             ' ', '*', prefix + " " + number));
+    const std::string number =
+        std::string(1, static_cast<char>('0' + i / 10)) + static_cast<char>('0' + i % 10);
+    lines.push_back(Activity("03/" + number + "/87 08:00", "03/" + number + "/87 17:00", "  ", ' ',
+                             '*', prefix + " " + number));
   }
   return Pages({Page("ROOF", lines), Page("WALLS", {Note('*', "Studs")})});
 }
@@ -61,8 +59,7 @@ std::vector<std::string> Rows(const Scenario& s) {
 
 // Runs `keys`, then the change of DEMO.PRT to `changed`, then `after`.
 std::vector<std::string> RunWithChange(const std::string& original, const std::string& keys,
-                                       const std::string& changed,
-                                       const std::string& after = "") {
+                                       const std::string& changed, const std::string& after = "") {
   Scenario s;
   s.WriteFile("DEMO.PRT", original);
   s.host().Type(keys);
@@ -98,7 +95,8 @@ TEST(WatchTest, AChartStartsAgainWithItsScaleAndScrollPosition) {
     EXPECT_EQ(RunWithChange(before, "x" + c.key + view, after), RunOn(after, "x" + c.key + view))
         << c.name;
   }
-  const std::vector<std::string> rows = RunWithChange(before, "x" + Ext(key::kF4) + "-" + Down(3), after);
+  const std::vector<std::string> rows =
+      RunWithChange(before, "x" + Ext(key::kF4) + "-" + Down(3), after);
   EXPECT_EQ(rows[2].substr(68, 8), RunOn(after, "x" + Ext(key::kF4) + "-")[2].substr(68, 8));
   EXPECT_NE(rows[2].substr(68, 8), RunOn(after, "x" + Ext(key::kF4))[2].substr(68, 8))
       << "the scale kept is not the automatic one";
@@ -136,13 +134,13 @@ TEST(WatchTest, TheJobChartAndTheNotesKeepTheirJob) {
 TEST(WatchTest, TheNameListShowsTheNewPages) {
   const std::string before = Jobs("OLD", 3);
   const std::string after = Jobs("NEW", 3);
-  const std::vector<std::string> rows =
-      RunWithChange(before, "x" + Ext(key::kF7) + "ZZZ\r", after);
+  const std::vector<std::string> rows = RunWithChange(before, "x" + Ext(key::kF7) + "ZZZ\r", after);
   EXPECT_EQ(rows, RunOn(after, "x" + Ext(key::kF7)));
   EXPECT_EQ(rows[5].substr(5, 6), "NEW 01");
   // The name asked for then is found in the new file.
-  EXPECT_EQ(RunWithChange(before, "x" + Ext(key::kF7) + "ZZZ\r", after, "NEW 02\r")[1].substr(13, 6),
-            "NEW 02");
+  EXPECT_EQ(
+      RunWithChange(before, "x" + Ext(key::kF7) + "ZZZ\r", after, "NEW 02\r")[1].substr(13, 6),
+      "NEW 02");
 }
 
 // A change while the frame is busy elsewhere (the help frame, a graph start

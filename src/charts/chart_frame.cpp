@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "report/conversions.h"
 #include "console/field_entry.h"
-#include "screen/screen_writer.h"
+#include "host/keys.h"
 #include "output/print_command.h"
 #include "report/activity_line.h"
-#include "host/keys.h"
+#include "report/conversions.h"
+#include "screen/screen_writer.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -52,7 +52,7 @@ struct LabelRow {
 };
 
 constexpr LabelRow kLabelRows[] = {
-    {kLabelYear, "YEAR"}, {kLabelMonth, "MONTH"}, {kLabelDay, "DAY"},
+    {kLabelYear, "YEAR"}, {kLabelMonth, "MONTH"},   {kLabelDay, "DAY"},
     {kLabelHour, "HOUR"}, {kLabelMinute, "MINUTE"},
 };
 
@@ -180,9 +180,12 @@ bool CommandLetter(Planx& planx, const ChartKind& kind, uint8_t letter) {
   }
   if (kind.time_axis) {
     switch (letter) {
-      case 'G': case 'S': GraphStartCommand(planx, kind); return true;
-      case '+': case '=': ChangeScale(planx, kind, +1); return true;
-      case '-': case '_': ChangeScale(planx, kind, -1); return true;
+      case 'G':
+      case 'S': GraphStartCommand(planx, kind); return true;
+      case '+':
+      case '=': ChangeScale(planx, kind, +1); return true;
+      case '-':
+      case '_': ChangeScale(planx, kind, -1); return true;
       default: break;
     }
   }
@@ -207,9 +210,7 @@ FieldResult WaitForCommand(FieldEntryServices& field_entry, ShellState& shell,
 
 void ActOnBackward(Planx& planx, const ChartKind& kind, int code) {
   switch (code) {
-    case key::kUp:
-      ScrollBack(planx, kind, 1);
-      break;
+    case key::kUp: ScrollBack(planx, kind, 1); break;
     case key::kPgUp: {
       const int rows = 1 + planx.entry.page_up_repeat;
       planx.entry.page_up_repeat = 0;
@@ -226,20 +227,15 @@ void ActOnBackward(Planx& planx, const ChartKind& kind, int code) {
     case key::kShiftTab:
       if (kind.time_axis) MoveWindow(planx, kind, -kLargeMove);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 // How the command wait ended, when no letter was typed.
 void ActOn(Planx& planx, const ChartKind& kind, const FieldResult& result) {
   switch (result.outcome) {
-    case EntryOutcome::kForward:
-      Down(planx, kind);
-      break;
-    case EntryOutcome::kBackward:
-      ActOnBackward(planx, kind, result.key);
-      break;
+    case EntryOutcome::kForward: Down(planx, kind); break;
+    case EntryOutcome::kBackward: ActOnBackward(planx, kind, result.key); break;
     case EntryOutcome::kCompleted:
       if (!kind.time_axis) break;
       if (result.key == key::kRight) MoveWindow(planx, kind, kSmallMove);
@@ -309,9 +305,9 @@ void Redraw(Planx& planx, const ChartKind& kind, DrawnAfter after) {
   }
   ChartState& chart = planx.chart;
   if (!chart.scale_chosen) {
-    chart.scale_index = ChooseScale(GraphStartToTime(chart.graph_start),
-                                   GraphStartToTime(chart.latest_finish), kind.auto_scale_steps,
-                                   kind.auto_scale_later_than);
+    chart.scale_index =
+        ChooseScale(GraphStartToTime(chart.graph_start), GraphStartToTime(chart.latest_finish),
+                    kind.auto_scale_steps, kind.auto_scale_later_than);
     chart.scale_chosen = true;
   }
   Screen& screen = planx.screen;
@@ -422,8 +418,7 @@ int CompareSpanTexts(const uint8_t* a, const uint8_t* b) {
   struct Part {
     int column, length;
   };
-  constexpr Part kParts[] = {
-      {date_time::kYear, 2}, {date_time::kMonth, 5}, {date_time::kHour, 5}};
+  constexpr Part kParts[] = {{date_time::kYear, 2}, {date_time::kMonth, 5}, {date_time::kHour, 5}};
   for (const Part& part : kParts) {
     for (int i = part.column; i < part.column + part.length; ++i)
       if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;

@@ -19,8 +19,8 @@
 #include <cstdint>
 
 #include "charts/kept_places.h"
-#include "settings/configuration.h"
 #include "report/schedule_time.h"
+#include "settings/configuration.h"
 
 namespace planx {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "screen/screen_writer.h"
 #include "host/fake_host.h"
+#include "screen/screen_writer.h"
 #include "shell/planx.h"
 #include "temp_dir.h"
 
@@ -42,10 +42,8 @@ TEST(ChartFrameColumnRule, CoversTheColumnsFromStartToFinish) {
       {"finish inside a column", At(3, 1, 87, 5, 0), At(3, 1, 87, 7, 1), nullptr, 5, 8, 8},
       {"started before graph start", At(2, 28, 87, 10, 0), At(3, 1, 87, 3, 0), nullptr, 0, 3, 3},
       {"finishes at graph start", At(2, 28, 87, 10, 0), At(3, 1, 87, 0, 0), nullptr, 0, 1, 1},
-      {"finished before graph start", At(2, 27, 87, 0, 0), At(2, 28, 87, 23, 59), nullptr, 0, 0,
-       0},
-      {"finished before, over-due", At(2, 27, 87, 0, 0), At(2, 28, 87, 23, 59), &now_0430, 0, 0,
-       5},
+      {"finished before graph start", At(2, 27, 87, 0, 0), At(2, 28, 87, 23, 59), nullptr, 0, 0, 0},
+      {"finished before, over-due", At(2, 27, 87, 0, 0), At(2, 28, 87, 23, 59), &now_0430, 0, 0, 5},
       {"over-due after the bar", At(3, 1, 87, 1, 0), At(3, 1, 87, 3, 0), &now_0600, 1, 3, 6},
       {"over-due, not yet due", At(3, 1, 87, 1, 0), At(3, 1, 87, 3, 0), &now_0200, 1, 3, 3},
       {"starts after the window", At(3, 3, 87, 2, 0), At(3, 4, 87, 0, 0), &now_0600, 49, 49, 49},
@@ -56,9 +54,8 @@ TEST(ChartFrameColumnRule, CoversTheColumnsFromStartToFinish) {
   UpdateColumnTimes(rule, &times);
   for (const auto& c : cases) {
     for (const bool by_table : {false, true}) {
-      const CoveredSpan span = by_table
-                                   ? CoveredColumns(times, c.start, c.finish, c.overdue_until)
-                                   : CoveredColumns(rule, c.start, c.finish, c.overdue_until);
+      const CoveredSpan span = by_table ? CoveredColumns(times, c.start, c.finish, c.overdue_until)
+                                        : CoveredColumns(rule, c.start, c.finish, c.overdue_until);
       EXPECT_EQ(span.first, c.first) << c.name << (by_table ? " (table)" : "");
       EXPECT_EQ(span.bar_end, c.bar_end) << c.name << (by_table ? " (table)" : "");
       EXPECT_EQ(span.overdue_end, c.overdue_end) << c.name << (by_table ? " (table)" : "");
@@ -83,9 +80,10 @@ TEST(ChartFrameColumnRule, ColumnTimesCoverWhatSteppingCovers) {
     for (int activity = 0; activity < 8; ++activity) {
       const ScheduleTime start = some_time();
       const ScheduleTime finish = below(3) == 0 ? start : some_time();
-      const ClockTime until{static_cast<uint16_t>(1983 + below(5)),
-                            static_cast<uint8_t>(1 + below(12)), static_cast<uint8_t>(1 + below(28)),
-                            static_cast<uint8_t>(below(24)), static_cast<uint8_t>(below(60)), 0};
+      const ClockTime until{
+          static_cast<uint16_t>(1983 + below(5)), static_cast<uint8_t>(1 + below(12)),
+          static_cast<uint8_t>(1 + below(28)),    static_cast<uint8_t>(below(24)),
+          static_cast<uint8_t>(below(60)),        0};
       const ClockTime* overdue = below(2) == 0 ? &until : nullptr;
       const CoveredSpan stepped = CoveredColumns(rule, start, finish, overdue);
       const CoveredSpan looked_up = CoveredColumns(times, start, finish, overdue);
@@ -134,7 +132,7 @@ TEST(ChartFrameSpanTexts, YearThenMonthAndDayThenTime) {
     const char* a;
     const char* b;
     int order;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"12/31/86 23:59", "01/01/87 00:00", -1},  // the year decides first
       {"03/01/87 10:00", "02/28/87 23:00", 1},   // then month and day
@@ -211,8 +209,9 @@ class ChartFrameRedraw : public ::testing::Test {
     return text;
   }
   ChartKind Kind(int label_column, int label_count) const {
-    return ChartKind{0x3E, "TEST       : ", label_column, label_count, label_column, 49, 48,
-                     false, NoRestart, OneFixedRow, MarkDataRows, NoRow, NoDraw, nullptr};
+    return ChartKind{0x3E,   "TEST       : ", label_column, label_count, label_column, 49,
+                     48,     false,           NoRestart,    OneFixedRow, MarkDataRows, NoRow,
+                     NoDraw, nullptr};
   }
 
   TempDir directory_{"planx-chart"};

@@ -82,8 +82,8 @@ struct JobState {
   // shown while no page matches the name.
   int list_page_requested = 1;  // counted from 1
   int list_pages_filled = 0;    // during the current search
-  int list_cell = 0;           // the cell number of the next name
-  bool more_names = false;     // a list page was filled completely
+  int list_cell = 0;            // the cell number of the next name
+  bool more_names = false;      // a list page was filled completely
   // The reading of the job's page has reached its form feed or the end of
   // the file: the job chart and the notes have no further row.
   bool job_page_ended = false;

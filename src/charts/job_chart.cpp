@@ -5,9 +5,9 @@
 #include "charts/chart_frame.h"
 #include "charts/job_selection.h"
 #include "charts/span_scan.h"
-#include "screen/screen_writer.h"
-#include "report/activity_line.h"
 #include "host/keys.h"
+#include "report/activity_line.h"
+#include "screen/screen_writer.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -48,8 +48,8 @@ void RestartJob(Planx& planx, const ChartKind&) {
 // Draws the activity `line`: its name, the reference flag (or the rule) as
 // separator, the dot grid and its bar; with `flag_overdue`, an in-process
 // bar is extended up to `now`.
-void DrawActivityRow(const ChartCanvas& canvas, const ChartKind& kind, int row,
-                     const uint8_t* line, bool flag_overdue, const ClockTime& now) {
+void DrawActivityRow(const ChartCanvas& canvas, const ChartKind& kind, int row, const uint8_t* line,
+                     bool flag_overdue, const ClockTime& now) {
   WriteText(canvas.screen, canvas.status.DataBaseColour(), line + activity_line::kName,
             activity_line::kChartNameLength, CellNumber(row, 0));
   const uint8_t flag = line[activity_line::kReferenceFlag];

@@ -4,9 +4,9 @@
 
 #include "charts/chart_frame.h"
 #include "charts/job_selection.h"
-#include "screen/screen_writer.h"
 #include "host/keys.h"
 #include "report/activity_line.h"
+#include "screen/screen_writer.h"
 #include "shell/planx.h"
 
 namespace planx {

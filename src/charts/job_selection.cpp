@@ -8,10 +8,10 @@
 
 #include "charts/chart_frame.h"
 #include "console/field_entry.h"
-#include "screen/screen_writer.h"
-#include "output/print_command.h"
 #include "host/keys.h"
+#include "output/print_command.h"
 #include "report/piece_scan.h"
+#include "screen/screen_writer.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -103,8 +103,7 @@ KeptJobSearch SearchKey(const JobState& job, const FileVersion& version, uint64_
 
 bool SameSearch(const KeptJobSearch& a, const KeptJobSearch& b) {
   return a.valid && b.valid && a.version == b.version && a.rest_start == b.rest_start &&
-         a.compare_prefix == b.compare_prefix &&
-         std::memcmp(a.name, b.name, sizeof a.name) == 0;
+         a.compare_prefix == b.compare_prefix && std::memcmp(a.name, b.name, sizeof a.name) == 0;
 }
 
 // Where the first page from the reader's place (the start of a page) on
@@ -185,12 +184,10 @@ bool Search(Screen& screen, StatusRecord& status, PrintFileReader& reader, DosPr
 // position. Backward keys, PgDn and Down at the first position do not.
 bool SearchWanted(const FieldResult& result) {
   switch (result.outcome) {
-    case EntryOutcome::kCompleted:
-      return true;
+    case EntryOutcome::kCompleted: return true;
     case EntryOutcome::kForward:
       return result.key == key::kEnter || (result.key == key::kDown && result.offset != 0);
-    case EntryOutcome::kBackward:
-      return false;
+    case EntryOutcome::kBackward: return false;
   }
   return false;
 }
@@ -238,8 +235,7 @@ bool TakeLineEnd(PrintFileReader& reader, int end) {
 
 HeadingFound FindHeading(PrintFileReader& reader, SharedPrintFile& file,
                          const std::vector<uint64_t>& starts, uint64_t end,
-                         const std::function<bool(const uint8_t*)>& matches,
-                         PieceThreads threads) {
+                         const std::function<bool(const uint8_t*)>& matches, PieceThreads threads) {
   std::vector<uint64_t> found(starts.size(), 0);
   std::atomic<size_t> first_found{starts.size()};
   auto search = [&](PrintFileReader& piece, uint64_t piece_end, size_t index) {
@@ -293,8 +289,7 @@ bool NextJobActivity(PrintFileReader& reader, bool* page_ended) {
   bool& ended = *page_ended;
   while (!ended) {
     const int end = reader.ReadLine();
-    const bool activity =
-        end != 0 && end != PrintFileReader::kFormFeed && reader.IsActivityLine();
+    const bool activity = end != 0 && end != PrintFileReader::kFormFeed && reader.IsActivityLine();
     ended = !TakeLineEnd(reader, end);
     if (activity) return true;
   }

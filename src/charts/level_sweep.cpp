@@ -9,8 +9,8 @@ namespace {
 // A time as one number with the order of ScheduleTime: year, month, day,
 // hour and minute, most significant first.
 uint64_t TimeKey(const ScheduleTime& time) {
-  return (uint64_t{time.year} << 32) | (uint64_t{time.month} << 24) |
-         (uint64_t{time.day} << 16) | (uint64_t{time.hour} << 8) | time.minute;
+  return (uint64_t{time.year} << 32) | (uint64_t{time.month} << 24) | (uint64_t{time.day} << 16) |
+         (uint64_t{time.hour} << 8) | time.minute;
 }
 
 // All the records that start (or end) at one time, with the sum of their

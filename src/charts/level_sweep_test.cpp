@@ -34,7 +34,8 @@ Found NextAfter(const std::vector<IntervalRecord>& table, const ScheduleTime* af
     }
   }
   for (const IntervalRecord& record : table)
-    if (found.exists && (ends ? record.end : record.start) == found.time) found.sum += record.amount;
+    if (found.exists && (ends ? record.end : record.start) == found.time)
+      found.sum += record.amount;
   return found;
 }
 
@@ -111,35 +112,47 @@ TEST(LevelSweepTest, HandComputedRows) {
   } cases[] = {
       {"empty page", {}, kHour, Cells({})},
       {"3 + 3 overlapping in one cell",
-       {Record(At(8, 0), At(12, 0), 3), Record(At(10, 0), At(14, 0), 3)}, kTwoHours,
+       {Record(At(8, 0), At(12, 0), 3), Record(At(10, 0), At(14, 0), 3)},
+       kTwoHours,
        Cells({6})},
       {"back to back: the end goes first",
-       {Record(At(8, 0), At(12, 0), 3), Record(At(12, 0), At(16, 0), 3)}, kTwoHours,
+       {Record(At(8, 0), At(12, 0), 3), Record(At(12, 0), At(16, 0), 3)},
+       kTwoHours,
        // The second ends exactly at the start of cell 1 and still counts there.
        Cells({3, 3})},
       {"started before the graph start, ends inside cell 2",
-       {Record(At(6, 0), At(17, 0), 5)}, kHour, Cells({5, 5, 5})},
-      {"ends exactly at the start of cell 3", {Record(At(9, 0), At(20, 0), 2)}, kHour,
+       {Record(At(6, 0), At(17, 0), 5)},
+       kHour,
+       Cells({5, 5, 5})},
+      {"ends exactly at the start of cell 3",
+       {Record(At(9, 0), At(20, 0), 2)},
+       kHour,
        Cells({2, 2, 2, 2})},
-      {"starts exactly at the start of cell 1", {Record(At(12, 0), At(13, 0), 4)}, kHour,
+      {"starts exactly at the start of cell 1",
+       {Record(At(12, 0), At(13, 0), 4)},
+       kHour,
        Cells({0, 4})},
       {"ended before the graph start", {Record(At(5, 0), At(7, 59), 9)}, kHour, Cells({})},
-      {"ends exactly at the graph start: counts in cell 0", {Record(At(5, 0), At(8, 0), 9)},
-       kHour, Cells({9})},
+      {"ends exactly at the graph start: counts in cell 0",
+       {Record(At(5, 0), At(8, 0), 9)},
+       kHour,
+       Cells({9})},
       {"runs past the window",
-       {Record(At(23, 0), At(3, 14, 0, 0), 1)}, kHour,
+       {Record(At(23, 0), At(3, 14, 0, 0), 1)},
+       kHour,
        Cells({0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1})},
       {"the peak, not the sum, of one cell",
        {Record(At(8, 0), At(9, 0), 4), Record(At(9, 0), At(10, 0), 5),
         Record(At(10, 0), At(11, 0), 2)},
-       kHour, Cells({5})},
+       kHour,
+       Cells({5})},
       {"zero amounts", {Record(At(8, 0), At(20, 0), 0)}, kHour, Cells({})},
       {"a finish before the start adds nothing, as a zero length adds nothing",
        {Record(At(8, 0), At(20, 0), 3), Record(At(13, 0), At(9, 0), 5),
         Record(At(14, 0), At(14, 0), 5), Record(At(10, 0), At(11, 0), 1)},
-       kHour, Cells({4, 3, 3, 3})},
-      {"the only record ends before it starts", {Record(At(12, 0), At(9, 0), 2)}, kHour,
-       Cells({})},
+       kHour,
+       Cells({4, 3, 3, 3})},
+      {"the only record ends before it starts", {Record(At(12, 0), At(9, 0), 2)}, kHour, Cells({})},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Sweep(c.records, c.step), c.cells) << c.what;
@@ -182,7 +195,8 @@ class PageGenerator {
   uint32_t Amount() {
     switch (Below(10)) {
       case 0: return std::uniform_int_distribution<uint32_t>()(random_);  // any 32-bit value
-      case 1: case 2: return static_cast<uint32_t>(Below(10666));
+      case 1:
+      case 2: return static_cast<uint32_t>(Below(10666));
       default: return static_cast<uint32_t>(Below(10));
     }
   }

@@ -132,8 +132,7 @@ void ReadPageStates(PrintFileReader& reader, const MarkRule& marks, const Column
 
 void DrawnRows::Use(bool in_use, const FileVersion& version, const ColumnRule& rule,
                     const MarkRule& marks) {
-  if (in_use_ && in_use && version == version_ && SameRule(rule, rule_) &&
-      SameMarks(marks, marks_))
+  if (in_use_ && in_use && version == version_ && SameRule(rule, rule_) && SameMarks(marks, marks_))
     return;
   in_use_ = in_use;
   version_ = version;
@@ -142,8 +141,7 @@ void DrawnRows::Use(bool in_use, const FileVersion& version, const ColumnRule& r
   std::fill(std::begin(numbers_), std::end(numbers_), -1);
 }
 
-void DrawnRows::Keep(int row, const PageRow& cells, const ColumnRule& rule,
-                     const MarkRule& marks) {
+void DrawnRows::Keep(int row, const PageRow& cells, const ColumnRule& rule, const MarkRule& marks) {
   // The first row is read after a rewind, which leaves the end of the line
   // read before it as it was: its heading's tabs depend on that.
   if (!in_use_ || row <= 0 || !SameRule(rule, rule_) || !SameMarks(marks, marks_)) return;
@@ -180,8 +178,8 @@ void ReadPiecePages(PrintFileSource* source, const MarkRule& marks, const Column
   piece->ends_file = true;
 }
 
-std::vector<PiecePages> AheadPieces(SharedPrintFile& file, uint64_t size,
-                                    const ReaderPlace& place, uint64_t largest) {
+std::vector<PiecePages> AheadPieces(SharedPrintFile& file, uint64_t size, const ReaderPlace& place,
+                                    uint64_t largest) {
   const std::vector<uint64_t> starts =
       AheadStarts(file, size, place.offset, place.unix_line_ends, largest / 32, largest);
   std::vector<PiecePages> pieces(starts.size());
@@ -189,8 +187,8 @@ std::vector<PiecePages> AheadPieces(SharedPrintFile& file, uint64_t size,
     PiecePages& pages = pieces[i];
     pages.first = i == 0;
     pages.start = i == 0 ? place
-                         : ReaderPlace{starts[i], MarkBefore(starts[i]),
-                                       PrintFileReader::kFormFeed, place.unix_line_ends};
+                         : ReaderPlace{starts[i], MarkBefore(starts[i]), PrintFileReader::kFormFeed,
+                                       place.unix_line_ends};
     pages.end = i + 1 < starts.size() ? starts[i + 1] : kToTheEnd;
   }
   return pieces;

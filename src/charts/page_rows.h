@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "charts/chart_frame.h"
-#include "settings/configuration.h"
 #include "host/cell.h"
 #include "host/host.h"
 #include "report/piece_scan.h"
@@ -26,6 +25,7 @@
 #include "report/report_pages.h"
 #include "report/schedule_time.h"
 #include "report/worker_thread.h"
+#include "settings/configuration.h"
 
 namespace planx {
 
@@ -76,7 +76,7 @@ void ReadPageStates(PrintFileReader& reader, const MarkRule& marks, const Column
 struct PageRow {
   uint8_t heading[kPageNameLength];  // the first columns of the heading line
   Cell bars[kSummaryBarWidth];       // ColumnCells
-  ReaderPlace end;  // where the reading of the page left the reader
+  ReaderPlace end;                   // where the reading of the page left the reader
 };
 
 // The summary's page rows drawn lately, by their row number (counted from
@@ -87,8 +87,7 @@ class DrawnRows {
  public:
   // From now on for these; forgets the rows kept for any other, and keeps
   // none while `in_use` is false.
-  void Use(bool in_use, const FileVersion& version, const ColumnRule& rule,
-           const MarkRule& marks);
+  void Use(bool in_use, const FileVersion& version, const ColumnRule& rule, const MarkRule& marks);
   // Keeps `cells` as row `row` when they were made under the rule and marks
   // in use.
   void Keep(int row, const PageRow& cells, const ColumnRule& rule, const MarkRule& marks);
@@ -129,8 +128,8 @@ void ReadPiecePages(PrintFileSource* source, const MarkRule& marks, const Column
 // `size` bytes into, from a reader that stands at `place`: the rest of its
 // page, then pieces from about 1/32 of `largest` bytes growing to about
 // `largest`.
-std::vector<PiecePages> AheadPieces(SharedPrintFile& file, uint64_t size,
-                                    const ReaderPlace& place, uint64_t largest);
+std::vector<PiecePages> AheadPieces(SharedPrintFile& file, uint64_t size, const ReaderPlace& place,
+                                    uint64_t largest);
 
 class PageRowsAhead {
  public:
@@ -194,7 +193,7 @@ class PageRowsAhead {
   bool refused_ = false;  // a null was answered: no reading ahead until Stop
   ColumnTimes columns_;
   MarkRule marks_;
-  ReaderPlace expected_;  // where the reader stands when it asks for the next row
+  ReaderPlace expected_;    // where the reader stands when it asks for the next row
   size_t piece_index_ = 0;  // the piece the next row comes from
   size_t row_index_ = 0;
   bool piece_ready_ = false;  // the piece of piece_index_ is done

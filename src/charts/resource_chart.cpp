@@ -3,16 +3,16 @@
 #include <cstring>
 
 #include "charts/span_scan.h"
+#include "report/activity_line.h"
 #include "report/conversions.h"
 #include "screen/screen_writer.h"
-#include "report/activity_line.h"
 #include "shell/planx.h"
 
 namespace planx {
 
 namespace {
 
-constexpr int kNameColumn = 15;     // the row's name: heading columns 15 to 29
+constexpr int kNameColumn = 15;  // the row's name: heading columns 15 to 29
 constexpr int kNameLength = 15;
 constexpr int kTextColumn = 30;  // a text page's row: heading columns 30 to 93
 constexpr int kTextLength = 64;
@@ -54,8 +54,8 @@ void WriteRowName(const ChartCanvas& canvas, const ChartKind& kind, int row,
 void WriteCells(const ChartCanvas& canvas, int row, const CellValues& values) {
   uint8_t text[4 * kCellCount];
   for (int k = 0; k < kCellCount; ++k) CellText(values[k], text + 4 * k);
-  WriteText(canvas.screen, canvas.status.DataBaseColour(), text, sizeof text, CellNumber(row,
-            kFirstCellColumn));
+  WriteText(canvas.screen, canvas.status.DataBaseColour(), text, sizeof text,
+            CellNumber(row, kFirstCellColumn));
 }
 
 void WriteTextRow(const ChartCanvas& canvas, int row, const uint8_t* heading) {

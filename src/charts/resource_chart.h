@@ -78,11 +78,11 @@ constexpr ChartKind ResourceChartKind(int frame_key, const char* title) {
   return ChartKind{
       frame_key,
       title,
-      18,  // first label column
-      16,  // labels, the last at columns 78 and 79
-      15,  // axis column
-      64,  // bar width: screen columns 16 to 79
-      59,  // automatic-scale steps
+      18,     // first label column
+      16,     // labels, the last at columns 78 and 79
+      15,     // axis column
+      64,     // bar width: screen columns 16 to 79
+      59,     // automatic-scale steps
       false,  // not before the span end
       RestartResourceChart,
       [](Planx& planx, const ChartKind& kind, int row) {

@@ -167,8 +167,7 @@ Span ScanPrintFile(PrintFileReader& reader, DosPrintSource& source, SpanScanResu
     return span;
   }
 
-  const std::vector<uint64_t> starts =
-      PieceStarts(source, version.size, PieceCount(version.size));
+  const std::vector<uint64_t> starts = PieceStarts(source, version.size, PieceCount(version.size));
   std::vector<Span> spans(starts.size());
   const size_t scanned = ScanPieces(
       reader, source, starts, by_pages,
@@ -176,7 +175,7 @@ Span ScanPrintFile(PrintFileReader& reader, DosPrintSource& source, SpanScanResu
   Span rest;
   for (size_t index = 1; index < scanned; ++index) TakeSpan(&rest, spans[index]);
   *kept = SpanScanResult{settled && scanned > 1, version, scanned > 1 ? starts[1] : 0, rest,
-                        reader.Place()};
+                         reader.Place()};
   Span span = spans[0];
   TakeSpan(&span, rest);
   return span;

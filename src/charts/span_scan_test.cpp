@@ -1,4 +1,6 @@
 // The span scans in pieces against one plain reading of the same file.
+#include "charts/span_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "charts/chart_frame.h"
-#include "charts/span_scan.h"
 #include "fuzz_harness.h"
 
 namespace planx {

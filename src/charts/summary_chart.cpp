@@ -1,15 +1,15 @@
 #include "charts/summary_chart.h"
 
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 #include "charts/chart_frame.h"
 #include "charts/page_rows.h"
 #include "charts/span_scan.h"
-#include "report/conversions.h"
-#include "screen/screen_writer.h"
 #include "host/keys.h"
+#include "report/conversions.h"
 #include "report/report_pages.h"
+#include "screen/screen_writer.h"
 #include "shell/planx.h"
 
 namespace planx {
@@ -49,8 +49,8 @@ MarkRule MarksOf(StatusRecord& status, const ConfigState& config, const ClockSta
 
 void DrawPageName(const ChartCanvas& canvas, int row, const uint8_t* heading) {
   const int first = PageNameColumn(heading);
-  WriteText(canvas.screen, canvas.status.DataBaseColour(), heading + first,
-            kPageNameLength - first, CellNumber(row, first));
+  WriteText(canvas.screen, canvas.status.DataBaseColour(), heading + first, kPageNameLength - first,
+            CellNumber(row, first));
 }
 
 // A page row: the page's name, the separator, the dot grid and over it the
@@ -161,7 +161,7 @@ bool NextPage(Planx& planx, const ChartKind& kind) {
     };
     if (planx.rows_ahead.Next(planx.print_source, size_of, reader.Place(), chart.page_row_columns,
                               MarksOf(planx.status, planx.config, planx.clock),
-                             &chart.next_page_row)) {
+                              &chart.next_page_row)) {
       reader.MoveTo(chart.next_page_row.end);
       chart.page_row_ahead = true;
       ++chart.summary_row;
@@ -177,8 +177,8 @@ void DrawNextPageRow(Planx& planx, const ChartKind& kind, int row) {
   ChartState& chart = planx.chart;
   const ChartCanvas canvas = CanvasOf(planx);
   if (!chart.page_row_ahead) {
-    DrawPageRow(canvas, planx.reader, chart, MarksOf(planx.status, planx.config, planx.clock),
-                kind, row);
+    DrawPageRow(canvas, planx.reader, chart, MarksOf(planx.status, planx.config, planx.clock), kind,
+                row);
     return;
   }
   chart.page_row_ahead = false;

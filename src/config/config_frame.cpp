@@ -1,14 +1,14 @@
 #include "config/config_frame.h"
 
-#include "settings/configuration.h"
 #include "console/command_file.h"
-#include "report/conversions.h"
 #include "console/field_entry.h"
-#include "screen/screen_writer.h"
-#include "output/output_unit.h"
-#include "shell/dispatcher.h"
 #include "dos/dos.h"
 #include "host/keys.h"
+#include "output/output_unit.h"
+#include "report/conversions.h"
+#include "screen/screen_writer.h"
+#include "settings/configuration.h"
+#include "shell/dispatcher.h"
 #include "shell/planx.h"
 #include "shell/transfers.h"
 
@@ -70,8 +70,7 @@ void Write(Screen& screen, uint8_t attribute, const char* text, int row, int col
   WriteText(screen, attribute, text, row, column);
 }
 
-void Write(Screen& screen, uint8_t attribute, const uint8_t* text, int count, int row,
-           int column) {
+void Write(Screen& screen, uint8_t attribute, const uint8_t* text, int count, int row, int column) {
   WriteText(screen, attribute, text, count, CellNumber(row, column));
 }
 
@@ -183,8 +182,8 @@ void PlotItem(FieldEntryServices& field_entry, ConfigState& config) {
       result = FieldEntry(field_entry, line + kPlotColourOffset, kFirstPlotRow + row,
                           kPlotColourColumn, 2);
     else
-      result = FieldEntry(field_entry, line + kPlotCodeOffset, kFirstPlotRow + row,
-                          kPlotCodeColumn, 3);
+      result =
+          FieldEntry(field_entry, line + kPlotCodeOffset, kFirstPlotRow + row, kPlotCodeColumn, 3);
   } while (PlotMove(result, &row, &on_colour));
 }
 
@@ -305,8 +304,7 @@ void OutputItem(FieldEntryServices& field_entry, Dos& dos, OutputState& output, 
 // `message_colour`) stays on the screen (the frame is not drawn again) and
 // the selection is asked for once more.
 ItemEnd Record(Planx& planx, bool continue_file, uint8_t message_colour) {
-  if (StartRecording(planx.command_file, continue_file, message_colour))
-    SwitchTo(planx, key::kF1);
+  if (StartRecording(planx.command_file, continue_file, message_colour)) SwitchTo(planx, key::kF1);
   Beep(planx);
   return ItemEnd::kKeepMessage;
 }
@@ -362,8 +360,7 @@ ItemEnd RunItem(Planx& planx, uint8_t letter, PrintTexts* texts) {
 // The frame is left for another: the values typed into its texts take
 // effect, and the colour field's notice on row 24 goes.
 void TakeOverOnLeaving(Screen& screen, StatusRecord& status, ConfigState* config) {
-  if (config->selection_letter == 'C')
-    ClearWindow(screen, 24, 59, 24, 79, status.DataBaseColour());
+  if (config->selection_letter == 'C') ClearWindow(screen, 24, 59, 24, 79, status.DataBaseColour());
   TakeOverConfiguration(config, status);
 }
 

@@ -1,7 +1,7 @@
 #include "console/command_file.h"
 
-#include "report/conversions.h"
 #include "host/keys.h"
+#include "report/conversions.h"
 
 namespace planx {
 
@@ -142,15 +142,11 @@ constexpr uint32_t kBytesPerKeyboardPoll = 4096;
 static_assert(kEndlessReplayBytes % kBytesPerKeyboardPoll == 0);
 
 // The keys of a batch run follow the replay, or no key will ever come.
-bool NoKeyCanEndReplay(CommandFile& cf) {
-  return cf.keys.FollowReplay() || cf.keys.Exhausted();
-}
+bool NoKeyCanEndReplay(CommandFile& cf) { return cf.keys.FollowReplay() || cf.keys.Exhausted(); }
 
 // The replay is taken for one without end: the run is to stop through the
 // exit path with its own return code, which a batch run reports.
-void StopEndlessReplay(CommandFile& cf) {
-  cf.ends.Request(cf.screen, ExitFlag::kEndlessReplay);
-}
+void StopEndlessReplay(CommandFile& cf) { cf.ends.Request(cf.screen, ExitFlag::kEndlessReplay); }
 
 // One poll: true when the replay is to end (and on a termination signal,
 // when the program is).
@@ -196,9 +192,7 @@ class FileBytes final : public ScriptBytes {
 };
 
 // "\;", and a screen test that fails: the rest of the line is skipped.
-int SkipLine(CommandFile& cf, ScriptBytes& in) {
-  return SkipLine(in) ? kNoKey : EndReplay(cf);
-}
+int SkipLine(CommandFile& cf, ScriptBytes& in) { return SkipLine(in) ? kNoKey : EndReplay(cf); }
 
 // The poll of a lap of a loop (see KeyboardEndsReplay).
 bool KeyboardEndsLoop(CommandFile& cf) {
@@ -286,8 +280,7 @@ int Escape(CommandFile& cf, ScriptBytes& in, int selector) {
   uint8_t argument[4];
   if (!ReadArgument(in, selector, argument)) return EndReplay(cf);
   switch (selector) {
-    case '0':
-      return 0;
+    case '0': return 0;
     case 'w':
       HideCursor(screen);
       command.wait_for_key = true;
@@ -301,38 +294,26 @@ int Escape(CommandFile& cf, ScriptBytes& in, int selector) {
       ClearWindow(screen, 0, 0, 24, 79, 0);
       command.display_position = 0;
       return kNoKey;
-    case ',':
-      FlushTypeAhead(cf);
-      return kNoKey;
-    case ';':
-      return SkipLine(cf, in);
-    case 'l':
-      command.display_position = FourDigitValue(argument);
-      return kNoKey;
+    case ',': FlushTypeAhead(cf); return kNoKey;
+    case ';': return SkipLine(cf, in);
+    case 'l': command.display_position = FourDigitValue(argument); return kNoKey;
     case 'n':  // a label: only a jump looks at it
       return kNoKey;
-    case 'b':
-      return Jump(cf, argument[0]);
+    case 'b': return Jump(cf, argument[0]);
     case 'e':
     case 'u': {
       bool shows = CharacterAtDisplayPosition(cf) == argument[0];
       bool go_on = selector == 'e' ? shows : !shows;
       return go_on ? kNoKey : SkipLine(cf, in);
     }
-    case 'd':
-      return Display(cf, in);
+    case 'd': return Display(cf, in);
     case 'x':
       command.exit_armed = false;
       HideCursor(screen);
       return EndReplay(cf);
-    case '{':
-      screen.output_suppressed = true;
-      return kNoKey;
-    case '}':
-      screen.output_suppressed = false;
-      return kNoKey;
-    default:
-      return kNoKey;
+    case '{': screen.output_suppressed = true; return kNoKey;
+    case '}': screen.output_suppressed = false; return kNoKey;
+    default: return kNoKey;
   }
 }
 
@@ -357,7 +338,9 @@ int ReplayStep(CommandFile& cf) {
 class TextBytes final : public ScriptBytes {
  public:
   explicit TextBytes(std::string_view text) : text_(text) {}
-  int Next() override { return at_ < text_.size() ? static_cast<uint8_t>(text_[at_++]) : kEndOfFile; }
+  int Next() override {
+    return at_ < text_.size() ? static_cast<uint8_t>(text_[at_++]) : kEndOfFile;
+  }
   void TakeLineEnd() override {
     if (at_ < text_.size() && text_[at_] == kLineFeed) ++at_;
   }

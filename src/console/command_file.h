@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "settings/status_file.h"
 #include "console/field_entry.h"
-#include "screen/screen_writer.h"
 #include "dos/dos.h"
 #include "dos/end_request.h"
+#include "screen/screen_writer.h"
+#include "settings/status_file.h"
 
 namespace planx {
 
@@ -38,7 +38,7 @@ struct CommandFileState {
   // An Esc typed while recording, not written yet: it is written before the
   // next key, so that the Esc that ends the program stays out of the file.
   bool record_esc_held = false;
-  uint8_t transfer_byte = 0;   // the last byte read from or written to the file
+  uint8_t transfer_byte = 0;  // the last byte read from or written to the file
   // Replay bookkeeping: a "\0" has delivered its 0 and the scan code is
   // still to come; laps of loops made so far (modulo kJumpsPerKeyboardPoll);
   // a timed pause has run since the last lap; the clock second of the last

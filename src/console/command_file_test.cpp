@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/screen_writer.h"
-#include "scenario.h"
 #include "host/keys.h"
+#include "scenario.h"
+#include "screen/screen_writer.h"
 #include "shell/planx.h"
 #include "shell/startup.h"
 #include "shell/transfers.h"
@@ -142,7 +142,7 @@ TEST(DecodeKeyTextTest, ReadsTheTextAsACommandFile) {
     const char* name;
     std::string text;
     std::vector<int> keys;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"extended keys", "x\\0;\\0>", {'x', 0, 0x3B, 0, '>'}},
       {"a comment to the end of the line", "a\\;note \\0;\r\nb", K("ab")},
@@ -282,7 +282,7 @@ TEST_F(CommandFileTest, DisplayTextInTheCommandsColour) {
   EXPECT_EQ(Text(0, 0, 2), "HI");
   EXPECT_EQ(Text(0, 40, 5), "THERE");  // CR from column 2 goes to column 40
   EXPECT_EQ(Text(0, 70, 2), "AB");
-  EXPECT_EQ(At(1, 0), 'C');  // CR from column 72 goes to the next row
+  EXPECT_EQ(At(1, 0), 'C');           // CR from column 72 goes to the next row
   EXPECT_EQ(Text(12, 30, 3), "XYZ");  // LF and Ctrl-Z are not shown
   EXPECT_EQ(ReadCell(planx.screen, CellNumber(0, 41)).attr, 0x0B);
   EXPECT_EQ(planx.command.display_position, 993);
@@ -359,7 +359,7 @@ TEST_F(CommandFileTest, EndlessLoopStopsTheRunWhenNoKeyCanCome) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.code, ReturnCodeOf(ExitFlag::kEndlessReplay));
   }
-  EXPECT_EQ(polls, kLapsWithoutKeys);  // the label and the first lap, then the laps
+  EXPECT_EQ(polls, kLapsWithoutKeys);          // the label and the first lap, then the laps
   EXPECT_FALSE(planx.files.command.IsOpen());  // through the exit path
 }
 
@@ -398,7 +398,7 @@ TEST_F(CommandFileTest, LoopsThatNoKeyCanEndRunToTheirEnd) {
 
 TEST_F(CommandFileTest, EscEndsAnEndlessLoopAtAKeyboardPoll) {
   Replay("\\nAx\\bA");
-  s.host().Type("q");  // dropped at the poll of the first lap (a new second)
+  s.host().Type("q");                         // dropped at the poll of the first lap (a new second)
   s.host().Type(std::string(1, '\0') + "H");  // an extended key, dropped whole
   s.host().Type("\x1b");
   std::vector<int> keys = Keys(1000000);
@@ -432,7 +432,7 @@ class EndlessCommandFileTest : public CommandFileTest {
 };
 
 TEST_F(EndlessCommandFileTest, EscEndsItAtAByteKeyboardPoll) {
-  s.host().Type("q");  // dropped at the first poll
+  s.host().Type("q");                         // dropped at the first poll
   s.host().Type(std::string(1, '\0') + "H");  // an extended key, dropped whole
   s.host().Type("\x1b");
   EXPECT_EQ(CountKeys(), kEndlessBytes + 2 * kBytesPerPoll);
@@ -610,7 +610,7 @@ TEST_F(CommandFileTest, ContinuingAfterAReplayOverwritesTheFinalCtrlZ) {
   const struct {
     const char* file;
     const char* after;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"AB\x1a", "AB\\;\r\nx"},
       {"AB", "AB\\;\r\nx"},
@@ -623,8 +623,8 @@ TEST_F(CommandFileTest, ContinuingAfterAReplayOverwritesTheFinalCtrlZ) {
     Planx program(fresh.host());
     StartReplay(fresh, program, c.file);
     while (program.command.replay_active) NextReplayKey(program.command_file);
-    EXPECT_TRUE(
-        StartRecording(program.command_file, program.command.replay_finished, program.HelpColour()));
+    EXPECT_TRUE(StartRecording(program.command_file, program.command.replay_finished,
+                               program.HelpColour()));
     RecordKey(program.command_file, 'x');
     StopRecording(program.command_file);
     EXPECT_EQ(fresh.ReadFile("T.GKB"), c.after) << c.file;

@@ -1,9 +1,9 @@
 #include "console/field_entry.h"
 
 #include "console/command_file.h"
-#include "screen/screen_writer.h"
 #include "dos/end_request.h"
 #include "host/keys.h"
+#include "screen/screen_writer.h"
 
 namespace planx {
 
@@ -191,9 +191,7 @@ bool Entry::Extended(int scan, FieldResult* result) {
       }
       offset_ = 0;
       break;
-    case key::kEnd:
-      offset_ = length_ - 1;
-      break;
+    case key::kEnd: offset_ = length_ - 1; break;
     case key::kRight:
       if (MoveRight()) {
         offset_ = length_;
@@ -201,14 +199,9 @@ bool Entry::Extended(int scan, FieldResult* result) {
         return true;
       }
       break;
-    case key::kUp:
-      *result = End(key::kUp, EntryOutcome::kBackward, offset_);
-      return true;
-    case key::kDown:
-      *result = End(key::kDown, EntryOutcome::kForward, offset_);
-      return true;
-    default:
-      return Dispatch(scan, result);
+    case key::kUp: *result = End(key::kUp, EntryOutcome::kBackward, offset_); return true;
+    case key::kDown: *result = End(key::kDown, EntryOutcome::kForward, offset_); return true;
+    default: return Dispatch(scan, result);
   }
   Place();
   return false;
@@ -315,7 +308,7 @@ int WaitKey(FieldEntryServices& io) {
     if (io.ends.SignalArrived(io.screen)) io.frames.Leave();  // met by the replay
     io.display.RefreshClock();
     if (command.replay_active && !command.wait_for_key && !command.timed_pause)
-      continue;  // the replay goes on at once
+      continue;                                         // the replay goes on at once
     if (replaying && !command.replay_active) continue;  // ended: the keyboard now
     if (InputOver(io)) {
       // The keys have run out: an Esc among them did not end the program.

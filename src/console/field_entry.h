@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "settings/status_file.h"
 #include "screen/display.h"
-#include "screen/screen_writer.h"
 #include "screen/key_source.h"
+#include "screen/screen_writer.h"
+#include "settings/status_file.h"
 
 namespace planx {
 

@@ -53,18 +53,18 @@ constexpr uint8_t kRaw = entry_mode::kRaw | entry_mode::kBracketed;
 using O = EntryOutcome;
 
 const EntryCase kCases[] = {
-    {"start offset past the end takes the last character", "ABC", kPlain, 80, "x",
-     "ABx", 'x', O::kCompleted, 3, 0},
-    {"typing into the last position completes", "ABC", kPlain, 0, "xyz", "xyz", 'z',
+    {"start offset past the end takes the last character", "ABC", kPlain, 80, "x", "ABx", 'x',
      O::kCompleted, 3, 0},
+    {"typing into the last position completes", "ABC", kPlain, 0, "xyz", "xyz", 'z', O::kCompleted,
+     3, 0},
     {"left at offset 0 ends backward with left", "ABC", kPlain, 0, X(key::kLeft), "ABC", 0x4B,
      O::kBackward, 0, 80},
     {"shift-tab at offset 0 ends backward with shift-tab", "ABC", kPlain, 2,
      X(key::kShiftTab) + X(key::kShiftTab), "ABC", 0x0F, O::kBackward, 0, 0},
     {"tab completes with start offset 0", "ABC", kPlain, 1, "\t", "ABC", 9, O::kCompleted, 1, 0},
     {"enter is forward", "ABC", kPlain, 1, "\r", "ABC", 0x0D, O::kForward, 1, 0},
-    {"down keeps the offset for the next field", "ABC", kPlain, 0, "q" + X(key::kDown), "qBC",
-     0x50, O::kForward, 1, 1},
+    {"down keeps the offset for the next field", "ABC", kPlain, 0, "q" + X(key::kDown), "qBC", 0x50,
+     O::kForward, 1, 1},
     {"up is backward", "ABC", kPlain, 2, X(key::kUp), "ABC", 0x48, O::kBackward, 2, 2},
     {"right past the end completes", "AB", kPlain, 0, X(key::kRight) + X(key::kRight), "AB", 0x4D,
      O::kCompleted, 2, 0},
@@ -85,8 +85,8 @@ const EntryCase kCases[] = {
     {"backspace at 0 only beeps", "ABC", kPlain, 0, "\b\r", "ABC", 0x0D, O::kForward, 0, 0},
     {"upper case turns letters into capitals", "....", kUpper, 0, "ab1\r", "AB1.", 0x0D,
      O::kForward, 3, 0},
-    {"raw stores enter, tab, backspace and esc", "....", kRaw, 0, "\r\t\b\x1b", "\r\t\b\x1b",
-     0x1B, O::kCompleted, 4, 0},
+    {"raw stores enter, tab, backspace and esc", "....", kRaw, 0, "\r\t\b\x1b", "\r\t\b\x1b", 0x1B,
+     O::kCompleted, 4, 0},
     {"an ignored extended key leaves the field", "AB", kPlain, 0, X(0x73) + "\r", "AB", 0x0D,
      O::kForward, 0, 0},
 };
@@ -109,8 +109,8 @@ TEST_F(FieldEntryTest, KeysAgainstFieldOutcomeAndOffsets) {
 
 TEST_F(FieldEntryTest, PageUpRepeatsElevenTimesWithoutReadingKeys) {
   std::string text;
-  FieldResult first = Enter({"", "AB", kPlain, 0, X(key::kPgUp), "AB", 0, O::kBackward, 0, 0},
-                            &text);
+  FieldResult first =
+      Enter({"", "AB", kPlain, 0, X(key::kPgUp), "AB", 0, O::kBackward, 0, 0}, &text);
   EXPECT_EQ(first.key, key::kPgUp);
   for (int i = 0; i < 11; ++i) {
     FieldResult again = FieldEntry(planx_, reinterpret_cast<uint8_t*>(text.data()), 5, 10, 2);

@@ -13,8 +13,8 @@ namespace {
 const char* const kOperations[2] = {"read from the ", "write to the  "};
 const char* const kAreas[4] = {"DOS area  ", "FAT area  ", "directory ", "data area "};
 const char* const kReasons[14] = {
-    "is\"  Write Protected   \"",  "is an\"  Unknown Unit   \"", "is \"    Not Ready      \"",
-    "is an \"Unknown Command \"",  " \"Data Error Detected\"  ", "\"Wrong Structure Length\"",
+    "is\"  Write Protected   \"", "is an\"  Unknown Unit   \"", "is \"    Not Ready      \"",
+    "is an \"Unknown Command \"", " \"Data Error Detected\"  ", "\"Wrong Structure Length\"",
     "\"    Seek Failure      \"", "\"  Unknown Media Type  \"", "\"   Sector Not Found   \"",
     "\" Printer Out of Paper \"", "\" Write Fault Detected \"", "\" Read Fault Detected  \"",
     "\"   General Failure    \"", "\" Invalid Reason Code  \"",

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "settings/status_file.h"
+#include "dos/end_request.h"
 #include "screen/display.h"
 #include "screen/key_source.h"
 #include "screen/screen_writer.h"
-#include "dos/end_request.h"
+#include "settings/status_file.h"
 
 namespace planx {
 
@@ -41,7 +41,11 @@ class CriticalErrorHandler {
   // `terminating` tells whether the exit path runs.
   CriticalErrorHandler(Screen& screen, Display& display, KeySource& keys, EndRequest& ends,
                        StatusRecord& status, const bool& terminating)
-      : screen_(screen), display_(display), keys_(keys), ends_(ends), status_(status),
+      : screen_(screen),
+        display_(display),
+        keys_(keys),
+        ends_(ends),
+        status_(status),
         terminating_(terminating) {}
 
   // Shows the message on row 23 and waits for R or E. True for Retry: the

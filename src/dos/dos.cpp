@@ -53,8 +53,9 @@ DosResult Dos::Open(DosFile* file, OpenMode mode) {
   if (file->IsOpen() && Close(file) == DosResult::kEnded) return DosResult::kEnded;
   FileHandle handle = -1;
   HostStatus status = HostStatus::kOk;
-  if (!WithRetry(*file, false, DiskArea::kDirectory,
-                 [&] { return host_.OpenFile(file->drive, file->name, mode, &handle); }, &status))
+  if (!WithRetry(
+          *file, false, DiskArea::kDirectory,
+          [&] { return host_.OpenFile(file->drive, file->name, mode, &handle); }, &status))
     return DosResult::kEnded;
   if (status != HostStatus::kOk) return OpenResult(status);
   file->handle = handle;
@@ -67,8 +68,9 @@ DosResult Dos::Create(DosFile* file) {
   if (file->IsOpen() && Close(file) == DosResult::kEnded) return DosResult::kEnded;
   FileHandle handle = -1;
   HostStatus status = HostStatus::kOk;
-  if (!WithRetry(*file, true, DiskArea::kDirectory,
-                 [&] { return host_.CreateFile(file->drive, file->name, &handle); }, &status))
+  if (!WithRetry(
+          *file, true, DiskArea::kDirectory,
+          [&] { return host_.CreateFile(file->drive, file->name, &handle); }, &status))
     return DosResult::kEnded;
   if (status != HostStatus::kOk) return DosResult::kRefused;
   file->handle = handle;
@@ -83,8 +85,8 @@ DosResult Dos::Close(DosFile* file) {
   FileHandle handle = file->handle;
   file->handle = -1;
   HostStatus status = HostStatus::kOk;
-  if (!WithRetry(*file, true, DiskArea::kDirectory, [&] { return host_.CloseFile(handle); },
-                 &status))
+  if (!WithRetry(
+          *file, true, DiskArea::kDirectory, [&] { return host_.CloseFile(handle); }, &status))
     return DosResult::kEnded;
   return DosResult::kOk;
 }
@@ -95,9 +97,9 @@ DosResult Dos::ReadBytes(DosFile* file, uint64_t offset, uint8_t* buffer, size_t
   if (!file->IsOpen()) return DosResult::kEndOfFile;
   size_t read = 0;
   HostStatus status = HostStatus::kOk;
-  if (!WithRetry(*file, false, DiskArea::kData,
-                 [&] { return host_.ReadFile(file->handle, offset, buffer, count, &read); },
-                 &status))
+  if (!WithRetry(
+          *file, false, DiskArea::kData,
+          [&] { return host_.ReadFile(file->handle, offset, buffer, count, &read); }, &status))
     return DosResult::kEnded;
   *got = read;
   return read == 0 ? DosResult::kEndOfFile : DosResult::kOk;
@@ -131,9 +133,8 @@ DosResult Dos::WriteRecords(DosFile* file, const uint8_t* data, size_t records) 
   const auto write_rest = [&] {
     const uint64_t offset = static_cast<uint64_t>(file->current_record + done) * size;
     size_t written = 0;
-    const HostStatus result =
-        host_.WriteFileCounted(file->handle, offset, data + done * size, (records - done) * size,
-                               &written);
+    const HostStatus result = host_.WriteFileCounted(file->handle, offset, data + done * size,
+                                                     (records - done) * size, &written);
     done += written / size;
     return result;
   };
@@ -147,9 +148,9 @@ DosResult Dos::WriteNext(DosFile* file, const uint8_t* data) {
   if (!file->IsOpen()) return DosResult::kFull;
   const uint64_t offset = static_cast<uint64_t>(file->current_record) * file->record_size;
   HostStatus status = HostStatus::kOk;
-  if (!WithRetry(*file, true, DiskArea::kData,
-                 [&] { return host_.WriteFile(file->handle, offset, data, file->record_size); },
-                 &status))
+  if (!WithRetry(
+          *file, true, DiskArea::kData,
+          [&] { return host_.WriteFile(file->handle, offset, data, file->record_size); }, &status))
     return DosResult::kEnded;
   if (status != HostStatus::kOk) return DosResult::kFull;
   ++file->current_record;

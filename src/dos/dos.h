@@ -9,15 +9,15 @@
 #include <cstdint>
 #include <string>
 
-#include "host/host.h"
 #include "dos/critical_error.h"
+#include "host/host.h"
 
 namespace planx {
 
 class EndRequest;
 
 struct DosFile {
-  int drive = 0;  // 0 = the default drive, 1 to 26 = A to Z
+  int drive = 0;     // 0 = the default drive, 1 to 26 = A to Z
   std::string name;  // "NAME.EXT"
   uint32_t record_size = 1;
   uint32_t current_record = 0;
@@ -31,17 +31,17 @@ struct DosFile {
 };
 
 // The result of every DOS operation.
-enum class [[nodiscard]] DosResult {
-  kOk,         // done: opened, created, closed, written, a whole record read
-  kPartial,    // a read that met the end of the file inside its record
-  kEndOfFile,  // a read at the end of the file, or of a file that is not open
-  kNotFound,   // open: there is no such file
-  kRefused,    // open: not permitted here; create: cannot be made here (no
-               // permission, a symbolic link in the way, no such drive or folder)
-  kNotAFile,   // open for kReadRegular: a device, a pipe or the like
-  kFull,       // write: not written (a full disk, or the file is not open)
-  kEnded,      // the program is to end (the critical-error handler's End, or
-               // an end already requested): nothing more was done
+enum class [[nodiscard]] DosResult{
+    kOk,         // done: opened, created, closed, written, a whole record read
+    kPartial,    // a read that met the end of the file inside its record
+    kEndOfFile,  // a read at the end of the file, or of a file that is not open
+    kNotFound,   // open: there is no such file
+    kRefused,    // open: not permitted here; create: cannot be made here (no
+                 // permission, a symbolic link in the way, no such drive or folder)
+    kNotAFile,   // open for kReadRegular: a device, a pipe or the like
+    kFull,       // write: not written (a full disk, or the file is not open)
+    kEnded,      // the program is to end (the critical-error handler's End, or
+                 // an end already requested): nothing more was done
 };
 
 class Dos {
@@ -83,7 +83,7 @@ class Dos {
   template <typename Operation>
   // `file.error` receives the errno of the last failure.
   [[nodiscard]] bool WithRetry(DosFile& file, bool write, DiskArea area, Operation operation,
-                 HostStatus* status);
+                               HostStatus* status);
 
   Host& host_;
   CriticalErrorHandler& handler_;

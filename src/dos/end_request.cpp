@@ -39,5 +39,4 @@ void EndRequest::CarryOut(Screen* screen) {
   pending_ = false;
 }
 
-
 }  // namespace planx

@@ -14,9 +14,9 @@
 
 #include <string>
 
-#include "screen/screen_writer.h"
-#include "host/host.h"
 #include "dos/exit_code.h"
+#include "host/host.h"
+#include "screen/screen_writer.h"
 
 namespace planx {
 

@@ -8,13 +8,13 @@
 namespace planx {
 
 enum class ExitFlag : uint8_t {
-  kCriticalError = 0x05,  // a critical error that ended the run unanswered, or
-                          // that met the exit path itself
-  kPrintFile = 0x06,      // the project print file is missing or unusable, or
-                          // the directory of the default drive does not exist
-  kNoMemory = 0x08,       // too little main storage to run
-  kEndlessReplay = 0x10,  // a command file replay that would never end was stopped
-  kPrinterTimeOut = 0x20, // a batch run's printer took no byte in time: a print was aborted
+  kCriticalError = 0x05,   // a critical error that ended the run unanswered, or
+                           // that met the exit path itself
+  kPrintFile = 0x06,       // the project print file is missing or unusable, or
+                           // the directory of the default drive does not exist
+  kNoMemory = 0x08,        // too little main storage to run
+  kEndlessReplay = 0x10,   // a command file replay that would never end was stopped
+  kPrinterTimeOut = 0x20,  // a batch run's printer took no byte in time: a print was aborted
 };
 
 class ExitCode {

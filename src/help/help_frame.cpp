@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "console/field_entry.h"
-#include "screen/screen_writer.h"
 #include "host/keys.h"
+#include "screen/screen_writer.h"
 #include "shell/frame_table.h"
 #include "shell/planx.h"
 
@@ -178,9 +178,7 @@ void ContextHelp(Planx& planx) {
       WriteDescriptions(screen, planx.HelpColour());
       planx.shell.current_frame_key = 0;
       break;
-    case FrameHelp::kChartCommands:
-      ChartCommandLine(screen, planx.HelpColour());
-      break;
+    case FrameHelp::kChartCommands: ChartCommandLine(screen, planx.HelpColour()); break;
     case FrameHelp::kNamedChartCommands:
       WriteText(screen, planx.HelpColour(), "N=Set name", 23, 70);
       ChartCommandLine(screen, planx.HelpColour());
@@ -188,8 +186,7 @@ void ContextHelp(Planx& planx) {
     case FrameHelp::kConfiguration:
       ConfigurationHelp(planx.screen, planx.status, planx.config, planx.output);
       break;
-    case FrameHelp::kNone:
-      break;
+    case FrameHelp::kNone: break;
   }
 }
 

@@ -201,7 +201,9 @@ struct Terminal {
 
 const CursorState kHidden{25, 0, false};
 
-std::vector<Cell> Blank(uint8_t attr = 0x07) { return std::vector<Cell>(kVisibleCells, Cell{' ', attr}); }
+std::vector<Cell> Blank(uint8_t attr = 0x07) {
+  return std::vector<Cell>(kVisibleCells, Cell{' ', attr});
+}
 
 void Write(std::vector<Cell>* cells, int row, int column, const char* text, uint8_t attr) {
   for (int i = 0; text[i] != 0; ++i) {
@@ -301,7 +303,7 @@ TEST(AnsiRendererTest, MonochromeAttributes) {
       {0x70, true, {-1, -1, false, false, false, true}},
       {0xF0, true, {-1, -1, false, false, true, true}},
       {0x87, true, {-1, -1, false, false, true}},
-      {0x1F, true, {-1, -1, true}},   // white on blue: intense
+      {0x1F, true, {-1, -1, true}},                       // white on blue: intense
       {0x74, true, {-1, -1, false, false, false, true}},  // red on grey: reverse
   };
   AnsiOptions options;
@@ -369,9 +371,11 @@ TEST(AnsiRendererTest, UpdateAfterManyChangesMatchesFullRedraw) {
   for (int step = 0; step < 20; ++step) {
     for (int k = 0; k < 150; ++k) {
       seed = seed * 1103515245 + 12345;
-      cells[(seed >> 8) % kVisibleCells] = Cell{static_cast<uint8_t>(seed >> 4), static_cast<uint8_t>(seed >> 20)};
+      cells[(seed >> 8) % kVisibleCells] =
+          Cell{static_cast<uint8_t>(seed >> 4), static_cast<uint8_t>(seed >> 20)};
     }
-    terminal.Show(cells, CursorState{static_cast<int>(seed % 27), static_cast<int>(seed % 80), false});
+    terminal.Show(cells,
+                  CursorState{static_cast<int>(seed % 27), static_cast<int>(seed % 80), false});
     ExpectGridShows(terminal.vt, cells);
   }
 }

@@ -14,8 +14,8 @@ struct Cell {
 };
 
 constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;       // rows shown
-constexpr int kBufferRows = 27;       // rows held: 25 and 26 are invisible
+constexpr int kScreenRows = 25;  // rows shown
+constexpr int kBufferRows = 27;  // rows held: 25 and 26 are invisible
 constexpr int kVisibleCells = kScreenColumns * kScreenRows;
 constexpr int kBufferCells = kScreenColumns * kBufferRows;
 

@@ -13,11 +13,10 @@ TEST(Cp437Test, KnownGlyphs) {
     char32_t unicode;
   };
   const Case kCases[] = {
-      {0x00, U' '},      {0x01, U'\u263A'}, {0x07, U'\u2022'}, {0x10, U'\u25BA'},
-      {0x11, U'\u25C4'}, {0x18, U'\u2191'}, {0x1F, U'\u25BC'}, {0x20, U' '},
-      {0x41, U'A'},      {0x7E, U'~'},      {0x7F, U'\u2302'}, {0x80, U'\u00C7'},
-      {0x9E, U'\u20A7'}, {0xB0, U'\u2591'}, {0xB3, U'\u2502'}, {0xC4, U'\u2500'},
-      {0xC9, U'\u2554'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE6, U'\u00B5'},
+      {0x00, U' '},      {0x01, U'\u263A'}, {0x07, U'\u2022'}, {0x10, U'\u25BA'}, {0x11, U'\u25C4'},
+      {0x18, U'\u2191'}, {0x1F, U'\u25BC'}, {0x20, U' '},      {0x41, U'A'},      {0x7E, U'~'},
+      {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x9E, U'\u20A7'}, {0xB0, U'\u2591'}, {0xB3, U'\u2502'},
+      {0xC4, U'\u2500'}, {0xC9, U'\u2554'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE6, U'\u00B5'},
       {0xF9, U'\u2219'}, {0xFA, U'\u00B7'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
   };
   for (const Case& c : kCases) {
@@ -42,9 +41,16 @@ TEST(Cp437Test, TypedCharacters) {
     std::optional<uint8_t> byte;
   };
   const Case kCases[] = {
-      {U'a', 0x61},         {U'\u00E9', 0x82}, {U'\u00DF', 0xE1}, {U'\u03B2', 0xE1},
-      {U'\u25B6', 0x10},    {U'\u00A3', 0x9C}, {U'\u2126', 0xEA}, {U'\u4E2D', std::nullopt},
-      {U'\u20AC', std::nullopt}, {U'\U0001F600', std::nullopt},
+      {U'a', 0x61},
+      {U'\u00E9', 0x82},
+      {U'\u00DF', 0xE1},
+      {U'\u03B2', 0xE1},
+      {U'\u25B6', 0x10},
+      {U'\u00A3', 0x9C},
+      {U'\u2126', 0xEA},
+      {U'\u4E2D', std::nullopt},
+      {U'\u20AC', std::nullopt},
+      {U'\U0001F600', std::nullopt},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(UnicodeToCp437(c.unicode), c.byte) << "U+" << std::hex << uint32_t{c.unicode};
@@ -76,11 +82,10 @@ TEST(Cp437Test, AsciiStandIns) {
     char ascii;
   };
   const Case kCases[] = {
-      {0x00, ' '}, {0x10, '>'}, {0x11, '<'}, {0x18, '^'}, {0x19, 'v'}, {0x1A, '>'},
-      {0x1B, '<'}, {0x1E, '^'}, {0x1F, 'v'}, {0x41, 'A'}, {0x82, 'e'}, {0x99, 'O'},
-      {0xB0, '#'}, {0xB3, '|'}, {0xBA, '|'}, {0xBF, '+'}, {0xC4, '-'}, {0xCD, '-'},
-      {0xC5, '+'}, {0xD9, '+'}, {0xDA, '+'}, {0xDB, '#'}, {0xDF, '#'}, {0xE1, 'B'},
-      {0xF1, '+'}, {0xFE, 'o'}, {0xF0, '*'}, {0xFF, ' '},
+      {0x00, ' '}, {0x10, '>'}, {0x11, '<'}, {0x18, '^'}, {0x19, 'v'}, {0x1A, '>'}, {0x1B, '<'},
+      {0x1E, '^'}, {0x1F, 'v'}, {0x41, 'A'}, {0x82, 'e'}, {0x99, 'O'}, {0xB0, '#'}, {0xB3, '|'},
+      {0xBA, '|'}, {0xBF, '+'}, {0xC4, '-'}, {0xCD, '-'}, {0xC5, '+'}, {0xD9, '+'}, {0xDA, '+'},
+      {0xDB, '#'}, {0xDF, '#'}, {0xE1, 'B'}, {0xF1, '+'}, {0xFE, 'o'}, {0xF0, '*'}, {0xFF, ' '},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(Cp437ToAscii(c.byte), c.ascii) << "byte " << int{c.byte};

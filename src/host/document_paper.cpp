@@ -6,29 +6,19 @@ namespace planx {
 
 void PrinterPaper::Take(uint8_t byte) {
   switch (escape_) {
-    case Escape::kCommand:
-      escape_ = byte == 'C' ? Escape::kLength : Escape::kNone;
-      return;
+    case Escape::kCommand: escape_ = byte == 'C' ? Escape::kLength : Escape::kNone; return;
     case Escape::kLength:
       escape_ = byte == 0 ? Escape::kInches : Escape::kNone;
       if (byte != 0) page_length_ = byte;
       return;
-    case Escape::kInches:
-      escape_ = Escape::kNone;
-      return;
-    case Escape::kNone:
-      break;
+    case Escape::kInches: escape_ = Escape::kNone; return;
+    case Escape::kNone: break;
   }
   switch (byte) {
     case 0x00:
-    case 0x07:
-      return;
-    case 0x1B:
-      escape_ = Escape::kCommand;
-      return;
-    case '\r':
-      column_ = 0;
-      return;
+    case 0x07: return;
+    case 0x1B: escape_ = Escape::kCommand; return;
+    case '\r': column_ = 0; return;
     case '\n':
       if (!page_started_) {
         page_started_ = true;
@@ -39,8 +29,7 @@ void PrinterPaper::Take(uint8_t byte) {
     case '\f':
       if (page_started_) NewPage();
       return;
-    default:
-      break;
+    default: break;
   }
   if (column_ >= kColumns) return;
   if (!page_started_) {

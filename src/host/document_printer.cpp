@@ -40,8 +40,8 @@ int CreateBeside(const std::string& path, std::string* temporary) {
   std::string folder, name;
   SplitPath(path, &folder, &name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temporary = folder + "/." + name + ".planx-" + std::to_string(getpid()) + "-" +
-                 std::to_string(attempt);
+    *temporary =
+        folder + "/." + name + ".planx-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
     int fd;
     do {
       fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);

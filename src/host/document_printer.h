@@ -48,8 +48,8 @@ class DocumentPrinter {
   struct JobDocument {
     bool made = false;  // the job put something on paper
     bool written = true;
-    int error = 0;      // when not written: the errno value, or 0 (no library, no font)
-    int memory = -1;    // for memory: the document, read from its start; the caller's
+    int error = 0;    // when not written: the errno value, or 0 (no library, no font)
+    int memory = -1;  // for memory: the document, read from its start; the caller's
   };
   // The job has ended: its last page is printed and its document completed.
   // A file document is moved into place only now, whole; a document that
@@ -82,14 +82,14 @@ class DocumentPrinter {
   const DocumentWriterMaker make_;
 
   PrinterPaper paper_;
-  int jobs_ = 0;           // the file documents started so far
-  bool started_ = false;   // the job has printed a page
-  int fd_ = -1;            // the job's output, when it could be opened
+  int jobs_ = 0;               // the file documents started so far
+  bool started_ = false;       // the job has printed a page
+  int fd_ = -1;                // the job's output, when it could be opened
   std::string document_path_;  // file documents: the job's file
   std::string temporary_;      // ... and the file it is written into first
   std::unique_ptr<DocumentWriter> writer_;
-  bool failed_ = false;    // the job's document cannot be completed
-  int error_ = 0;          // its errno, when known
+  bool failed_ = false;  // the job's document cannot be completed
+  int error_ = 0;        // its errno, when known
   std::vector<std::string> notes_;
   int notes_left_out_ = 0;
 };

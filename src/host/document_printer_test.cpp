@@ -126,9 +126,7 @@ TEST_F(DocumentPrinterTest, PagesGoOutAsTheyAreMadeAndTheFileAppearsAtTheJobsEnd
 // A document that fails leaves the file it would have replaced as it was,
 // no file of its own, and a note; the next job is made as usual.
 TEST_F(DocumentPrinterTest, AFailedDocumentLeavesTheFileBeforeAndANote) {
-  {
-    std::ofstream(dir_.path() + "/out.pdf") << "the last good one";
-  }
+  { std::ofstream(dir_.path() + "/out.pdf") << "the last good one"; }
   DocumentPrinter printer(dir_.path() + "/out.pdf", Paper::kA4, Maker());
   log_.fail_at = 2;
   Print(printer, "A\fB\fC");
@@ -151,8 +149,8 @@ TEST_F(DocumentPrinterTest, AFailedDocumentLeavesTheFileBeforeAndANote) {
   EXPECT_TRUE(none.made);
   EXPECT_FALSE(none.written);
   EXPECT_EQ(none.error, ENOENT);
-  EXPECT_EQ(lost.FailureNotes(), "planx: " + dir_.path() +
-                                     "/gone/out.pdf was not written: No such file or directory\n");
+  EXPECT_EQ(lost.FailureNotes(),
+            "planx: " + dir_.path() + "/gone/out.pdf was not written: No such file or directory\n");
 }
 
 // Without a path the document is a file in memory, handed over from its
@@ -168,9 +166,8 @@ TEST_F(DocumentPrinterTest, InMemoryTheDocumentIsHandedOver) {
   close(job.memory);
   EXPECT_EQ(Names(), std::vector<std::string>{});
 
-  DocumentPrinter without("", Paper::kA4, [](Paper, int) -> std::unique_ptr<DocumentWriter> {
-    return nullptr;
-  });
+  DocumentPrinter without("", Paper::kA4,
+                          [](Paper, int) -> std::unique_ptr<DocumentWriter> { return nullptr; });
   Print(without, "A");
   job = without.EndJob();
   EXPECT_TRUE(job.made);

@@ -149,8 +149,8 @@ uint8_t FakeHost::PrinterStatus(int port) {
 
 uint8_t FakeHost::PrinterWrite(int port, uint8_t byte) {
   uint8_t status = PrinterStatus(port);
-  constexpr uint8_t kFailing = printer_status::kTimeOut | printer_status::kIoError |
-                               printer_status::kOutOfPaper;
+  constexpr uint8_t kFailing =
+      printer_status::kTimeOut | printer_status::kIoError | printer_status::kOutOfPaper;
   if ((status & kFailing) == 0 && (status & printer_status::kSelected) != 0)
     printed[port].push_back(static_cast<char>(byte));
   return status;

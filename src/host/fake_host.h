@@ -84,7 +84,7 @@ class FakeHost : public FaultInjectionHost {
   // Files count as settled this long after their last change (SettledVersion).
   void SetFileSettleMs(int ms) { files_.SetFileSettleMs(ms); }
 
-  int reserve_limit = 1 << 30;  // ReserveWorkArea fails above this
+  int reserve_limit = 1 << 30;             // ReserveWorkArea fails above this
   std::atomic<int> termination_signal{0};  // returned by TerminationSignal()
   bool input_ended = false;
   // Keys may still come after the script, as at a terminal: the input is
@@ -122,7 +122,9 @@ class FakeHost : public FaultInjectionHost {
   uint8_t PrinterWrite(int port, uint8_t byte) override;
   size_t PrinterWriteReady(int port, const uint8_t* bytes, size_t count) override;
   PrintJobEnd PrinterJobEnd(int port) override;
-  bool ReserveWorkArea(size_t bytes) override { return bytes <= static_cast<size_t>(reserve_limit); }
+  bool ReserveWorkArea(size_t bytes) override {
+    return bytes <= static_cast<size_t>(reserve_limit);
+  }
   int TerminationSignal() const override { return termination_signal; }
 
   // Keys typed "ahead" are discarded by a flush only when this is set; a
@@ -144,7 +146,7 @@ class FakeHost : public FaultInjectionHost {
   // The POSIX host whose files the fake uses (its printers are not
   // connected; its keyboard, display and clock are not used).
   SystemHost files_;
-  std::string directory_;  // of the default drive
+  std::string directory_;                 // of the default drive
   static constexpr int kFileChange = -2;  // in keys_: the next of changes_
   std::deque<int> keys_;
   std::deque<std::pair<std::string, std::string>> changes_;
@@ -152,7 +154,7 @@ class FakeHost : public FaultInjectionHost {
   bool file_changed_ = false;
   int keyboard_uses_ = 0;
   std::mutex reads_mutex_;  // the read count and the time the reads take
-  int elapsed_ms_ = 0;  // milliseconds not yet counted in `clock`
+  int elapsed_ms_ = 0;      // milliseconds not yet counted in `clock`
   uint64_t milliseconds_ = 0;
 };
 

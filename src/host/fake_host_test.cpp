@@ -1,8 +1,7 @@
 #include "host/fake_host.h"
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <array>
 #include <string>

@@ -74,8 +74,7 @@ HostStatus FaultInjectionHost::ReadFile(FileHandle file, uint64_t offset, void* 
 }
 
 HostStatus FaultInjectionHost::WriteFileCounted(FileHandle file, uint64_t offset,
-                                                const void* buffer, size_t count,
-                                                size_t* written) {
+                                                const void* buffer, size_t count, size_t* written) {
   HostStatus status;
   if (TakeFault(NameOf(file), FileOperation::kWrite, &status)) {
     *written = 0;

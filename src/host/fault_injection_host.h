@@ -23,11 +23,10 @@ class FaultInjectionHost : public HostWrapper {
   // so leaves the file open for the retry. LastFileError then gives `error`
   // as the errno behind them (0: none). Faults are taken in the order they
   // were injected.
-  void InjectFault(std::string_view name, FileOperation operation, HostStatus status,
-                   int times = 1, int error = 0);
+  void InjectFault(std::string_view name, FileOperation operation, HostStatus status, int times = 1,
+                   int error = 0);
 
-  HostStatus OpenFile(int drive, std::string_view name, OpenMode mode,
-                      FileHandle* file) override;
+  HostStatus OpenFile(int drive, std::string_view name, OpenMode mode, FileHandle* file) override;
   HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) override;
   HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                       size_t* got) override;

@@ -14,21 +14,21 @@
 
 namespace planx {
 
-enum class [[nodiscard]] HostStatus {
-  kOk,
-  kNotFound,        // the file does not exist
-  kRefused,         // the file may not be opened or created here: permission
-                    // refused, a symbolic link in the way, or (creating) no
-                    // such drive or folder; not critical: the caller says so
-  kNotAFile,        // the name stands for a device, a pipe or the like, not a
-                    // regular file; not critical
-  kWriteProtected,  // a read or write refused on an open file: read-only
-                    // medium, or permission refused
-  kNotReady,        // the drive letter is not mapped, or its directory is gone
-  kReadFault,       // an input/output error while reading
-  kWriteFault,      // an input/output error while writing
-  kGeneralFailure,  // any other failure of the operating system
-  kDiskFull,        // no space left; not critical: the write just fails
+enum class [[nodiscard]] HostStatus{
+    kOk,
+    kNotFound,        // the file does not exist
+    kRefused,         // the file may not be opened or created here: permission
+                      // refused, a symbolic link in the way, or (creating) no
+                      // such drive or folder; not critical: the caller says so
+    kNotAFile,        // the name stands for a device, a pipe or the like, not a
+                      // regular file; not critical
+    kWriteProtected,  // a read or write refused on an open file: read-only
+                      // medium, or permission refused
+    kNotReady,        // the drive letter is not mapped, or its directory is gone
+    kReadFault,       // an input/output error while reading
+    kWriteFault,      // an input/output error while writing
+    kGeneralFailure,  // any other failure of the operating system
+    kDiskFull,        // no space left; not critical: the write just fails
 };
 
 // Date and time to the second, as the clock reports it.

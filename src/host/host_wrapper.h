@@ -19,8 +19,7 @@ class HostWrapper : public Host {
   void FollowNameCaseOf(int drive, std::string_view name) override {
     target_->FollowNameCaseOf(drive, name);
   }
-  HostStatus OpenFile(int drive, std::string_view name, OpenMode mode,
-                      FileHandle* file) override {
+  HostStatus OpenFile(int drive, std::string_view name, OpenMode mode, FileHandle* file) override {
     return target_->OpenFile(drive, name, mode, file);
   }
   HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) override {
@@ -51,9 +50,7 @@ class HostWrapper : public Host {
   void InputEnded() override { target_->InputEnded(); }
   void SetClickMap(ClickMap map) override { target_->SetClickMap(map); }
 
-  void Show(const Cell* cells, const CursorState& cursor) override {
-    target_->Show(cells, cursor);
-  }
+  void Show(const Cell* cells, const CursorState& cursor) override { target_->Show(cells, cursor); }
   void Bell() override { target_->Bell(); }
 
   HostTime Now() override { return target_->Now(); }

@@ -60,20 +60,34 @@ struct NumberedKey {
   int modifiers;
 };
 constexpr NumberedKey kNumberedKeys[] = {
-    {1, kHomeCodes, 0},                {2, kInsCodes, 0},
-    {3, kDelCodes, 0},                 {4, kEndCodes, 0},
-    {5, kPgUpCodes, 0},                {6, kPgDnCodes, 0},
-    {7, kHomeCodes, 0},                {8, kEndCodes, 0},
-    {11, FunctionCodes(1), 0},         {12, FunctionCodes(2), 0},
-    {13, FunctionCodes(3), 0},         {14, FunctionCodes(4), 0},
-    {15, FunctionCodes(5), 0},         {17, FunctionCodes(6), 0},
-    {18, FunctionCodes(7), 0},         {19, FunctionCodes(8), 0},
-    {20, FunctionCodes(9), 0},         {21, FunctionCodes(10), 0},
-    {23, kF11Codes, 0},                {24, kF12Codes, 0},
-    {25, FunctionCodes(3), kShift},    {26, FunctionCodes(4), kShift},
-    {28, FunctionCodes(5), kShift},    {29, FunctionCodes(6), kShift},
-    {31, FunctionCodes(7), kShift},    {32, FunctionCodes(8), kShift},
-    {33, FunctionCodes(9), kShift},    {34, FunctionCodes(10), kShift},
+    {1, kHomeCodes, 0},
+    {2, kInsCodes, 0},
+    {3, kDelCodes, 0},
+    {4, kEndCodes, 0},
+    {5, kPgUpCodes, 0},
+    {6, kPgDnCodes, 0},
+    {7, kHomeCodes, 0},
+    {8, kEndCodes, 0},
+    {11, FunctionCodes(1), 0},
+    {12, FunctionCodes(2), 0},
+    {13, FunctionCodes(3), 0},
+    {14, FunctionCodes(4), 0},
+    {15, FunctionCodes(5), 0},
+    {17, FunctionCodes(6), 0},
+    {18, FunctionCodes(7), 0},
+    {19, FunctionCodes(8), 0},
+    {20, FunctionCodes(9), 0},
+    {21, FunctionCodes(10), 0},
+    {23, kF11Codes, 0},
+    {24, kF12Codes, 0},
+    {25, FunctionCodes(3), kShift},
+    {26, FunctionCodes(4), kShift},
+    {28, FunctionCodes(5), kShift},
+    {29, FunctionCodes(6), kShift},
+    {31, FunctionCodes(7), kShift},
+    {32, FunctionCodes(8), kShift},
+    {33, FunctionCodes(9), kShift},
+    {34, FunctionCodes(10), kShift},
 };
 
 // ESC [ letter and ESC O letter.
@@ -133,17 +147,10 @@ std::optional<uint8_t> DecodeNumbered(const Parameters& parameters, uint8_t fina
       modifiers = parameters.count == 2 ? XtermModifiers(parameters.value[1]) : 0;
       break;
     // rxvt's forms for Shift, Ctrl and Ctrl-Shift.
-    case '$':
-      modifiers = kShift;
-      break;
-    case '^':
-      modifiers = kCtrl;
-      break;
-    case '@':
-      modifiers = kCtrl | kShift;
-      break;
-    default:
-      return std::nullopt;
+    case '$': modifiers = kShift; break;
+    case '^': modifiers = kCtrl; break;
+    case '@': modifiers = kCtrl | kShift; break;
+    default: return std::nullopt;
   }
   if (modifiers < 0 || parameters.count < 1) return std::nullopt;
   if (final_byte != '~' && parameters.count != 1) return std::nullopt;
@@ -193,16 +200,10 @@ std::optional<MouseEvent> MouseReport(int button, int column, int row, bool pres
   button &= ~kMouseModifiers;
   MouseEvent event{MouseEvent::Kind::kLeftPress, row - 1, column - 1};
   switch (button) {
-    case 0:
-      return event;
-    case kWheelUpButton:
-      event.kind = MouseEvent::Kind::kWheelUp;
-      return event;
-    case kWheelDownButton:
-      event.kind = MouseEvent::Kind::kWheelDown;
-      return event;
-    default:
-      return std::nullopt;  // the middle and right buttons, the wheel sideways
+    case 0: return event;
+    case kWheelUpButton: event.kind = MouseEvent::Kind::kWheelUp; return event;
+    case kWheelDownButton: event.kind = MouseEvent::Kind::kWheelDown; return event;
+    default: return std::nullopt;  // the middle and right buttons, the wheel sideways
   }
 }
 
@@ -211,9 +212,7 @@ std::optional<MouseEvent> MouseReport(int button, int column, int row, bool pres
 std::optional<MouseEvent> KeyDecoder::Feed(uint8_t byte, std::vector<uint8_t>* out) {
   mouse_.reset();
   switch (state_) {
-    case State::kGround:
-      FeedGround(byte, out);
-      break;
+    case State::kGround: FeedGround(byte, out); break;
     case State::kEscape:
       if (byte == key::kEsc) {
         out->push_back(key::kEsc);  // the first ESC was the Esc key; the second waits
@@ -229,9 +228,7 @@ std::optional<MouseEvent> KeyDecoder::Feed(uint8_t byte, std::vector<uint8_t>* o
       }
       break;
     case State::kCsi:
-    case State::kSs3:
-      FeedSequence(byte, out);
-      break;
+    case State::kSs3: FeedSequence(byte, out); break;
     case State::kLinuxFunction:
       state_ = State::kGround;
       if (byte >= 'A' && byte <= 'E') {
@@ -240,11 +237,8 @@ std::optional<MouseEvent> KeyDecoder::Feed(uint8_t byte, std::vector<uint8_t>* o
         FeedGround(byte, out);
       }
       break;
-    case State::kUtf8:
-      FeedUtf8(byte, out);
-      break;
-    case State::kX10Mouse:
-      return FeedX10Mouse(byte);
+    case State::kUtf8: FeedUtf8(byte, out); break;
+    case State::kX10Mouse: return FeedX10Mouse(byte);
   }
   return mouse_;
 }
@@ -319,8 +313,7 @@ void KeyDecoder::FinishSequence(uint8_t final_byte, std::vector<uint8_t>* out) {
   if (csi && body_length_ > 0 && body_[0] == '<') {
     // SGR mouse report: ESC [ < button ; column ; row, M or m.
     if (body_overflow_ || (final_byte != 'M' && final_byte != 'm')) return;
-    if (!ParseParameters(body_ + 1, body_length_ - 1, &parameters) || parameters.count != 3)
-      return;
+    if (!ParseParameters(body_ + 1, body_length_ - 1, &parameters) || parameters.count != 3) return;
     mouse_ = MouseReport(parameters.value[0], parameters.value[1], parameters.value[2],
                          final_byte == 'M');
     return;

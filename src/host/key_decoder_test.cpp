@@ -200,7 +200,8 @@ TEST(KeyDecoderTest, SameKeysHoweverTheBytesAreSplit) {
     Keys out;
     for (size_t i = 0; i < split; ++i) decoder.Feed(static_cast<uint8_t>(stream[i]), &out);
     const Keys first_read = out;
-    for (size_t i = split; i < stream.size(); ++i) decoder.Feed(static_cast<uint8_t>(stream[i]), &out);
+    for (size_t i = split; i < stream.size(); ++i)
+      decoder.Feed(static_cast<uint8_t>(stream[i]), &out);
     ASSERT_EQ(out, expected) << "split at " << split;
     // What the first read gave is final: a prefix of the whole.
     ASSERT_TRUE(std::equal(first_read.begin(), first_read.end(), expected.begin()));
@@ -279,13 +280,13 @@ TEST(KeyDecoderTest, ByteThatCannotContinueCutsOffAndIsReadAsItself) {
 
 TEST(KeyDecoderTest, MalformedUtf8IsDropped) {
   const std::string kMalformed[] = {
-      "\xC0\x80",         // overlong NUL
-      "\xC1\xBF",         // overlong DEL
-      "\xE0\x80\x80",     // overlong
-      "\xED\xA0\x80",     // surrogate
-      "\xF4\x90\x80\x80", // beyond U+10FFFF
-      "\xF5\x80\x80\x80", // invalid lead
-      "\x80",             // stray continuation
+      "\xC0\x80",          // overlong NUL
+      "\xC1\xBF",          // overlong DEL
+      "\xE0\x80\x80",      // overlong
+      "\xED\xA0\x80",      // surrogate
+      "\xF4\x90\x80\x80",  // beyond U+10FFFF
+      "\xF5\x80\x80\x80",  // invalid lead
+      "\x80",              // stray continuation
       "\xFF",
   };
   for (const std::string& bytes : kMalformed) {
@@ -376,7 +377,7 @@ TEST(KeyDecoderTest, MouseReportsBetweenKeysKeepTheirPlace) {
 // Random input, rich in the bytes that steer the decoder, with random pauses:
 // the output must always be whole keys (every 0 followed by a scan code).
 TEST(KeyDecoderTest, RandomInputGivesWholeKeys) {
-  const uint8_t kAlphabet[] = {0x1B, '[', 'O', '1', '5', ';', '~', '$', '^', 'A', 'P', 'z',
+  const uint8_t kAlphabet[] = {0x1B, '[',  'O',  '1',  '5',  ';',  '~',  '$',  '^',  'A', 'P', 'z',
                                0x00, 0xC3, 0xA9, 0xE2, 0x94, 0xF0, 0x9F, 0xFF, '\r', '<', 'M', 'm'};
   std::mt19937 random(1987);
   KeyDecoder decoder;

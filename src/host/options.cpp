@@ -191,7 +191,8 @@ struct Given {
   bool printer[3] = {false, false, false};
 };
 
-bool TakeValue(int id, const std::string& text, Options* options, Given* given, std::string* error) {
+bool TakeValue(int id, const std::string& text, Options* options, Given* given,
+               std::string* error) {
   switch (id) {
     case kKeys:
       options->keys = text;
@@ -238,9 +239,7 @@ bool TakeValue(int id, const std::string& text, Options* options, Given* given, 
       options->system.printers[port] = target;
       return true;
     }
-    case kExport:
-      options->export_format = text;
-      return true;
+    case kExport: options->export_format = text; return true;
     case kOutput:
       if (text.empty()) {
         *error = "planx: --output needs a file name";
@@ -316,8 +315,7 @@ bool CheckTogether(const Options& options, const Given& given, std::string* erro
 
 }  // namespace
 
-bool ParseOptions(const std::vector<std::string>& arguments, Options* options,
-                  std::string* error) {
+bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error) {
   // getopt_long reorders the pointers (the options first, PROJECT after
   // them), never the strings: it is handed copies it may reorder.
   std::vector<std::string> texts;
@@ -374,8 +372,9 @@ bool PlaceProject(Options* options, std::string* name, std::string* error) {
   const auto drive_c = system.drives.find(kDriveC);
   if (drive_c == system.drives.end()) return true;
   if (!system.default_directory.empty()) {
-    *error = "planx: drive C is the project's directory: give it in PROJECT or as --drive C=DIR, "
-             "not both";
+    *error =
+        "planx: drive C is the project's directory: give it in PROJECT or as --drive C=DIR, "
+        "not both";
     return false;
   }
   system.default_directory = drive_c->second;

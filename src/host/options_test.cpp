@@ -52,13 +52,22 @@ TEST(OptionsTest, TerminalOptions) {
 
 TEST(OptionsTest, RefusesMalformedInputWithOneLine) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--frobnicate"},         {"--drive", "1=/tmp"},  {"--drive", "B"},
-      {"--clock", "yesterday"}, {"--clock", "1987-13-01 00:00:00"},
-      {"--printer", "3=/x"},    {"--keys", "x"},        {"A", "B"},
-      {"--drive"},              {"--html"},
-      {"--batch", "--ansi", "--html"},  {"--batch", "--html", "--ansi", "DEMO"},
-      {"--", "A", "B"},         {"A", "--", "B"},
-      {"--batch", "--watch"},   {"--no-mouse", "--batch", "DEMO"},
+      {"--frobnicate"},
+      {"--drive", "1=/tmp"},
+      {"--drive", "B"},
+      {"--clock", "yesterday"},
+      {"--clock", "1987-13-01 00:00:00"},
+      {"--printer", "3=/x"},
+      {"--keys", "x"},
+      {"A", "B"},
+      {"--drive"},
+      {"--html"},
+      {"--batch", "--ansi", "--html"},
+      {"--batch", "--html", "--ansi", "DEMO"},
+      {"--", "A", "B"},
+      {"A", "--", "B"},
+      {"--batch", "--watch"},
+      {"--no-mouse", "--batch", "DEMO"},
   };
   for (const auto& arguments : cases) {
     bool ok;
@@ -100,8 +109,7 @@ TEST(OptionsTest, TakesTheForms) {
     const Options o = Parse(c.arguments, &ok, &error);
     ASSERT_TRUE(ok) << c.arguments[0] << ": " << error;
     EXPECT_EQ(o.system.printers[0], c.printer0) << c.arguments[0];
-    EXPECT_EQ(o.system.clock_start.has_value() ? o.system.clock_start->minute : -1,
-              c.clock_minute)
+    EXPECT_EQ(o.system.clock_start.has_value() ? o.system.clock_start->minute : -1, c.clock_minute)
         << c.arguments[0];
     EXPECT_EQ(o.help, c.help) << c.arguments[0];
     EXPECT_EQ(o.version, c.version) << c.arguments[0];
@@ -188,8 +196,11 @@ TEST(OptionsTest, SplitsTheProjectPath) {
     const char* project;
     const char* directory;
     const char* name;
-  } cases[] = {{"HOUSE", "", "HOUSE"}, {"plans/HOUSE", "plans", "HOUSE"}, {"/HOUSE", "/", "HOUSE"},
-               {"a/b/", "a/b", ""},    {"", "", ""}};
+  } cases[] = {{"HOUSE", "", "HOUSE"},
+               {"plans/HOUSE", "plans", "HOUSE"},
+               {"/HOUSE", "/", "HOUSE"},
+               {"a/b/", "a/b", ""},
+               {"", "", ""}};
   for (const auto& c : cases) {
     std::string directory, name;
     SplitProjectPath(c.project, &directory, &name);

@@ -17,7 +17,8 @@ std::string LineText(const std::string& line) {
   std::string text;
   const size_t end = line.find_last_not_of(' ');
   if (end == std::string::npos) return text;
-  for (size_t i = 0; i <= end; ++i) AppendUtf8(&text, Cp437ToUnicode(static_cast<uint8_t>(line[i])));
+  for (size_t i = 0; i <= end; ++i)
+    AppendUtf8(&text, Cp437ToUnicode(static_cast<uint8_t>(line[i])));
   return text;
 }
 

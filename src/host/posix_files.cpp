@@ -27,15 +27,13 @@ HostStatus StatusFromErrno(int error, FileOperation operation) {
       return naming ? HostStatus::kRefused : HostStatus::kGeneralFailure;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return HostStatus::kDiskFull;
+    case EFBIG: return HostStatus::kDiskFull;
     case EIO:
       return operation == FileOperation::kRead || operation == FileOperation::kOpen
                  ? HostStatus::kReadFault
                  : HostStatus::kWriteFault;
     case ENXIO:
-    case ENODEV:
-      return HostStatus::kNotReady;
+    case ENODEV: return HostStatus::kNotReady;
     case ENOENT:
     case ENOTDIR:
       // Opening: the file is not there. Creating: the file itself need not
@@ -49,8 +47,7 @@ HostStatus StatusFromErrno(int error, FileOperation operation) {
       if (operation == FileOperation::kOpen) return HostStatus::kNotFound;
       if (operation == FileOperation::kCreate) return HostStatus::kRefused;
       return HostStatus::kGeneralFailure;
-    default:
-      return HostStatus::kGeneralFailure;
+    default: return HostStatus::kGeneralFailure;
   }
 }
 

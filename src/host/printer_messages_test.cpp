@@ -11,7 +11,7 @@ TEST(PrinterMessagesTest, ControlBytesAndWhatIsNoUtf8AreShown) {
   const struct {
     std::string bytes;
     std::string shown;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"lp: no such queue\n", "lp: no such queue\n"},
       {"tab\there\n", "tab\there\n"},

@@ -14,9 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -126,43 +126,33 @@ uint8_t PrinterPort::Status() {
 
 uint8_t PrinterPort::ReadStatus() {
   switch (target_.kind) {
-    case PrinterTarget::Kind::kNone:
-      return printer_status::kPoweredOff;
-    case PrinterTarget::Kind::kPath:
-      return PathStatus();
+    case PrinterTarget::Kind::kNone: return printer_status::kPoweredOff;
+    case PrinterTarget::Kind::kPath: return PathStatus();
     case PrinterTarget::Kind::kPipe:
-    case PrinterTarget::Kind::kSpooler:
-      return PipeStatus();
-    case PrinterTarget::Kind::kDocument:
-      return kReady;
+    case PrinterTarget::Kind::kSpooler: return PipeStatus();
+    case PrinterTarget::Kind::kDocument: return kReady;
   }
   return printer_status::kPoweredOff;
 }
 
 uint8_t PrinterPort::Write(uint8_t byte) {
   switch (target_.kind) {
-    case PrinterTarget::Kind::kNone:
-      return printer_status::kPoweredOff;
-    case PrinterTarget::Kind::kPath:
-      return WritePath(byte);
-    case PrinterTarget::Kind::kPipe:
-      return WritePipe(byte);
+    case PrinterTarget::Kind::kNone: return printer_status::kPoweredOff;
+    case PrinterTarget::Kind::kPath: return WritePath(byte);
+    case PrinterTarget::Kind::kPipe: return WritePipe(byte);
     case PrinterTarget::Kind::kSpooler:
       // The spooler still takes the job before.
       if (child_ >= 0) return kNotTaken;
       document_->Take(&byte, 1);
       return kReady;
-    case PrinterTarget::Kind::kDocument:
-      document_->Take(&byte, 1);
-      return kReady;
+    case PrinterTarget::Kind::kDocument: document_->Take(&byte, 1); return kReady;
   }
   return printer_status::kPoweredOff;
 }
 
 size_t PrinterPort::WriteReady(const uint8_t* bytes, size_t count) {
   switch (target_.kind) {
-    case PrinterTarget::Kind::kNone:
-      return 0;
+    case PrinterTarget::Kind::kNone: return 0;
     case PrinterTarget::Kind::kPath:
       // A device takes bytes so while its status, asked at the end of
       // the block before, read ready.
@@ -175,9 +165,7 @@ size_t PrinterPort::WriteReady(const uint8_t* bytes, size_t count) {
       if (broken_ || child_ >= 0 || BufferFull()) return 0;
       document_->Take(bytes, count);
       return count;
-    case PrinterTarget::Kind::kDocument:
-      document_->Take(bytes, count);
-      return count;
+    case PrinterTarget::Kind::kDocument: document_->Take(bytes, count); return count;
   }
   // The byte that fills the buffer goes by itself: it writes the buffer out.
   if (buffer_.size() + 1 >= capacity_) return 0;
@@ -245,9 +233,7 @@ PrintJobEnd PrinterPort::EndJob() {
   const bool pipe = target_.kind == PrinterTarget::Kind::kPipe;
   if (!broken_ && fd_ >= 0) {
     switch (DrainPending()) {
-      case Drain::kWaiting:
-        end.running = true;
-        return end;
+      case Drain::kWaiting: end.running = true; return end;
       case Drain::kFailed:
         if (pipe) {
           broken_ = true;
@@ -255,8 +241,7 @@ PrintJobEnd PrinterPort::EndJob() {
           end.lost_status = FailedWriteStatus();
         }
         break;
-      case Drain::kDone:
-        break;
+      case Drain::kDone: break;
     }
   }
   if (!pipe) return end;
@@ -275,8 +260,8 @@ PrintJobEnd PrinterPort::EndJob() {
 }
 
 void PrinterPort::Idle(Clock::time_point now) {
-  const bool program = target_.kind == PrinterTarget::Kind::kPipe ||
-                       target_.kind == PrinterTarget::Kind::kSpooler;
+  const bool program =
+      target_.kind == PrinterTarget::Kind::kPipe || target_.kind == PrinterTarget::Kind::kSpooler;
   if (!program) return;
   // A program that has much to say must not wait for this one to listen.
   TakeMessages();
@@ -363,8 +348,8 @@ bool PrinterPort::OpenPath() {
     return false;
   }
   device_ = S_ISCHR(st.st_mode);
-  usb_ = device_ && (target_.path.find("usb") != std::string::npos ||
-                     major(st.st_rdev) == kUsbPrinterMajor);
+  usb_ = device_ &&
+         (target_.path.find("usb") != std::string::npos || major(st.st_rdev) == kUsbPrinterMajor);
   // A device gets its bytes in blocks, its status asked at the end of each.
   capacity_ = device_ ? kDeviceBlockBytes : kBufferBytes;
   device_ready_ = false;

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
 #include "host/document_printer.h"
+#include "host/host.h"
 #include "host/printer_messages.h"
 #include "host/printer_target.h"
 
@@ -124,7 +124,7 @@ class PrinterPort {
   void CopyMessages(int fd);
 
  private:
-  enum class [[nodiscard]] Drain { kDone, kWaiting, kFailed };
+  enum class [[nodiscard]] Drain{kDone, kWaiting, kFailed};
 
   uint8_t ReadStatus();
   PrintJobEnd EndJob();
@@ -169,10 +169,10 @@ class PrinterPort {
   // kPath: the open file or device, -1 while closed. kPipe: the write end of
   // the running job's pipe, -1 when no job runs or its input has ended.
   int fd_ = -1;
-  bool device_ = false;  // fd_ is a character device
-  bool usb_ = false;     // ... of the USB printer class
+  bool device_ = false;        // fd_ is a character device
+  bool usb_ = false;           // ... of the USB printer class
   bool device_ready_ = false;  // the device's last status read ready
-  bool held_ = false;  // the device did not take all of its last block yet
+  bool held_ = false;          // the device did not take all of its last block yet
   // Bytes taken but not yet written to fd_: up to kDeviceBlockBytes for a
   // device, kBufferBytes for a file or a pipe.
   std::vector<uint8_t> buffer_;
@@ -186,10 +186,10 @@ class PrinterPort {
   std::unique_ptr<DocumentPrinter> document_;
 
   // kPipe and kSpooler.
-  pid_t child_ = -1;      // the job's program, until it has ended
-  int child_end_ = -1;    // a pidfd of child_, readable once it has ended, or -1
-  bool broken_ = false;   // the program stopped reading; cleared when the job ends
-  PrintJobEnd ended_;     // how the last reaped program ended, until JobEnd tells it
+  pid_t child_ = -1;     // the job's program, until it has ended
+  int child_end_ = -1;   // a pidfd of child_, readable once it has ended, or -1
+  bool broken_ = false;  // the program stopped reading; cleared when the job ends
+  PrintJobEnd ended_;    // how the last reaped program ended, until JobEnd tells it
   Clock::time_point last_byte_;
   // The programs' standard error: a pipe whose read end (never blocking)
   // is emptied into said_ whenever the port looks at its program.

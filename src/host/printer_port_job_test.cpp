@@ -2,13 +2,12 @@
 // target: what the programs say, where a job breaks, how soon its end is
 // seen, how devices take their blocks, which kinds a target may name.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
@@ -186,8 +185,8 @@ TEST_F(PrinterJobTest, BusyPortGivesUpItsJobAfterTheTimeOut) {
   } cases[] = {
       {"sleep 1234", 3 * PrinterPort::kBufferBytes, false, true},
       {"cat >/dev/null; sleep 1234", 100, true, true},
-      {"while head -c 16384 >/dev/null; do sleep 0.05; done", 8 * PrinterPort::kBufferBytes,
-       false, false},
+      {"while head -c 16384 >/dev/null; do sleep 0.05; done", 8 * PrinterPort::kBufferBytes, false,
+       false},
   };
   for (const auto& c : cases) {
     PrinterPort port(Command(c.command));
@@ -291,9 +290,19 @@ TEST(PrinterTargetKindTest, MistypedKindsAreRefused) {
     const char* text;
     bool accepted;
   } cases[] = {
-      {"", true}, {"none", true}, {"lp:", true}, {"LP:office", true}, {"pdf-letter:a.pdf", true},
-      {"|lp-leter:", true}, {"./pfd:x", true}, {"/tmp/pfd:x", true}, {"out.prn", true},
-      {"pfd:out.pdf", false}, {"lp-leter:", false}, {"pdf_a4:x", false}, {"C:OUT.PRN", false},
+      {"", true},
+      {"none", true},
+      {"lp:", true},
+      {"LP:office", true},
+      {"pdf-letter:a.pdf", true},
+      {"|lp-leter:", true},
+      {"./pfd:x", true},
+      {"/tmp/pfd:x", true},
+      {"out.prn", true},
+      {"pfd:out.pdf", false},
+      {"lp-leter:", false},
+      {"pdf_a4:x", false},
+      {"C:OUT.PRN", false},
       {"lp2:", false},
   };
   for (const auto& c : cases) {

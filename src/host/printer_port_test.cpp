@@ -1,6 +1,7 @@
 #include "host/printer_port.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -10,13 +11,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -94,7 +93,12 @@ TEST(PrinterPortTargetTest, OptionTextsNameTargets) {
       {"lp:office", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "office"}},
       {"lp:a b;rm x", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "a b;rm x"}},
       {"lp-letter:", 0, true, Kind::kSpooler, "", {"lp", "-s"}, Paper::kLetter},
-      {"lp-letter:office", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "office"},
+      {"lp-letter:office",
+       0,
+       true,
+       Kind::kSpooler,
+       "",
+       {"lp", "-s", "-d", "office"},
        Paper::kLetter},
       {"pdf:out.pdf", 0, true, Kind::kDocument, "out.pdf", {}},
       {"pdf-letter:/tmp/a:b.pdf", 1, true, Kind::kDocument, "/tmp/a:b.pdf", {}, Paper::kLetter},
@@ -104,7 +108,12 @@ TEST(PrinterPortTargetTest, OptionTextsNameTargets) {
       {"out.prn", 2, false, Kind::kPath, "out.prn", {}},
       {"None", 0, true, Kind::kPath, "None", {}},
       {"PDF:Out.pdf", 0, true, Kind::kDocument, "Out.pdf", {}},
-      {"Lp-Letter:Office", 0, true, Kind::kSpooler, "", {"lp", "-s", "-d", "Office"},
+      {"Lp-Letter:Office",
+       0,
+       true,
+       Kind::kSpooler,
+       "",
+       {"lp", "-s", "-d", "Office"},
        Paper::kLetter},
       {"./pfd:x", 0, true, Kind::kPath, "./pfd:x", {}},
   };
@@ -338,9 +347,8 @@ TEST_F(PrinterPortTest, ProgramThatCannotStartReadsPoweredOff) {
 TEST_F(PrinterPortTest, ProgramOutputIsKeptOffTheTerminal) {
   // The shell notes where its own standard output and error lead: output
   // nowhere, error into a pipe that the port reads, not the terminal.
-  PrinterPort port(
-      Command("cat; r=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$r\" > '" + Path("where") +
-              "'"));
+  PrinterPort port(Command("cat; r=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$r\" > '" +
+                           Path("where") + "'"));
   Send(port, "x");
   FinishJob(port);
   const std::string where = Contents(Path("where"));

@@ -88,8 +88,8 @@ bool ExecutableOnPath(std::string_view name, std::string_view path_list) {
   for (;;) {
     const size_t colon = path_list.find(':');
     const std::string_view dir = path_list.substr(0, colon);
-    const std::string file = (dir.empty() ? std::string(".") : std::string(dir)) + "/" +
-                             std::string(name);
+    const std::string file =
+        (dir.empty() ? std::string(".") : std::string(dir)) + "/" + std::string(name);
     struct stat st;
     if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) {
       return true;

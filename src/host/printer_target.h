@@ -14,11 +14,11 @@ namespace planx {
 
 struct PrinterTarget {
   enum class Kind {
-    kNone,  // not connected
-    kPath,  // a file appended to, or a printer device
-    kPipe,  // a program fed on its standard input, one run per print job
+    kNone,      // not connected
+    kPath,      // a file appended to, or a printer device
+    kPipe,      // a program fed on its standard input, one run per print job
     kDocument,  // a file of each print job's pages (JobDocumentPath), e.g. a PDF
-    kSpooler,  // the spooler, given the PDF of each print job's pages
+    kSpooler,   // the spooler, given the PDF of each print job's pages
   };
   Kind kind = Kind::kNone;
   std::string path;               // kPath, kDocument

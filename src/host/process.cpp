@@ -38,9 +38,9 @@ void ForgetJobGroup(pid_t group) {
 }
 
 std::vector<int> FatalSignals() {
-  std::vector<int> signals = {SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
-                              SIGSEGV, SIGUSR2,   SIGALRM, SIGSTKFLT, SIGXCPU, SIGVTALRM,
-                              SIGPROF, SIGIO,     SIGPWR,  SIGSYS};
+  std::vector<int> signals = {SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+                              SIGSEGV, SIGUSR2, SIGALRM, SIGSTKFLT, SIGXCPU, SIGVTALRM,
+                              SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
     signals.push_back(signal_number);
   }
@@ -61,12 +61,14 @@ JobEndingSignals::JobEndingSignals() {
     struct sigaction previous;
     if (sigaction(signal_number, nullptr, &previous) != 0) continue;
     if (previous.sa_handler == SIG_IGN && !IsFault(signal_number)) continue;
-    if (sigaction(signal_number, &action, nullptr) == 0) previous_.emplace_back(signal_number, previous);
+    if (sigaction(signal_number, &action, nullptr) == 0)
+      previous_.emplace_back(signal_number, previous);
   }
 }
 
 JobEndingSignals::~JobEndingSignals() {
-  for (const auto& [signal_number, previous] : previous_) sigaction(signal_number, &previous, nullptr);
+  for (const auto& [signal_number, previous] : previous_)
+    sigaction(signal_number, &previous, nullptr);
 }
 
 void EndJobGroupsFromSignal() {

@@ -35,7 +35,6 @@ struct OpenFileEntry {
   FileVersion synced_version = {};
 };
 
-
 }  // namespace
 
 struct SystemHost::Impl {
@@ -192,8 +191,7 @@ void SystemHost::FollowNameCaseOf(int drive, std::string_view name) {
   if (!host_name.empty()) impl_->new_name_case = NameCaseOf(host_name);
 }
 
-HostStatus SystemHost::OpenFile(int drive, std::string_view name, OpenMode mode,
-                                FileHandle* file) {
+HostStatus SystemHost::OpenFile(int drive, std::string_view name, OpenMode mode, FileHandle* file) {
   impl_->last_file_error = 0;
   std::string dir;
   if (const HostStatus status = impl_->ReadyDirectory(drive, &dir); status != HostStatus::kOk) {
@@ -429,11 +427,10 @@ void SystemHost::CopyPrinterMessages(int fd) const {
   for (int port = 0; port < 3; ++port) {
     const int given_up = impl_->printers[port]->timeouts();
     if (given_up == 0) continue;
-    const std::string line = "planx: printer " + std::to_string(port) + " took no byte for " +
-                             std::to_string(impl_->options.printer_timeout_seconds) +
-                             " s, so its print was aborted" +
-                             (given_up > 1 ? " (" + std::to_string(given_up) + " times)" : "") +
-                             "\n";
+    const std::string line =
+        "planx: printer " + std::to_string(port) + " took no byte for " +
+        std::to_string(impl_->options.printer_timeout_seconds) + " s, so its print was aborted" +
+        (given_up > 1 ? " (" + std::to_string(given_up) + " times)" : "") + "\n";
     if (write(fd, line.data(), line.size()) < 0) return;
   }
 }

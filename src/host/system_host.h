@@ -45,8 +45,7 @@ class SystemHost : public Host {
 
   int DefaultDriveLetter() const override;
   void FollowNameCaseOf(int drive, std::string_view name) override;
-  HostStatus OpenFile(int drive, std::string_view name, OpenMode mode,
-                      FileHandle* file) override;
+  HostStatus OpenFile(int drive, std::string_view name, OpenMode mode, FileHandle* file) override;
   HostStatus CreateFile(int drive, std::string_view name, FileHandle* file) override;
   HostStatus ReadFile(FileHandle file, uint64_t offset, void* buffer, size_t count,
                       size_t* got) override;

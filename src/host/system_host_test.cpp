@@ -1,19 +1,18 @@
 #include "host/system_host.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -310,10 +309,11 @@ TEST_F(SystemHostFilesTest, RefusedOpensAndCreatesAreNoDiskFaults) {
     TestHost host(options);
     std::ostringstream out;
     const auto line = [&out](const char* what, HostStatus status) {
-      out << what << ": " << (status == HostStatus::kOk               ? "ok"
-                              : status == HostStatus::kRefused        ? "refused"
-                              : status == HostStatus::kWriteProtected ? "write protected"
-                                                                      : "other")
+      out << what << ": "
+          << (status == HostStatus::kOk               ? "ok"
+              : status == HostStatus::kRefused        ? "refused"
+              : status == HostStatus::kWriteProtected ? "write protected"
+                                                      : "other")
           << "\n";
     };
     FileHandle file = -1;
@@ -377,8 +377,7 @@ TEST_F(SystemHostFilesTest, LastFileErrorIsTheErrnoOfTheLastFailedCall) {
     std::ostringstream out;
     const auto line = [&](const char* what, HostStatus status) {
       out << what << ": " << (status == HostStatus::kOk ? "ok" : "failed") << ", "
-          << (host.LastFileError() == 0 ? "no reason" : SystemReason(host.LastFileError()))
-          << "\n";
+          << (host.LastFileError() == 0 ? "no reason" : SystemReason(host.LastFileError())) << "\n";
     };
     for (const auto& c : cases) {
       line("create on a folder", host.CreateFile(0, "FOLDER.GPT", &file));
@@ -388,11 +387,10 @@ TEST_F(SystemHostFilesTest, LastFileErrorIsTheErrnoOfTheLastFailedCall) {
   });
   const std::string is_a_folder = "create on a folder: failed, " + SystemReason(EISDIR) + "\n";
   EXPECT_EQ(seen, is_a_folder + "open unreadable: failed, " + SystemReason(EACCES) + "\n" +
-                      is_a_folder + "open missing: failed, no reason\n" +
-                      is_a_folder + "open unmapped drive: failed, no reason\n" +
-                      is_a_folder + "write read-only: failed, no reason\n" +
-                      is_a_folder + "read not open: failed, no reason\n" +
-                      is_a_folder + "read: ok, no reason\n");
+                      is_a_folder + "open missing: failed, no reason\n" + is_a_folder +
+                      "open unmapped drive: failed, no reason\n" + is_a_folder +
+                      "write read-only: failed, no reason\n" + is_a_folder +
+                      "read not open: failed, no reason\n" + is_a_folder + "read: ok, no reason\n");
 }
 
 // A symbolic link is read through, but never written, emptied or made

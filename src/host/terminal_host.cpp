@@ -116,7 +116,8 @@ bool TerminalHost::DiscardTypeAhead() {
 
 void TerminalHost::WaitForInput(int max_ms) {
   const Clock::time_point deadline =
-      Clock::now() + std::min<Clock::duration>(std::chrono::milliseconds(max_ms), UntilClockTicks());
+      Clock::now() +
+      std::min<Clock::duration>(std::chrono::milliseconds(max_ms), UntilClockTicks());
   for (;;) {
     PrintersIdle();
     CheckResize();
@@ -129,8 +130,7 @@ void TerminalHost::WaitForInput(int max_ms) {
     }
     const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(wait);
     uint8_t buffer[kReadSize];
-    const int count =
-        tty_.Read(buffer, kReadSize, static_cast<int>(timeout.count()), watch_.fd());
+    const int count = tty_.Read(buffer, kReadSize, static_cast<int>(timeout.count()), watch_.fd());
     if (count > 0) Decode(buffer, count);
     if (watch_.TakeEvents()) {
       file_changed_ = true;
@@ -173,12 +173,8 @@ void TerminalHost::Decode(const uint8_t* bytes, int count) {
 void TerminalHost::TakeMouse(const MouseEvent& event) {
   int scan_code = 0;
   switch (event.kind) {
-    case MouseEvent::Kind::kWheelUp:
-      scan_code = kUpScanCode;
-      break;
-    case MouseEvent::Kind::kWheelDown:
-      scan_code = kDownScanCode;
-      break;
+    case MouseEvent::Kind::kWheelUp: scan_code = kUpScanCode; break;
+    case MouseEvent::Kind::kWheelDown: scan_code = kDownScanCode; break;
     case MouseEvent::Kind::kLeftPress:
       if (click_map_ != nullptr) scan_code = click_map_(event.row, event.column);
       break;
@@ -234,8 +230,8 @@ void TerminalHost::Present() {
 }
 
 void TerminalHost::ShowTooSmallNotice() {
-  const std::string need = "PLANX needs at least 80 x 25 (now " + std::to_string(columns_) +
-                           " x " + std::to_string(rows_) + ")";
+  const std::string need = "PLANX needs at least 80 x 25 (now " + std::to_string(columns_) + " x " +
+                           std::to_string(rows_) + ")";
   const std::string keys = "keys are ignored; Esc quits";
   // One line where it fits, else two.
   std::vector<std::string> lines = {need + ": " + keys};

@@ -47,7 +47,7 @@ struct TerminalOptions {
 };
 
 // Why TerminalHost::Start did not take the terminal over, if it did not.
-enum class [[nodiscard]] TerminalStart { kStarted, kInputNotTerminal, kOutputNotTerminal };
+enum class [[nodiscard]] TerminalStart{kStarted, kInputNotTerminal, kOutputNotTerminal};
 
 class TerminalHost : public SystemHost {
  public:
@@ -131,7 +131,7 @@ class TerminalHost : public SystemHost {
   bool end_asked_ = false;
   ShownScreen wanted_;  // what Show() was asked for last
   bool have_wanted_ = false;
-  ShownScreen shown_;   // what the terminal shows
+  ShownScreen shown_;  // what the terminal shows
   bool shown_valid_ = false;
   std::string output_;  // reused for every update
 };

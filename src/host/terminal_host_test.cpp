@@ -1,14 +1,13 @@
 #include "host/terminal_host.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -170,11 +169,16 @@ TEST(EscapeDelayTest, TheTextOfEscDelayIsMillisecondsOrTheDefault) {
     const char* text;
     int ms;
   } kCases[] = {
-      {nullptr, kDefaultEscapeDelayMs}, {"", kDefaultEscapeDelayMs},
-      {"25", 25},                       {"0", 0},
-      {"1000", 1000},                   {"10000", kMaxEscapeDelayMs},
-      {"10001", kDefaultEscapeDelayMs}, {"99999999999", kDefaultEscapeDelayMs},
-      {"-5", kDefaultEscapeDelayMs},    {"100ms", kDefaultEscapeDelayMs},
+      {nullptr, kDefaultEscapeDelayMs},
+      {"", kDefaultEscapeDelayMs},
+      {"25", 25},
+      {"0", 0},
+      {"1000", 1000},
+      {"10000", kMaxEscapeDelayMs},
+      {"10001", kDefaultEscapeDelayMs},
+      {"99999999999", kDefaultEscapeDelayMs},
+      {"-5", kDefaultEscapeDelayMs},
+      {"100ms", kDefaultEscapeDelayMs},
       {" 100", kDefaultEscapeDelayMs},
   };
   for (const auto& c : kCases) {
@@ -187,9 +191,11 @@ TEST(CanPlaceCursorTest, TerminalsWithoutCursorAddressingAreKnownByTerm) {
     const char* term;
     bool can;
   } kCases[] = {
-      {nullptr, false},   {"", false},        {"dumb", false},  {"unknown", false},
-      {"xterm", true},    {"xterm-256color", true}, {"screen", true},
-      {"tmux-256color", true}, {"linux", true}, {"vt100", true},
+      {nullptr, false}, {"", false},
+      {"dumb", false},  {"unknown", false},
+      {"xterm", true},  {"xterm-256color", true},
+      {"screen", true}, {"tmux-256color", true},
+      {"linux", true},  {"vt100", true},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(CanPlaceCursor(c.term), c.can) << (c.term ? c.term : "(unset)");
@@ -224,7 +230,8 @@ TEST_F(TerminalHostTest, WaitingUsesNoProcessorTime) {
   const auto start = steady_clock::now();
   const std::clock_t processor_start = std::clock();
   host_->WaitForInput(300);
-  const double processor_seconds = static_cast<double>(std::clock() - processor_start) / CLOCKS_PER_SEC;
+  const double processor_seconds =
+      static_cast<double>(std::clock() - processor_start) / CLOCKS_PER_SEC;
   EXPECT_GE(steady_clock::now() - start, milliseconds(290));
   EXPECT_LT(processor_seconds, 0.05);
   EXPECT_EQ(host_->ReadKeyByte(), -1);
@@ -247,7 +254,7 @@ TEST_F(TerminalHostTest, DiscardTypeAheadTellsWhetherAnEscWasAmongTheKeys) {
     const char* name;
     std::string typed;
     bool esc;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"plain keys", "abc", false},
       {"an Esc between keys", "a\x1b\x1b" "b", true},
@@ -281,7 +288,8 @@ TEST(HoldsEscTest, AnEscScanCodeIsNoEsc) {
 TEST_F(TerminalHostTest, ShowWritesTheScreenAndThenOnlyChanges) {
   std::vector<Cell> cells(kVisibleCells);
   const std::string hello = "HELLO WORLD";
-  for (size_t i = 0; i < hello.size(); ++i) cells[2 * 80 + 5 + i].ch = static_cast<uint8_t>(hello[i]);
+  for (size_t i = 0; i < hello.size(); ++i)
+    cells[2 * 80 + 5 + i].ch = static_cast<uint8_t>(hello[i]);
   host_->Show(cells.data(), CursorState{2, 5, false});
   std::string out = ReadUntil("\x1b[?25h");
   EXPECT_NE(out.find(hello), std::string::npos);
@@ -507,7 +515,8 @@ TEST_F(WatchingHostTest, ChangesInPlaceAndByRenameEndTheWaitAndAreTakenOnce) {
   EXPECT_EQ(ReadBack(), "second");
 
   Write("NEW.TMP", "third");
-  ASSERT_EQ(std::rename((directory_ + "/NEW.TMP").c_str(), (directory_ + "/WATCHED.PRT").c_str()), 0);
+  ASSERT_EQ(std::rename((directory_ + "/NEW.TMP").c_str(), (directory_ + "/WATCHED.PRT").c_str()),
+            0);
   TimedWait();
   EXPECT_TRUE(host_->TakeFileChange());
   EXPECT_EQ(ReadBack(), "third") << "the handle reads the file that took the name";

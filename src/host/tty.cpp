@@ -23,7 +23,7 @@ constexpr char kRestoreSequence[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[
 struct SignalRecord {
   volatile sig_atomic_t termination = 0;  // SIGTERM or SIGHUP, or 0
   volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t raw = 0;          // the terminal needs restoring
+  volatile sig_atomic_t raw = 0;  // the terminal needs restoring
   int input_fd = -1;
   int output_fd = -1;
   struct termios saved = {};

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/screen_writer.h"
 #include "host/host.h"
+#include "screen/screen_writer.h"
 
 namespace planx {
 

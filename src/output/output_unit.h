@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "settings/status_file.h"
-#include "screen/display.h"
-#include "screen/screen_writer.h"
-#include "host/host.h"
 #include "dos/dos.h"
 #include "dos/end_request.h"
+#include "host/host.h"
+#include "screen/display.h"
+#include "screen/screen_writer.h"
+#include "settings/status_file.h"
 
 namespace planx {
 
@@ -64,13 +64,13 @@ void SendLineEnd(OutputUnit& out);
 // Prints one 80-character row with page counting, ejects and repeated
 // heading rows.
 void PrintRow(OutputUnit& out, const uint8_t* row);
-// The print job is over (nothing is waited for when the program is to end): for a printer port the host ends its spooler or
-// command job, waited for with the clock running. A job whose program
+// The print job is over (nothing is waited for when the program is to end): for a printer port the
+// host ends its spooler or command job, waited for with the clock running. A job whose program
 // failed shows "PRINTER JOB FAILED (EXIT n)" or "(SIGNAL n)" and sets
 // print_aborted; one whose last bytes could not be written shows the printer
 // message of their status; one whose PDF could not be written shows "PDF
-// NOT WRITTEN (DISK FULL)" (or NO ACCESS, WRITE FAULT). The answer is then true. The printer file needs nothing,
-// every byte is in it already.
+// NOT WRITTEN (DISK FULL)" (or NO ACCESS, WRITE FAULT). The answer is then true. The printer file
+// needs nothing, every byte is in it already.
 [[nodiscard]] bool EndPrintJob(OutputUnit& out);
 
 // Blanks row 24, columns 0 to 33, in the DATA BASE colour.

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "screen/screen_writer.h"
-#include "scenario.h"
-#include "test_helpers.h"
 #include "dos/dos.h"
+#include "scenario.h"
+#include "screen/screen_writer.h"
 #include "shell/planx.h"
+#include "test_helpers.h"
 
 namespace planx {
 namespace {
@@ -72,9 +72,7 @@ class OutputUnitTest : public ::testing::Test {
     return ReadCell(planx.screen, CellNumber(row, column)).attr;
   }
   // Fills row 24 with 'X' in an attribute no message uses.
-  void DirtyMessageRow() {
-    WriteText(planx.screen, 0x4F, std::string(80, 'X').c_str(), 24, 0);
-  }
+  void DirtyMessageRow() { WriteText(planx.screen, 0x4F, std::string(80, 'X').c_str(), 24, 0); }
   void StartJob(int lines_per_page, int heading_rows) {
     planx.output.print_aborted = false;
     planx.output.page_line_count = 5;
@@ -246,8 +244,8 @@ TEST_F(OutputUnitTest, PagesRepeatTheHeadingRows) {
            " D13 FF NUL " + Range("H", 0, 10) + " D14 FF NUL " + Range("H", 0, 10)},
       {"no heading rows still repeat row 0", 16, 0, 22,
        Range("D", 1, 11) + " FF NUL H0 " + Range("D", 12, 21) + " FF NUL H0 D22"},
-      {"default page of 66 lines", 66, 5, 62, Range("D", 1, 61) + " FF NUL " +
-           Range("H", 0, 4) + " D62"},
+      {"default page of 66 lines", 66, 5, 62,
+       Range("D", 1, 61) + " FF NUL " + Range("H", 0, 4) + " D62"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,10 +270,10 @@ TEST_F(OutputUnitTest, OutOfPaperOnTheFormFeedRingsWaitsAndAbortsTheJob) {
   StartJob(16, 3);
   planx.output.page_line_count = 15;  // this row fills the page
   Accept(82);
-  Script({0x20,     // the form feed: out of paper
-          0x20,     // the bell byte: still out of paper
-          0x20,     // the wait: out of paper ...
-          0x01,     // ... then time-out ...
+  Script({0x20,          // the form feed: out of paper
+          0x20,          // the bell byte: still out of paper
+          0x20,          // the wait: out of paper ...
+          0x01,          // ... then time-out ...
           0x90, 0x90});  // ... then paper is in: 00h is taken
   PrintText("D1");
   EXPECT_TRUE(host.printer_script[0].empty());
@@ -365,8 +363,8 @@ TEST_F(OutputUnitTest, FullDiskInsideARowKeepsTheBytesThatFit) {
 // stops there with its message.
 TEST_F(OutputUnitTest, FullDiskInsideARowOrItsLineEnd) {
   const std::string rows = Row80("D1") + "\r\n" + Row80("D2") + "\r\n";
-  for (const size_t room : {size_t{0}, size_t{40}, size_t{80}, size_t{81}, size_t{82},
-                            size_t{122}, size_t{163}, size_t{164}}) {
+  for (const size_t room : {size_t{0}, size_t{40}, size_t{80}, size_t{81}, size_t{82}, size_t{122},
+                            size_t{163}, size_t{164}}) {
     SCOPED_TRACE(room);
     planx.output.print_aborted = false;
     ClearMessageArea(planx.output_unit);

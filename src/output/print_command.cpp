@@ -41,7 +41,8 @@ void PrintScreen(PrintCommand& print, bool printable) {
     return;
   }
   SnapshotScreen(print);
-  for (int row = 0; row <= kLastPrintedRow; ++row) PrintRow(print.output, print.state.screen_snapshot[row]);
+  for (int row = 0; row <= kLastPrintedRow; ++row)
+    PrintRow(print.output, print.state.screen_snapshot[row]);
   if (output.print_aborted) {
     // Aborted already: a job that fails as it ends shows its own message.
     (void)EndPrintJob(print.output);
@@ -78,7 +79,8 @@ void Fixup(PrintCommand& print) {
   SnapshotScreen(print);
   int row = 0;
   for (;;) {
-    FieldResult result = FieldEntry(print.field_entry, print.state.screen_snapshot[row], row, 0, 80);
+    FieldResult result =
+        FieldEntry(print.field_entry, print.state.screen_snapshot[row], row, 0, 80);
     if (result.outcome == EntryOutcome::kBackward) {
       if (row > 0) --row;
     } else if (row < kSnapshotRows - 1) {

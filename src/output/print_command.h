@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "console/field_entry.h"
-#include "screen/screen_writer.h"
 #include "output/output_unit.h"
+#include "screen/screen_writer.h"
 
 namespace planx {
 

@@ -7,18 +7,17 @@
 
 #include <string>
 
-#include "screen/screen_writer.h"
-#include "output/output_unit.h"
-#include "scenario.h"
-#include "test_helpers.h"
-#include "shell/dispatcher.h"
 #include "dos/dos.h"
 #include "host/keys.h"
+#include "output/output_unit.h"
+#include "scenario.h"
+#include "screen/screen_writer.h"
+#include "shell/dispatcher.h"
 #include "shell/planx.h"
+#include "test_helpers.h"
 
 namespace planx {
 namespace {
-
 
 class PrintCommandTest : public ::testing::Test {
  protected:
@@ -58,8 +57,8 @@ TEST_F(PrintCommandTest, PrintsOnlyWhereAChartOrTheNotesWait) {
     int frame_key;
     bool prints;
   } cases[] = {
-      {0, false},         {key::kF1, false}, {key::kF2, false}, {key::kF3, true},
-      {key::kF4, true},   {key::kF7, true},  {key::kF9, true},  {key::kF10, false},
+      {0, false},       {key::kF1, false}, {key::kF2, false}, {key::kF3, true},
+      {key::kF4, true}, {key::kF7, true},  {key::kF9, true},  {key::kF10, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frame_key);
@@ -94,7 +93,8 @@ TEST_F(PrintCommandTest, ContinuationPrintsTheBottomRowAsItStandsAndEndsTheJob) 
   ShowRow(22, "AND THE LAST");
   PrintBottomRow(planx);
   PrintJobFinished(planx);
-  EXPECT_EQ(host.printed[0], Rows(0, 22) + Row80("NEXT ONE") + "\r\n" + Row80("AND THE LAST") + "\r\n");
+  EXPECT_EQ(host.printed[0],
+            Rows(0, 22) + Row80("NEXT ONE") + "\r\n" + Row80("AND THE LAST") + "\r\n");
   EXPECT_FALSE(planx.print.print_done);
   EXPECT_EQ(host.printer_jobs_ended[0], 1);
 }

@@ -31,8 +31,7 @@ void FourDigitText(uint16_t value, uint8_t* out4) {
 int16_t FourDigitValue(const uint8_t* text4) {
   int d1 = text4[0] & 0x0F;
   if (d1 > 9) d1 = 0;
-  int value = d1 * 1000 + (text4[1] & 0x0F) * 100 + (text4[2] & 0x0F) * 10 +
-              (text4[3] & 0x0F);
+  int value = d1 * 1000 + (text4[1] & 0x0F) * 100 + (text4[2] & 0x0F) * 10 + (text4[3] & 0x0F);
   if (text4[0] == '-') value = -value;
   return static_cast<int16_t>(value);
 }

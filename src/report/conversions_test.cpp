@@ -23,7 +23,7 @@ TEST(Conversions, TwoDigitTextWritesValueModulo100) {
     uint8_t value;
     const char* text;
   } const cases[] = {
-      {0, "00"}, {7, "07"}, {42, "42"}, {99, "99"},
+      {0, "00"},   {7, "07"},   {42, "42"},  {99, "99"},
       {100, "00"}, {199, "99"}, {200, "00"}, {255, "55"},
   };
   for (const Case& c : cases) {
@@ -39,9 +39,8 @@ TEST(Conversions, FourDigitTextKeepsLeadingZerosAndMarksOverflow) {
     uint16_t value;
     const char* text;
   } const cases[] = {
-      {0, "0000"},      {42, "0042"},     {1984, "1984"},   {9999, "9999"},
-      {10000, "x000"},  {10999, "x999"},  {12345, "x345"},  {20000, "x000"},
-      {65535, "x535"},
+      {0, "0000"},     {42, "0042"},    {1984, "1984"},  {9999, "9999"},  {10000, "x000"},
+      {10999, "x999"}, {12345, "x345"}, {20000, "x000"}, {65535, "x535"},
   };
   for (const Case& c : cases) {
     uint8_t out[5] = {'#', '#', '#', '#', '#'};
@@ -56,8 +55,7 @@ TEST(Conversions, TwoDigitValueUsesLowFourBits) {
     std::string_view text;
     int value;
   } const cases[] = {
-      {"  ", 0},  {"00", 0},  {"07", 7},  {" 7", 7},   {"7 ", 70},
-      {"99", 99}, {"1:", 20}, {"??", 165},
+      {"  ", 0}, {"00", 0}, {"07", 7}, {" 7", 7}, {"7 ", 70}, {"99", 99}, {"1:", 20}, {"??", 165},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TwoDigitValue(Bytes(c.text)), c.value) << "'" << c.text << "'";
@@ -69,9 +67,8 @@ TEST(Conversions, FourDigitValueLimitsOnlyTheFirstDigit) {
     std::string_view text;
     int value;
   } const cases[] = {
-      {"0000", 0},     {"9999", 9999}, {"    ", 0},      {" 205", 205},
-      {"  61", 61},    {"-001", -1},   {"-120", -120},   {"-999", -999},
-      {":999", 999},   {"?999", 999},  {"12:0", 1300},   {"1???", 2665},
+      {"0000", 0},    {"9999", 9999}, {"    ", 0},   {" 205", 205}, {"  61", 61},   {"-001", -1},
+      {"-120", -120}, {"-999", -999}, {":999", 999}, {"?999", 999}, {"12:0", 1300}, {"1???", 2665},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FourDigitValue(Bytes(c.text)), c.value) << "'" << c.text << "'";
@@ -83,9 +80,8 @@ TEST(Conversions, RightJustifyMovesTextToTheRightEnd) {
     const char* before;
     const char* after;
   } const cases[] = {
-      {"6 ", " 6"},     {"12", "12"},     {"  ", "  "},     {"2  ", "  2"},
-      {"1   ", "   1"}, {" 1  ", "   1"}, {"1 2 ", " 1 2"}, {"12 3", "12 3"},
-      {"    ", "    "}, {"205 ", " 205"},
+      {"6 ", " 6"},     {"12", "12"},     {"  ", "  "},     {"2  ", "  2"},   {"1   ", "   1"},
+      {" 1  ", "   1"}, {"1 2 ", " 1 2"}, {"12 3", "12 3"}, {"    ", "    "}, {"205 ", " 205"},
   };
   for (const Case& c : cases) {
     // The field sits inside a larger buffer to show nothing outside it moves.

@@ -66,8 +66,7 @@ struct Utf8Form {
 class ActivityWriter {
  public:
   // Writes to `sink`, in pieces of about kFlushBytes.
-  ActivityWriter(ExportFormat format, ExportSink& sink)
-      : ActivityWriter(format, &sink, &own_) {
+  ActivityWriter(ExportFormat format, ExportSink& sink) : ActivityWriter(format, &sink, &own_) {
     own_.reserve(kFlushBytes + 4096);
   }
   // Appends everything to `*text`.
@@ -92,7 +91,6 @@ class ActivityWriter {
   }
 
  public:
-
   void Begin(const ExportNames& names) {
     if (format_ == ExportFormat::kCsv) {
       out_ += kCsvHeader;
@@ -304,9 +302,8 @@ void WritePages(PrintFileReader& reader, uint64_t end, int first_page, ActivityW
   int page = first_page;
   ForEachPage(reader, end, [&](const uint8_t* heading, int heading_end) {
     writer->BeginPage(page++, heading);
-    ForEachActivityLine(reader, heading_end, [writer](const uint8_t* line) {
-      writer->Activity(line);
-    });
+    ForEachActivityLine(reader, heading_end,
+                        [writer](const uint8_t* line) { writer->Activity(line); });
     writer->EndPage();
     return !writer->failed();
   });

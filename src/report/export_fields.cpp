@@ -1,11 +1,10 @@
 // The values of a row of the export: the format's name, the date rule and
 // the quoting of a field in each form.
-#include "report/export.h"
-
 #include <string>
 #include <string_view>
 
 #include "report/activity_line.h"
+#include "report/export.h"
 #include "report/schedule_time.h"
 
 namespace planx {

@@ -135,11 +135,11 @@ std::vector<Row> ReferenceRows(const std::string& file, int* pages) {
     ++*pages;
     const uint8_t* h = plain.ReportLine();
     const bool activities = [h] {
-                              const char* word = "ACTIVITIES ";
-                              for (int i = 0; i < 11; ++i)
-                                if ((h[i] & 0xDF) != (word[i] & 0xDF)) return false;
-                              return true;
-                            }();
+      const char* word = "ACTIVITIES ";
+      for (int i = 0; i < 11; ++i)
+        if ((h[i] & 0xDF) != (word[i] & 0xDF)) return false;
+      return true;
+    }();
     std::string keyword;
     if (activities) {
       for (const char* k : {"FOR ", "SUB ", "TOT ", "DRW ", "CLR "}) {
@@ -165,12 +165,12 @@ std::vector<Row> ReferenceRows(const std::string& file, int* pages) {
           amount = std::to_string(first * 1000 + (l[77] & 0x0F) * 100 + (l[78] & 0x0F) * 10 +
                                   (l[79] & 0x0F));
         }
-        rows.push_back(Row{{std::to_string(*pages), heading, keyword, ReferenceDate(l),
-                            ReferenceDate(l + 15), Utf8(l, 14), Utf8(l + 15, 14),
-                            started ? (finished ? "finished" : "in-process")
-                                    : (finished ? "special" : "planned"),
-                            l[14] == ' ' ? "" : Utf8(l + 14, 1),
-                            l[29] == ' ' ? "" : Utf8(l + 29, 1), amount, Trimmed(l + 30, 130)}});
+        rows.push_back(Row{
+            {std::to_string(*pages), heading, keyword, ReferenceDate(l), ReferenceDate(l + 15),
+             Utf8(l, 14), Utf8(l + 15, 14),
+             started ? (finished ? "finished" : "in-process") : (finished ? "special" : "planned"),
+             l[14] == ' ' ? "" : Utf8(l + 14, 1), l[29] == ' ' ? "" : Utf8(l + 29, 1), amount,
+             Trimmed(l + 30, 130)}});
       }
     }
     if (!plain.SkipPage()) break;
@@ -326,9 +326,14 @@ TEST(ExportTest, CsvRowsOfTheMixedReport) {
       ",,,02/29/87 08:00,13/01/87 25:00,planned,,,,BAD DATES\r\n",
       ",,, 3/10/87 08:00,03/10/87 08:0 ,planned,,,,BLANK DIGITS\r\n",
       "2,CARPENTERS,FOR,1987-03-10T08:00,1987-03-12T17:00,03/10/87 08:00,03/12/87 17:00,"
-      "planned,,,12," + Amount("TWELVE", "  12") + "\r\n",
-      ",planned,,,," + Amount("NONE", "-  5") + "\r\n", ",planned,,,0,BLANK\r\n", ",planned,,,123," + Amount("J FIRST", "J123") + "\r\n",
-      "3,TOTAL,SUB,", ",planned,,,,ON SUB", "4,OTHER,,",
+      "planned,,,12," +
+          Amount("TWELVE", "  12") + "\r\n",
+      ",planned,,,," + Amount("NONE", "-  5") + "\r\n",
+      ",planned,,,0,BLANK\r\n",
+      ",planned,,,123," + Amount("J FIRST", "J123") + "\r\n",
+      "3,TOTAL,SUB,",
+      ",planned,,,,ON SUB",
+      "4,OTHER,,",
   };
   for (const std::string& row : expected_rows)
     EXPECT_NE(csv.find(row), std::string::npos) << row << "\nin\n" << csv;
@@ -347,7 +352,8 @@ TEST(ExportTest, JsonHoldsTheSameValuesWithNullsAndNumbers) {
       "{\"start\": null, \"finish\": null, \"start_text\": \"02/29/87 08:00\"",
       "\"text\": \"DONE \\\"quoted\\\"\"}",
       "{\"page\": 2, \"heading\": \"CARPENTERS\", \"keyword\": \"FOR\", \"activities\": [",
-      "\"amount\": 12, \"text\": \"TWELVE ", "\"amount\": null, \"text\": \"NONE ",
+      "\"amount\": 12, \"text\": \"TWELVE ",
+      "\"amount\": null, \"text\": \"NONE ",
       "\"amount\": 0, \"text\": \"BLANK\"}",
       "{\"page\": 5, \"heading\": \"EMPTY PAGE\", \"keyword\": null, \"activities\": []}",
       "{\"page\": 7, \"heading\": \"AFTER A BACKSLASH\", \"keyword\": null, \"activities\": [",
@@ -360,7 +366,8 @@ TEST(ExportTest, JsonHoldsTheSameValuesWithNullsAndNumbers) {
   // As many objects with a state as CSV rows.
   int pages = 0;
   size_t states = 0;
-  for (size_t at = json.find("\"state\""); at != std::string::npos; at = json.find("\"state\"", at + 1))
+  for (size_t at = json.find("\"state\""); at != std::string::npos;
+       at = json.find("\"state\"", at + 1))
     ++states;
   EXPECT_EQ(states, ReferenceRows(MixedReport(), &pages).size());
 }
@@ -371,19 +378,31 @@ TEST(ExportTest, DatesFollowTheTwoDigitYearRuleAndRealCalendarDays) {
     const char* iso;
   };
   const Case kCases[] = {
-      {"01/01/69 00:00", "1969-01-01T00:00"}, {"12/31/68 23:59", "2068-12-31T23:59"},
-      {"12/31/99 23:59", "1999-12-31T23:59"}, {"01/01/00 00:00", "2000-01-01T00:00"},
+      {"01/01/69 00:00", "1969-01-01T00:00"},
+      {"12/31/68 23:59", "2068-12-31T23:59"},
+      {"12/31/99 23:59", "1999-12-31T23:59"},
+      {"01/01/00 00:00", "2000-01-01T00:00"},
       {"03/10/87*08:00", "1987-03-10T08:00"},  // the marker is not part of the date
-      {"02/29/88 08:00", "1988-02-29T08:00"}, {"02/29/00 08:00", "2000-02-29T08:00"},
-      {"02/29/68 08:00", "2068-02-29T08:00"}, {"02/29/87 08:00", ""},
-      {"02/29/69 08:00", ""},                 {"02/28/87 08:00", "1987-02-28T08:00"},
-      {"02/30/88 08:00", ""},                 {"04/31/87 08:00", ""},
-      {"04/30/87 08:00", "1987-04-30T08:00"}, {"12/31/87 08:00", "1987-12-31T08:00"},
-      {"00/10/87 08:00", ""},                 {"13/10/87 08:00", ""},
-      {"03/00/87 08:00", ""},                 {"03/32/87 08:00", ""},
-      {"03/10/87 24:00", ""},                 {"03/10/87 23:60", ""},
-      {" 3/10/87 08:00", ""},                 {"03/10/87  8:00", ""},
-      {"03/10/8A 08:00", ""},                 {"03/1:/87 08:00", ""},
+      {"02/29/88 08:00", "1988-02-29T08:00"},
+      {"02/29/00 08:00", "2000-02-29T08:00"},
+      {"02/29/68 08:00", "2068-02-29T08:00"},
+      {"02/29/87 08:00", ""},
+      {"02/29/69 08:00", ""},
+      {"02/28/87 08:00", "1987-02-28T08:00"},
+      {"02/30/88 08:00", ""},
+      {"04/31/87 08:00", ""},
+      {"04/30/87 08:00", "1987-04-30T08:00"},
+      {"12/31/87 08:00", "1987-12-31T08:00"},
+      {"00/10/87 08:00", ""},
+      {"13/10/87 08:00", ""},
+      {"03/00/87 08:00", ""},
+      {"03/32/87 08:00", ""},
+      {"03/10/87 24:00", ""},
+      {"03/10/87 23:60", ""},
+      {" 3/10/87 08:00", ""},
+      {"03/10/87  8:00", ""},
+      {"03/10/8A 08:00", ""},
+      {"03/1:/87 08:00", ""},
   };
   for (const Case& c : kCases) {
     std::string iso = "kept ";

@@ -34,8 +34,7 @@ uint8_t LineEnds(bool unix_line_ends) {
 // where a piece can begin, or 0 when there is none (or the file cannot be
 // read there). Read a block at a time: the place is normally at the end of
 // the page, a few KB on.
-uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t size, uint64_t from,
-                         bool unix_line_ends) {
+uint64_t PieceStartAfter(SharedPrintFile& file, uint64_t size, uint64_t from, bool unix_line_ends) {
   // The bytes from kShortLine before `from` on, so that the line before a
   // form feed at `from` can be measured too.
   const uint64_t first = from >= kShortLine ? from - kShortLine : 0;
@@ -111,8 +110,7 @@ bool UnixLineEndsOf(SharedPrintFile& file) {
   }
 }
 
-std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces,
-                                  uint64_t from) {
+std::vector<uint64_t> PieceStarts(SharedPrintFile& file, uint64_t size, int pieces, uint64_t from) {
   std::vector<uint64_t> starts{from};
   if (from >= size) return starts;
   const bool unix_line_ends = UnixLineEndsOf(file);

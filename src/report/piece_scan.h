@@ -4,13 +4,12 @@
 //
 // A piece begins just after a form feed byte (form feed, backslash or 02h)
 // that ends a short line: fewer than kShortLine bytes since the CR or form
-// feed before it (or the LF, in a file with Unix line ends). Even with every byte a TAB such a line cannot fill the
-// 159 or 160 columns of the report line, so every ReadLine that reads it
-// stops at that form feed and returns it, and every scan takes it as the end
-// of a page: the next byte begins a page with LastLineEnd a form feed,
-// however the reading arrived there. A reader put there reads on exactly as
-// the one that came from the start of the file. Lines never cross such a
-// place, since a form feed ends every line.
+// feed before it (or the LF, in a file with Unix line ends). Even with every byte a TAB such a line
+// cannot fill the 159 or 160 columns of the report line, so every ReadLine that reads it stops at
+// that form feed and returns it, and every scan takes it as the end of a page: the next byte begins
+// a page with LastLineEnd a form feed, however the reading arrived there. A reader put there reads
+// on exactly as the one that came from the start of the file. Lines never cross such a place, since
+// a form feed ends every line.
 #pragma once
 
 #include <algorithm>
@@ -175,9 +174,8 @@ size_t ScanPieces(PrintFileReader& reader, SharedPrintFile& file,
   // here so that the threads allocate nothing; none when there is no piece
   // between the first and the last. A source without its memory fails its
   // reads, and the whole file is read again below.
-  const size_t helpers = threads == PieceThreads::kMany
-                             ? std::min<size_t>(PieceThreadCount() - 1, last - 1)
-                             : 0;
+  const size_t helpers =
+      threads == PieceThreads::kMany ? std::min<size_t>(PieceThreadCount() - 1, last - 1) : 0;
   std::unique_ptr<PieceSource> sources[kMostPieceThreads];
   const size_t source_count = last > 1 ? helpers + 1 : 0;
   for (size_t i = 0; i < source_count; ++i) sources[i] = std::make_unique<PieceSource>(&file);

@@ -152,8 +152,8 @@ const uint8_t* FindStop(const uint8_t* p, uint8_t second_line_end) {
   for (;; p += 16) {
     Lanes bytes;
     std::memcpy(&bytes, p, sizeof bytes);
-    Lanes hits = (bytes == PrintFileReader::kFormFeed) | (bytes == kBackslash) |
-                 (bytes == kPageBreak);
+    Lanes hits =
+        (bytes == PrintFileReader::kFormFeed) | (bytes == kBackslash) | (bytes == kPageBreak);
     if constexpr (with_cr) {
       hits |= (bytes == PrintFileReader::kCarriageReturn) | (bytes == second_line_end);
     }

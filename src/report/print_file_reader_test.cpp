@@ -85,8 +85,7 @@ TEST(PrintFileReaderBlocks, ShortLastBlockReadsAsBlanksUpToItsEnd) {
     size_t size;
     size_t delivered;  // characters before end of file
   };
-  const Case cases[] = {{0, 0},       {1, 4096},    {4095, 4096},
-                        {4096, 4096}, {4097, 8192}, {8192, 8192}};
+  const Case cases[] = {{0, 0}, {1, 4096}, {4095, 4096}, {4096, 4096}, {4097, 8192}, {8192, 8192}};
   for (const Case& c : cases) {
     SCOPED_TRACE("file of " + std::to_string(c.size) + " bytes");
     Harness h(Repeat(c.size, 'a'));
@@ -353,8 +352,8 @@ TEST(PrintFileReaderLines, IsActivityLineTestsOnlyTheSeparatorColumns) {
 TEST(PrintFileReaderLines, SkimLinesTakesShortPlainLinesInPlace) {
   const std::string act = "01/02/87 08:00 01/03/87*17:00 Name";
   const std::string file = "Heading\r\n" + act + "\r\n" + act + "\f" + act + "\r\n" +
-                           "tab\there\r\n" + act.substr(0, 28) + "\r\n" +
-                           Repeat(158, 'x') + "\f" + Repeat(159, 'y') + "\r\n";
+                           "tab\there\r\n" + act.substr(0, 28) + "\r\n" + Repeat(158, 'x') + "\f" +
+                           Repeat(159, 'y') + "\r\n";
   Harness h(file);
   const uint8_t* lines[PrintFileReader::kMostSkimmedLines];
   // The first line of a block comes with the block: ReadLine reads it.
@@ -630,7 +629,6 @@ TEST(PrintFileReaderRandom, LinesAndPagesOfRandomFilesEndAtTheEndOfFile) {
   }
 }
 
-
 // ---- Comparison with a plain reader ------------------------------------------------
 
 // A file of text lines of every length (some longer than a line), CR LF
@@ -667,8 +665,9 @@ std::string MixedFile(std::mt19937& rng) {
 
 // Where the plain reader's mark is, as the reader's block and position.
 ReadMark AsReadMark(size_t at) {
-  return at == 0 ? ReadMark{} : ReadMark{static_cast<uint32_t>((at - 1) / kBlockSize),
-                                         static_cast<uint16_t>((at - 1) % kBlockSize + 1)};
+  return at == 0 ? ReadMark{}
+                 : ReadMark{static_cast<uint32_t>((at - 1) / kBlockSize),
+                            static_cast<uint16_t>((at - 1) % kBlockSize + 1)};
 }
 
 // Reads the whole file with ReadLine and SkipLine in both readers and
@@ -722,8 +721,8 @@ TEST(PrintFileReaderRandom, EveryByteAtEveryPlaceOfTheBlocksStopWords) {
                      std::to_string(static_cast<uint8_t>(b)) + " at " + std::to_string(at));
         // A line ends just before `start` (its CR and LF), the next runs to `at`.
         const std::string before = start == 0 ? "" : Repeat(start - 2, 'p') + "\r\n";
-        const std::string data = before + Repeat(at - start, 'a') + b +
-                                 Repeat(30, 'b') + "\r\n" + Repeat(70, 'c') + "\r\n";
+        const std::string data = before + Repeat(at - start, 'a') + b + Repeat(30, 'b') + "\r\n" +
+                                 Repeat(70, 'c') + "\r\n";
         ExpectSameLines(data);
         ExpectSameLines(WithoutCr(data));
       }
@@ -775,17 +774,17 @@ TEST(PrintFileReaderRandom, EveryByteAtEveryPlaceOfALineOrPageScan) {
       const std::string cr_data = Repeat(at, 'a') + static_cast<char>(b) + Repeat(40, 'b') +
                                   "\r\f" + Repeat(20, 'c') + static_cast<char>(b) + "\f";
       for (const std::string& data : {cr_data, WithoutCr(cr_data)})
-      for (const bool pages : {false, true}) {
-        Harness h(data);
-        PlainReader plain(data);
-        for (int step = 0; step < 6; ++step) {
-          const bool found = pages ? h.reader.SkipPage() : h.reader.SkipLine();
-          ASSERT_EQ(found, pages ? plain.SkipPage() : plain.SkipLine()) << "step " << step;
-          ASSERT_EQ(h.reader.NextChar(), plain.NextChar()) << "step " << step;
-          ASSERT_EQ(h.reader.LastLineEnd(), plain.LastLineEnd()) << "step " << step;
-          ASSERT_EQ(h.reader.Mark(), AsReadMark(plain.Mark())) << "step " << step;
+        for (const bool pages : {false, true}) {
+          Harness h(data);
+          PlainReader plain(data);
+          for (int step = 0; step < 6; ++step) {
+            const bool found = pages ? h.reader.SkipPage() : h.reader.SkipLine();
+            ASSERT_EQ(found, pages ? plain.SkipPage() : plain.SkipLine()) << "step " << step;
+            ASSERT_EQ(h.reader.NextChar(), plain.NextChar()) << "step " << step;
+            ASSERT_EQ(h.reader.LastLineEnd(), plain.LastLineEnd()) << "step " << step;
+            ASSERT_EQ(h.reader.Mark(), AsReadMark(plain.Mark())) << "step " << step;
+          }
         }
-      }
     }
   }
 }
@@ -798,7 +797,8 @@ TEST(PrintFileReaderRandom, ReadsEveryFileExactlyAsThePlainReader) {
     std::string data = file % 2 == 0 ? MixedFile(rng) : RandomFile(rng);
     if (file % 3 == 2) {
       data = WithoutCr(data);
-      if (rng() % 2 == 0 && data.size() > kBlockSize) data[kBlockSize + rng() % (data.size() - kBlockSize)] = '\r';
+      if (rng() % 2 == 0 && data.size() > kBlockSize)
+        data[kBlockSize + rng() % (data.size() - kBlockSize)] = '\r';
     }
     SCOPED_TRACE("file " + std::to_string(file) + " of " + std::to_string(data.size()) + " bytes");
     Harness h(data);
@@ -839,8 +839,8 @@ TEST(PrintFileReaderRandom, ReadsEveryFileExactlyAsThePlainReader) {
 // dropped bytes now and then, and line ends of every kind.
 std::string ActivityFile(std::mt19937& rng) {
   static const std::string kActivity = "01/02/87 08:00 01/03/87*17:00 Name of it";
-  static const std::string kEnds[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\f", "\\", "\x02",
-                                      "\r\n\f", "\r\n\n"};
+  static const std::string kEnds[] = {"\r\n", "\r\n", "\r\n", "\r",     "\n",
+                                      "\f",   "\\",   "\x02", "\r\n\f", "\r\n\n"};
   static const std::string kOdd[] = {"\t", "\0"s, "\x1a", "\x1b", "\\", "\x01"};
   const size_t size = rng() % (3 * kBlockSize);
   std::string data;
@@ -963,9 +963,8 @@ TEST(PrintFileReaderTwins, ReadAlikeToTheEnd) {
   };
   for (const auto& c : cases) {
     int tail = 0;
-    while (tail < 2 * kBlockSize &&
-           !c.fits(blanks(lf_file(tail, c.after).size()),
-                   blanks(twin_of(lf_file(tail, c.after)).size())))
+    while (tail < 2 * kBlockSize && !c.fits(blanks(lf_file(tail, c.after).size()),
+                                            blanks(twin_of(lf_file(tail, c.after)).size())))
       ++tail;
     ASSERT_LT(tail, 2 * kBlockSize) << c.name;
     const std::string lf = lf_file(tail, c.after);

@@ -1,7 +1,7 @@
 #include "report/report_pages.h"
 
-#include "report/conversions.h"
 #include "report/activity_line.h"
+#include "report/conversions.h"
 
 namespace planx {
 
@@ -36,8 +36,7 @@ int PageNameColumn(const uint8_t* heading) {
 ResourcePage ResourcePageOf(const uint8_t* heading) {
   if (!BeginsWithActivities(heading)) return ResourcePage::kNone;
   for (const Keyword& keyword : kKeywords)
-    if (SameTextIgnoringCase(heading + kKeywordColumn, Bytes(keyword.text), 4))
-      return keyword.page;
+    if (SameTextIgnoringCase(heading + kKeywordColumn, Bytes(keyword.text), 4)) return keyword.page;
   return ResourcePage::kNone;
 }
 

@@ -1,7 +1,7 @@
 #include "report/schedule_time.h"
 
-#include "report/conversions.h"
 #include "report/activity_line.h"
+#include "report/conversions.h"
 
 namespace planx {
 
@@ -114,8 +114,7 @@ void AddSteps(ScheduleTime* time, TimeStep step, int count) {
   // carries whole hours and days, so the steps add up; otherwise the first
   // steps would set them right in their own ways, one at a time (as they
   // would a step whose hours run past the 16 bits of one step's sum).
-  if (time->minute >= 60 || time->hour >= 24 || step.minutes >= 60 ||
-      step.hours > 0xFFFF - 24) {
+  if (time->minute >= 60 || time->hour >= 24 || step.minutes >= 60 || step.hours > 0xFFFF - 24) {
     for (int i = 0; i < count; ++i) AddStep(time, step);
     return;
   }
@@ -206,10 +205,8 @@ void InitialClockText(uint8_t* text21) {
 
 int CompareToNow(const ScheduleTime& column_time, const ClockTime& now) {
   const int pairs[5][2] = {
-      {column_time.year, now.year % 100},
-      {column_time.month, now.month},
-      {column_time.day, now.day},
-      {column_time.hour, now.hour},
+      {column_time.year, now.year % 100}, {column_time.month, now.month},
+      {column_time.day, now.day},         {column_time.hour, now.hour},
       {column_time.minute, now.minute},
   };
   for (const auto& pair : pairs) {

@@ -14,10 +14,7 @@ namespace {
 // year carried past 99 reads "100".
 ScheduleTime At(const char* text) {
   int month = 0, day = 0, year = 0, hour = 0, minute = 0;
-  EXPECT_EQ(std::sscanf(text, "%d/%d/%d %d:%d", &month, &day, &year, &hour,
-                        &minute),
-            5)
-      << text;
+  EXPECT_EQ(std::sscanf(text, "%d/%d/%d %d:%d", &month, &day, &year, &hour, &minute), 5) << text;
   return ScheduleTime{static_cast<uint8_t>(year), static_cast<uint8_t>(month),
                       static_cast<uint8_t>(day), static_cast<uint8_t>(hour),
                       static_cast<uint8_t>(minute)};
@@ -25,8 +22,8 @@ ScheduleTime At(const char* text) {
 
 std::string Show(const ScheduleTime& t) {
   char text[32];
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d", t.month, t.day,
-                t.year, t.hour, t.minute);
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d", t.month, t.day, t.year, t.hour,
+                t.minute);
   return text;
 }
 
@@ -39,9 +36,8 @@ std::string AsText(const uint8_t* bytes, int count) {
 }
 
 bool IsValid(const ScheduleTime& t) {
-  return t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-         t.day <= DaysInMonth(t.month, t.year) && t.hour <= 23 &&
-         t.minute <= 59;
+  return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= DaysInMonth(t.month, t.year) &&
+         t.hour <= 23 && t.minute <= 59;
 }
 
 struct StepCase {
@@ -54,13 +50,11 @@ TEST(ScheduleTime, DaysInMonthCountsEveryFourthYearAsLeap) {
   struct Case {
     int month, year, days;
   } const cases[] = {
-      {1, 83, 31}, {2, 83, 28},  {2, 84, 29}, {2, 0, 29},  {2, 99, 28},
-      {2, 100, 29}, {3, 84, 31}, {4, 84, 30}, {6, 1, 30},  {9, 2, 30},
-      {11, 3, 30}, {12, 99, 31},
+      {1, 83, 31}, {2, 83, 28}, {2, 84, 29}, {2, 0, 29}, {2, 99, 28}, {2, 100, 29},
+      {3, 84, 31}, {4, 84, 30}, {6, 1, 30},  {9, 2, 30}, {11, 3, 30}, {12, 99, 31},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DaysInMonth(c.month, c.year), c.days)
-        << "month " << c.month << " year " << c.year;
+    EXPECT_EQ(DaysInMonth(c.month, c.year), c.days) << "month " << c.month << " year " << c.year;
   }
 }
 
@@ -138,12 +132,11 @@ TEST(ScheduleTimeProperty, SubtractStepUndoesAddStep) {
                         static_cast<uint8_t>(random() % 60)};
     ScheduleTime t = start;
     AddStep(&t, step);
-    ASSERT_TRUE(IsValid(t)) << Show(start) << " + " << step.hours << ":"
-                            << int{step.minutes} << " gave " << Show(t);
+    ASSERT_TRUE(IsValid(t)) << Show(start) << " + " << step.hours << ":" << int{step.minutes}
+                            << " gave " << Show(t);
     ASSERT_GE(t, start);
     SubtractStep(&t, step);
-    ASSERT_EQ(Show(t), Show(start))
-        << "step " << step.hours << ":" << int{step.minutes};
+    ASSERT_EQ(Show(t), Show(start)) << "step " << step.hours << ":" << int{step.minutes};
   }
 }
 
@@ -161,8 +154,7 @@ TEST(ScheduleTimeProperty, StepOfHoursEqualsThatManyOneHourSteps) {
       SubtractStep(&subtracted_by_ones, {1, 0});
     }
     ASSERT_EQ(Show(added), Show(added_by_ones)) << Show(start) << " + " << hours;
-    ASSERT_EQ(Show(subtracted), Show(subtracted_by_ones))
-        << Show(start) << " - " << hours;
+    ASSERT_EQ(Show(subtracted), Show(subtracted_by_ones)) << Show(start) << " - " << hours;
     ASSERT_TRUE(IsValid(subtracted)) << Show(start) << " - " << hours;
   }
 }
@@ -181,9 +173,9 @@ TEST(ScheduleTimeProperty, AddStepsEqualsThatManyAddSteps) {
       start.hour = static_cast<uint8_t>(random() % 30);
       start.minute = static_cast<uint8_t>(random() % 100);
     }
-    const TimeStep step{i % 3 == 0 ? hour_choices[random() % 8]
-                                   : static_cast<uint16_t>(random() % 50),
-                        static_cast<uint8_t>(random() % (i % 5 == 0 ? 100 : 60))};
+    const TimeStep step{
+        i % 3 == 0 ? hour_choices[random() % 8] : static_cast<uint16_t>(random() % 50),
+        static_cast<uint8_t>(random() % (i % 5 == 0 ? 100 : 60))};
     const int count = static_cast<int>(random() % 61) - (i % 50 == 0 ? 3 : 0);
     ScheduleTime one_at_a_time = start, at_once = start;
     for (int k = 0; k < count; ++k) AddStep(&one_at_a_time, step);
@@ -198,10 +190,8 @@ TEST(ScheduleTime, GraphStartToTimeReadsFieldsByLowFourBits) {
     std::string_view text;
     const char* time;
   } const cases[] = {
-      {"12/31/99 23:59", "12/31/99 23:59"},
-      {"00/00/00 00:00", "00/00/00 00:00"},
-      {"02/29/84 08:05", "02/29/84 08:05"},
-      {" 1/ 2/ 3  4: 5", "01/02/03 04:05"},
+      {"12/31/99 23:59", "12/31/99 23:59"},  {"00/00/00 00:00", "00/00/00 00:00"},
+      {"02/29/84 08:05", "02/29/84 08:05"},  {" 1/ 2/ 3  4: 5", "01/02/03 04:05"},
       {"1:/?9/84 12:30", "20/159/84 12:30"},
   };
   for (const Case& c : cases) {
@@ -223,8 +213,7 @@ TEST(ScheduleTime, TimeToGraphStartWritesFieldsModulo100AndKeepsSeparators) {
     const std::string_view before = "ab?cd?ef?gh?ij#";
     for (int i = 0; i <= kGraphStartLength; ++i) text[i] = before[i];
     TimeToGraphStart(At(c.time), text);
-    EXPECT_EQ(AsText(text, kGraphStartLength + 1), std::string(c.text) + "#")
-        << c.time;
+    EXPECT_EQ(AsText(text, kGraphStartLength + 1), std::string(c.text) + "#") << c.time;
   }
 }
 
@@ -239,15 +228,12 @@ TEST(ScheduleTime, ValidateGraphStartChecksMonthDayHourAndMinute) {
     std::string_view text;
     bool valid;
   } const cases[] = {
-      {"01/01/84 00:00", true},  {"12/31/99 23:59", true},
-      {"02/29/84 12:00", true},  {"02/29/00 12:00", true},
-      {"02/29/83 12:00", false}, {"02/28/83 12:00", true},
-      {"04/30/84 12:00", true},  {"04/31/84 12:00", false},
-      {"00/10/84 12:00", false}, {"13/10/84 12:00", false},
-      {"12/00/84 12:00", false}, {"01/32/84 12:00", false},
-      {"01/01/84 24:00", false}, {"01/01/84 12:60", false},
-      {"01/01/?? 12:00", true},  {" 1/ 1/84  0: 0", true},
-      {"1:/01/84 12:00", false},
+      {"01/01/84 00:00", true},  {"12/31/99 23:59", true},  {"02/29/84 12:00", true},
+      {"02/29/00 12:00", true},  {"02/29/83 12:00", false}, {"02/28/83 12:00", true},
+      {"04/30/84 12:00", true},  {"04/31/84 12:00", false}, {"00/10/84 12:00", false},
+      {"13/10/84 12:00", false}, {"12/00/84 12:00", false}, {"01/32/84 12:00", false},
+      {"01/01/84 24:00", false}, {"01/01/84 12:60", false}, {"01/01/?? 12:00", true},
+      {" 1/ 1/84  0: 0", true},  {"1:/01/84 12:00", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ValidateGraphStart(Bytes(c.text)), c.valid) << c.text;
@@ -260,12 +246,9 @@ TEST(ScheduleTime, CompareTimesOrdersByYearMonthDayHourMinute) {
     const char* b;
     int order;
   } const cases[] = {
-      {"05/10/84 12:30", "05/10/84 12:30", 0},
-      {"05/10/84 12:29", "05/10/84 12:30", -1},
-      {"05/10/84 13:00", "05/10/84 12:59", 1},
-      {"05/09/84 23:59", "05/10/84 00:00", -1},
-      {"06/01/84 00:00", "05/31/84 23:59", 1},
-      {"12/31/83 23:59", "01/01/84 00:00", -1},
+      {"05/10/84 12:30", "05/10/84 12:30", 0},  {"05/10/84 12:29", "05/10/84 12:30", -1},
+      {"05/10/84 13:00", "05/10/84 12:59", 1},  {"05/09/84 23:59", "05/10/84 00:00", -1},
+      {"06/01/84 00:00", "05/31/84 23:59", 1},  {"12/31/83 23:59", "01/01/84 00:00", -1},
       {"01/01/100 00:00", "12/31/99 23:59", 1},
   };
   for (const Case& c : cases) {
@@ -316,8 +299,7 @@ TEST(ScheduleTimeClock, CompareToNowUsesLastTwoYearDigitsAndIgnoresSeconds) {
       {"01/01/100 00:00", {2099, 12, 31, 23, 59, 0}, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CompareToNow(At(c.column), c.now), c.order)
-        << c.column << " vs year " << c.now.year;
+    EXPECT_EQ(CompareToNow(At(c.column), c.now), c.order) << c.column << " vs year " << c.now.year;
   }
 }
 
@@ -327,8 +309,11 @@ std::string LabelRows(uint8_t flags) {
   const struct {
     uint8_t flag;
     const char* name;
-  } names[] = {{kLabelYear, "YEAR"}, {kLabelMonth, "MONTH"}, {kLabelDay, "DAY"},
-               {kLabelHour, "HOUR"}, {kLabelMinute, "MINUTE"}};
+  } names[] = {{kLabelYear, "YEAR"},
+               {kLabelMonth, "MONTH"},
+               {kLabelDay, "DAY"},
+               {kLabelHour, "HOUR"},
+               {kLabelMinute, "MINUTE"}};
   for (const auto& n : names)
     if (flags & n.flag) rows += rows.empty() ? n.name : std::string(" ") + n.name;
   return rows;

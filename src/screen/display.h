@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "settings/status_file.h"
-#include "screen/screen_writer.h"
 #include "host/host.h"
 #include "report/clock.h"
+#include "screen/screen_writer.h"
+#include "settings/status_file.h"
 
 namespace planx {
 

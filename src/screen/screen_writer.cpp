@@ -56,7 +56,8 @@ void WriteCells(Screen& screen, const Cell* cells, int count, int cell) {
   const int first = std::max(cell, 0);
   const int end = std::min(cell + count, kBufferCells);
   if (first < end)
-    std::memcpy(&screen.cells[first], cells + (first - cell), static_cast<size_t>(end - first) * sizeof(Cell));
+    std::memcpy(&screen.cells[first], cells + (first - cell),
+                static_cast<size_t>(end - first) * sizeof(Cell));
 }
 
 Cell ReadCell(const Screen& screen, int cell) {

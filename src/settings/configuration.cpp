@@ -9,10 +9,10 @@ namespace planx {
 namespace {
 
 const char* const kPlotLabels[kPlotCount] = {
-    "TOP LINE         = ", "SPECIAL     ( *) = ", "PLANNED     (  ) = ",
-    "IN-PROCESS  (* ) = ", "FINISHED    (**) = "};
-const char* const kColourLabels[kColourCount] = {"DATE/TIME = ", "FORMAT    = ", "DATA BASE = ",
-                                                 "COMMANDS  = ", "HELP      = ", "KEYBOARD  = "};
+    "TOP LINE         = ", "SPECIAL     ( *) = ", "PLANNED     (  ) = ", "IN-PROCESS  (* ) = ",
+    "FINISHED    (**) = "};
+const char* const kColourLabels[kColourCount] = {
+    "DATE/TIME = ", "FORMAT    = ", "DATA BASE = ", "COMMANDS  = ", "HELP      = ", "KEYBOARD  = "};
 const int kColourOffsets[kColourCount] = {
     status_layout::kDateTimeColour, status_layout::kFormatColour, status_layout::kDataBaseColour,
     status_layout::kCommandsColour, status_layout::kHelpColour,   status_layout::kKeyboardColour};
@@ -72,7 +72,8 @@ void TakeOverConfiguration(ConfigState* config, StatusRecord& status) {
     RightJustify(config->plot_lines[i] + kPlotCodeOffset, 3);
     RightJustify(config->plot_lines[i] + kPlotColourOffset, 2);
   }
-  for (int i = 0; i < kColourCount; ++i) RightJustify(config->colour_texts[i] + kColourDigitsOffset, 2);
+  for (int i = 0; i < kColourCount; ++i)
+    RightJustify(config->colour_texts[i] + kColourDigitsOffset, 2);
   RightJustify(config->slip_text, 4);
   RightJustify(config->slip_text + 5, 2);
 
@@ -89,7 +90,8 @@ void TakeOverConfiguration(ConfigState* config, StatusRecord& status) {
   for (int i = 0; i < kPlotCount; ++i) {
     uint8_t* line = config->plot_lines[i];
     config->plot.colour[i] = TwoDigitValue(line + kPlotColourOffset) & 0x0F;
-    config->plot.character[i] = static_cast<uint8_t>(ThreeDigitValue(line + kPlotCodeOffset) & 0xFF);
+    config->plot.character[i] =
+        static_cast<uint8_t>(ThreeDigitValue(line + kPlotCodeOffset) & 0xFF);
     WritePlotSample(line, config->plot.character[i]);
   }
 }

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "settings/status_file.h"
 #include "report/schedule_time.h"
+#include "settings/status_file.h"
 
 namespace planx {
 
@@ -18,7 +18,14 @@ constexpr int kPlotCodeOffset = 22;    // three digits of the character code
 constexpr int kPlotColourOffset = 27;  // two digits of the colour
 
 // Screen colours, in the order of the colour texts.
-enum ColourIndex { kDateTime = 0, kFormat = 1, kDataBase = 2, kCommands = 3, kHelp = 4, kKeyboard = 5 };
+enum ColourIndex {
+  kDateTime = 0,
+  kFormat = 1,
+  kDataBase = 2,
+  kCommands = 3,
+  kHelp = 4,
+  kKeyboard = 5
+};
 constexpr int kColourCount = 6;
 constexpr int kColourTextLength = 14;
 constexpr int kColourDigitsOffset = 12;

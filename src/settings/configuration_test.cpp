@@ -87,7 +87,7 @@ TEST(ConfigFrameTextsTest, SlipTextBecomesTheScheduleSlip) {
     int hours, minutes;
     const char* after;
   } cases[] = {
-      {"0012:30", 12, 30, "0012:30"}, {"12  :3 ", 12, 3, "  12: 3"}, {"    :  ", 0, 0, "    :  "},
+      {"0012:30", 12, 30, "0012:30"},   {"12  :3 ", 12, 3, "  12: 3"}, {"    :  ", 0, 0, "    :  "},
       {"9999:59", 9999, 59, "9999:59"}, {"0001:90", 2, 30, "0001:90"},  // minutes carry
   };
   for (const auto& c : cases) {
@@ -107,8 +107,8 @@ TEST(ConfigFrameTextsTest, ColourTextsBecomeScreenColours) {
     const char* digits;
     uint8_t value;
   } cases[] = {
-      {kDateTime, "00", 0}, {kFormat, "15", 15}, {kDataBase, "16", 0}, {kCommands, "20", 4},
-      {kHelp, "9 ", 9}, {kKeyboard, "AB", 12},  // letters count by their low four bits
+      {kDateTime, "00", 0}, {kFormat, "15", 15},   {kDataBase, "16", 0}, {kCommands, "20", 4},
+      {kHelp, "9 ", 9},     {kKeyboard, "AB", 12},  // letters count by their low four bits
   };
   for (const auto& c : cases) {
     StatusRecord status;

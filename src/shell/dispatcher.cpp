@@ -1,11 +1,11 @@
 #include "shell/dispatcher.h"
 
 #include "console/field_entry.h"
-#include "screen/screen_writer.h"
 #include "help/help_frame.h"
+#include "host/keys.h"
 #include "output/output_unit.h"
 #include "output/print_command.h"
-#include "host/keys.h"
+#include "screen/screen_writer.h"
 #include "shell/frame_table.h"
 #include "shell/planx.h"
 #include "shell/startup.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/dispatcher.h"
 #include "host/keys.h"
+#include "shell/dispatcher.h"
 #include "shell/startup.h"
 #include "shell/transfers.h"
 
@@ -26,8 +26,8 @@ Planx::Planx(Host& h)
       command_file{command, files.command, dos, screen, status, keys, host, ends},
       frames{*this},
       field_entry{entry, screen, status, keys, command_file, display, ends, frames},
-      output_unit{output, screen, status, host, dos, files.printer, display, ends,
-                  print.screen_snapshot},
+      output_unit{
+          output, screen, status, host, dos, files.printer, display, ends, print.screen_snapshot},
       print_command{print, screen, output_unit, field_entry},
       print_source{host, dos, files.print, display, ends},
       reader{&print_source} {}

@@ -10,12 +10,12 @@
 #include <string_view>
 
 #include "charts/chart_state.h"
-#include "settings/configuration.h"
-#include "settings/status_file.h"
 #include "console/command_file.h"
-#include "screen/display.h"
 #include "console/field_entry.h"
-#include "screen/screen_writer.h"
+#include "dos/critical_error.h"
+#include "dos/dos.h"
+#include "dos/end_request.h"
+#include "dos/exit_code.h"
 #include "host/host.h"
 #include "host/keys.h"
 #include "output/output_unit.h"
@@ -23,10 +23,10 @@
 #include "report/clock.h"
 #include "report/piece_scan.h"
 #include "report/print_file_reader.h"
-#include "dos/critical_error.h"
-#include "dos/dos.h"
-#include "dos/end_request.h"
-#include "dos/exit_code.h"
+#include "screen/display.h"
+#include "screen/screen_writer.h"
+#include "settings/configuration.h"
+#include "settings/status_file.h"
 #include "shell/frame_table.h"
 
 namespace planx {
@@ -98,10 +98,10 @@ class DosPrintSource : public PrintFileSource, public SharedPrintFile {
   Display& display_;
   const EndRequest& ends_;
   uint8_t window_[kWindowBlocks * kBlockSize];
-  uint32_t window_first_ = 0;   // the block at the start of the window
-  size_t window_bytes_ = 0;     // bytes of the file in the window
+  uint32_t window_first_ = 0;  // the block at the start of the window
+  size_t window_bytes_ = 0;    // bytes of the file in the window
   bool window_valid_ = false;
-  uint32_t last_block_ = 0;     // the block served last
+  uint32_t last_block_ = 0;  // the block served last
   // The LFs counted last, and the settled version they were counted in.
   bool counted_settled_ = false;
   FileVersion counted_version_;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "console/command_file.h"
-#include "host/posix_files.h"
 #include "console/field_entry.h"
+#include "host/posix_files.h"
 #include "screen/screen_writer.h"
 #include "shell/planx.h"
 #include "shell/transfers.h"
@@ -150,10 +150,8 @@ std::string ExistingWholeStem(Host& host, const ProjectName& project, std::strin
       return stem;
     case HostStatus::kRefused:
     case HostStatus::kNotAFile:
-    case HostStatus::kReadFault:
-      return stem;
-    default:
-      return {};
+    case HostStatus::kReadFault: return stem;
+    default: return {};
   }
 }
 
@@ -205,8 +203,9 @@ bool OpenOrCreate(Dos& dos, DosFile* file) {
 
 // The start-up message for a print file that is there but cannot be used.
 const char* PrintFileProblem(DosResult status) {
-  return status == DosResult::kNotAFile ? "The project print file is not a regular file"
-                                         : "The project print file cannot be read: permission denied";
+  return status == DosResult::kNotAFile
+             ? "The project print file is not a regular file"
+             : "The project print file cannot be read: permission denied";
 }
 
 }  // namespace
@@ -353,15 +352,15 @@ std::string EndNote(const Planx& planx, std::string_view directory) {
            "; the files were closed\n";
   }
   if (!planx.ends.unanswered_error().empty()) {
-    return "planx: " + planx.ends.unanswered_error() +
-           "; no key was left to answer Retry or End\n";
+    return "planx: " + planx.ends.unanswered_error() + "; no key was left to answer Retry or End\n";
   }
   if (shell.exit_code.Has(ExitFlag::kEndlessReplay)) {
     return "planx: the command file was stopped after " + std::to_string(kLapsWithoutKeys) +
            " laps of its loops (or " + std::to_string(kEndlessReplayBytes / 1024) +
            " KiB read without a jump): nothing ends its replay in a batch run\n";
   }
-  if (shell.exit_code.Has(ExitFlag::kNoMemory)) return "planx: there is not enough main storage to run PLANX\n";
+  if (shell.exit_code.Has(ExitFlag::kNoMemory))
+    return "planx: there is not enough main storage to run PLANX\n";
   if (shell.exit_code.Has(ExitFlag::kPrintFile)) {
     const DosFile& print = planx.files.print;
     return PrintFileNote(shell.print_file_status,
