@@ -14,12 +14,12 @@ CMAKE_FLAGS += -DPLANX_WERROR=ON
 endif
 
 # Debian packages: what building and running the program needs (cairo and
-# the DejaVu fonts for printing to PDF), and what the tests add (GoogleTest,
+# the DejaVu fonts for printing to PDF), and what the tests add (GoogleTest, clang-format for the layout check,
 # tmux for the terminal tests, a private CUPS spooler, poppler-utils to read
 # the PDF printouts back, a browser for the HTML output, clang for the fuzz
 # targets).
 RUN_PACKAGES = g++ cmake make pkg-config libcairo2-dev fonts-dejavu-core
-TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev tmux cups cups-client cups-bsd poppler-utils chromium clang libclang-rt-14-dev
+TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev clang-format tmux cups cups-client cups-bsd poppler-utils chromium clang libclang-rt-14-dev
 
 .PHONY: all deps deps-test build build-tests build-asan run tour test test-fast install bench fuzz clean
 

@@ -79,12 +79,25 @@ TEST_F(ConfigFrameTest, EachTextHasItsColour) {
     int row, column;
     uint8_t attribute;
   } cells[] = {
-      {0, 30, 7},                                                      // header: FORMAT
-      {2, 2, 7},   {16, 42, 7}, {22, 0, 7},  {3, 4, 6},   {7, 32, 6},  // plot lines: the DATA BASE
-                                                                       // colour at start
-      {3, 44, 3},  {4, 44, 7},  {5, 44, 6},  {6, 44, 15}, {7, 44, 12}, {8, 57, 15},
-      {3, 68, 3},  // slip: DATE/TIME
-      {19, 20, 6}, {20, 21, 6}, {22, 17, 6},
+      // header: FORMAT
+      {0, 30, 7},
+      // plot lines: the DATA BASE colour at start
+      {2, 2, 7},
+      {16, 42, 7},
+      {22, 0, 7},
+      {3, 4, 6},
+      {7, 32, 6},
+      {3, 44, 3},
+      {4, 44, 7},
+      {5, 44, 6},
+      {6, 44, 15},
+      {7, 44, 12},
+      {8, 57, 15},
+      // slip: DATE/TIME
+      {3, 68, 3},
+      {19, 20, 6},
+      {20, 21, 6},
+      {22, 17, 6},
   };
   for (const auto& c : cells)
     EXPECT_EQ(Attr(c.row, c.column), c.attribute) << c.row << "," << c.column;
