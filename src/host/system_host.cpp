@@ -137,17 +137,24 @@ struct SystemHost::Impl {
     return status;
   }
 
-  // Writes out what every file has gathered, keeping each failure for the
-  // next call on its file: for before the program waits.
+  // Writes out what `entry` has gathered, keeping a failure for the next
+  // call on the file to report.
+  void WriteOutKeepingFailure(OpenFileEntry* entry) {
+    if (entry->gathered.bytes.empty()) return;
+    const int before = last_file_error;
+    const HostStatus status = WriteOut(entry);
+    if (status == HostStatus::kOk) return;
+    if (entry->deferred == HostStatus::kOk) {
+      entry->deferred = status;
+      entry->deferred_error = last_file_error;
+    }
+    last_file_error = before;
+  }
+
+  // Writes out what every file has gathered: for before the program waits.
   void WriteOutAll() {
     for (OpenFileEntry& entry : files) {
-      if (entry.fd < 0 || entry.gathered.bytes.empty()) continue;
-      const int before = last_file_error;
-      const HostStatus status = WriteOut(&entry);
-      if (status == HostStatus::kOk || entry.deferred != HostStatus::kOk) continue;
-      entry.deferred = status;
-      entry.deferred_error = last_file_error;
-      last_file_error = before;
+      if (entry.fd >= 0) WriteOutKeepingFailure(&entry);
     }
   }
 
@@ -352,6 +359,8 @@ HostStatus SystemHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, 
   impl_->last_file_error = 0;
   OpenFileEntry* entry = impl_->Entry(file);
   if (entry == nullptr) return HostStatus::kGeneralFailure;
+  // Only a file that is written has bytes to write out first; the reads of
+  // several threads at once are of files opened for reading.
   if (const HostStatus status = impl_->WriteOutFirst(entry); status != HostStatus::kOk) {
     return status;
   }
@@ -371,7 +380,7 @@ bool SystemHost::SettledVersion(FileHandle file, FileVersion* version) {
   OpenFileEntry* entry = impl_->Entry(file);
   if (entry == nullptr) return false;
   // A failure to write out stays for the next write or close to report.
-  if (!entry->gathered.bytes.empty()) impl_->WriteOutAll();
+  impl_->WriteOutKeepingFailure(entry);
   if (!VersionOf(entry->fd, version)) return false;
   // File times come from the real-time clock, whatever the program's clock says.
   struct timespec now;
