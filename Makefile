@@ -21,7 +21,7 @@ endif
 RUN_PACKAGES = g++ cmake make pkg-config libcairo2-dev fonts-dejavu-core
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev clang-format tmux cups cups-client cups-bsd poppler-utils chromium clang libclang-rt-14-dev
 
-.PHONY: all deps deps-test build build-tests build-asan run tour test test-fast install bench fuzz clean
+.PHONY: all deps deps-test build build-tests build-asan run tour test test-fast install bench bench-printers fuzz clean
 
 all: build
 
@@ -96,6 +96,11 @@ build-asan: deps-test
 # Figures as ratios to baselines measured in the same run (about two minutes).
 bench: build
 	bench/run.sh $(BUILD)
+
+# The printer rows alone (a printout to a device and into NAME.GPT against
+# one to a file): fails when one misses its bound.
+bench-printers: build
+	bench/run.sh $(BUILD) -- --only printers
 
 # libFuzzer on the print file with every chart, the command file, the status
 # file and the key decoder, FUZZ_SECONDS each, all at once (fuzz/README.md).

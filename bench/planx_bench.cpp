@@ -1037,8 +1037,18 @@ void PrintMachine() {
               ProcField("/proc/meminfo", "MemTotal").c_str(), load.c_str());
 }
 
+// Prints the table; the exit code is 1 when a row fails its bound.
+int Finish(const std::vector<TableRow>& table) {
+  PrintTable(table);
+  bool failed = false;
+  for (const TableRow& row : table) failed |= row.verdict.rfind("FAIL", 0) == 0;
+  return failed ? 1 : 0;
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: planx_bench --planx BINARY --files DIR --demo PROJECT [--reps N]\n");
+  std::fprintf(stderr,
+               "usage: planx_bench --planx BINARY --files DIR --demo PROJECT [--reps N]"
+               " [--only printers]\n");
   return 2;
 }
 
@@ -1046,6 +1056,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   Config config;
+  std::string only;  // one group of measurements alone, or all of them
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i];
     if (option == "--planx")
@@ -1056,14 +1067,21 @@ int main(int argc, char** argv) {
       config.demo = argv[i + 1];
     else if (option == "--reps")
       config.reps = std::max(1, std::atoi(argv[i + 1]));
+    else if (option == "--only")
+      only = argv[i + 1];
     else
       return Usage();
   }
-  if (argc % 2 == 0 || config.planx.empty() || config.files.empty() || config.demo.empty())
+  if (argc % 2 == 0 || config.planx.empty() || config.files.empty() || config.demo.empty() ||
+      !(only.empty() || only == "printers"))
     return Usage();
 
   std::vector<TableRow> table;
   PrintMachine();
+  if (only == "printers") {
+    MeasurePrinters(config, &table);
+    return Finish(table);
+  }
   MeasureCharts(config, &table);
   MeasureWholeProcess(config, &table);
   MeasurePdfJobs(config, &table);
@@ -1076,8 +1094,5 @@ int main(int argc, char** argv) {
   MeasureIdle(config, &table);
   MeasureWakeUps(config, &table);
   MeasureExport(config, &table);
-  PrintTable(table);
-  bool failed = false;
-  for (const TableRow& row : table) failed |= row.verdict.rfind("FAIL", 0) == 0;
-  return failed ? 1 : 0;
+  return Finish(table);
 }

@@ -35,6 +35,8 @@ void Scenario::WriteFile(const std::string& name, const std::string& bytes) {
 }
 
 std::string Scenario::ReadFile(const std::string& name) const {
+  // The file as it would be once the program waits.
+  if (host_) host_->WriteOutFiles();
   std::ifstream in(directory() + "/" + name, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();

@@ -109,7 +109,10 @@ bool FakeHost::DiscardTypeAhead() {
   return esc;
 }
 
-void FakeHost::WaitForInput(int max_ms) { Elapse(max_ms); }
+void FakeHost::WaitForInput(int max_ms) {
+  WriteOutFiles();
+  Elapse(max_ms);
+}
 
 void FakeHost::Show(const Cell* cells, const CursorState& cursor) {
   if (input_ended) return;

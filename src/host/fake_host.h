@@ -29,6 +29,9 @@ class FakeHost : public FaultInjectionHost {
 
   // Closes every file left open; used on the way out.
   void CloseAll() { files_.CloseAll(); }
+  // Writes out what the files have gathered, as the real host does before
+  // it waits: for a test that reads a file the program still holds open.
+  void WriteOutFiles() { files_.WriteOutFiles(); }
 
   // ---- keys: bytes as the keyboard delivers them (an extended key is 0 and
   // its scan code). When the script is used up the input is exhausted.

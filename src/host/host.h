@@ -124,6 +124,13 @@ class Host {
   // found whatever the case of their names. A handle names a file from the
   // OpenFile or CreateFile that gave it until its CloseFile. A failure of
   // the operating system that a method does not name is kGeneralFailure.
+  // A host may keep written bytes in memory for a while, but only where they
+  // are sure to fit on the disk: every call on the file (a read, its
+  // version, a write elsewhere, the close) sees them, and they are in the
+  // file before the host waits (WaitForInput, Pause, WaitForPrinter).
+  // Where writing them out then fails (an input/output error), the call
+  // that wrote them out reports it, or, for a wait, the next call on the
+  // file: kWriteFault, or what else the write's failure is.
 
   // The drive letter (0 = A) that the default drive stands for. Cannot fail.
   virtual int DefaultDriveLetter() const = 0;
@@ -176,7 +183,9 @@ class Host {
   // opened for reading alone or the medium refuses; kWriteFault on an
   // input/output error; kGeneralFailure for a handle that is not open.
   // `*written` receives how many of the bytes went to the file, from the
-  // first on: all of them with kOk.
+  // first on: all of them with kOk. A full disk and the file-size limit are
+  // met by the write that runs into them, never later; a write kept in
+  // memory counts as gone to the file.
   virtual HostStatus WriteFileCounted(FileHandle file, uint64_t offset, const void* buffer,
                                       size_t count, size_t* written) = 0;
   HostStatus WriteFile(FileHandle file, uint64_t offset, const void* buffer, size_t count) {
@@ -185,7 +194,8 @@ class Host {
   }
 
   // Closes the file; kOk, and everything written is in the file. On a
-  // failure the handle is closed all the same. kGeneralFailure for a handle
+  // failure (also one of writing out kept bytes) the handle is closed all
+  // the same. kGeneralFailure for a handle
   // that is not open.
   virtual HostStatus CloseFile(FileHandle file) = 0;
 

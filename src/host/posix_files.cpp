@@ -3,14 +3,59 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
 namespace planx {
+
+HostStatus WriteAll(int fd, uint64_t offset, const char* bytes, size_t count, size_t* done,
+                    int* error) {
+  *done = 0;
+  while (*done < count) {
+    const ssize_t n = pwrite(fd, bytes + *done, count - *done, static_cast<off_t>(offset + *done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = errno;
+      return StatusFromErrno(*error, FileOperation::kWrite);
+    }
+    if (n == 0) return HostStatus::kDiskFull;
+    *done += static_cast<size_t>(n);
+  }
+  return HostStatus::kOk;
+}
+
+namespace {
+
+// The largest size a file of this process may grow to (RLIMIT_FSIZE).
+uint64_t ProcessFileSizeLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+  return static_cast<uint64_t>(limit.rlim_cur);
+}
+
+}  // namespace
+
+bool ReserveUpTo(int fd, GatheredWrites* gathered, uint64_t offset, uint64_t end) {
+  if (offset >= gathered->reserved_begin && end <= gathered->reserved_end) return true;
+  const uint64_t limit = ProcessFileSizeLimit();
+  if (end > limit) return false;
+  const uint64_t ahead = std::min(limit, std::max(end, offset + kReserveBytes));
+  int result;
+  do {
+    result = fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                       static_cast<off_t>(ahead - offset));
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return false;
+  gathered->reserved_begin = offset;
+  gathered->reserved_end = ahead;
+  return true;
+}
 
 HostStatus StatusFromErrno(int error, FileOperation operation) {
   const bool naming = operation == FileOperation::kOpen || operation == FileOperation::kCreate;

@@ -1,10 +1,12 @@
 // Helpers of the POSIX host: DOS file names on host directories, the one
-// mapping from errno values to host results, and clock arithmetic.
+// mapping from errno values to host results, gathered writes and clock
+// arithmetic.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host.h"
 
@@ -45,6 +47,36 @@ NameCase NameCaseOf(std::string_view host_name);
 
 // `dos_name` spelt in `name_case`.
 std::string SpellName(std::string_view dos_name, NameCase name_case);
+
+// Writes to a file are gathered up to this many bytes while the disk space
+// for them is reserved ahead, this much at a time.
+constexpr size_t kGatherBytes = 64 * 1024;
+constexpr uint64_t kReserveBytes = 256 * 1024;
+
+// Writes that went to memory and not yet to the file: `bytes` belong at
+// `offset`. They are taken only into space reserved on the disk (below
+// `reserved_end`) and below the file-size limit, so that writing them out
+// cannot meet a full disk or the limit; where space cannot be reserved,
+// `through` makes every write go to the file at once.
+struct GatheredWrites {
+  std::vector<char> bytes;
+  uint64_t offset = 0;
+  uint64_t reserved_begin = 0;
+  uint64_t reserved_end = 0;
+  bool through = false;
+};
+
+// Writes all `count` bytes at `offset` to `fd`, one system call after
+// another; kOk, or the failure with its errno in `*error`. `*done` counts
+// the bytes written, from the first on.
+HostStatus WriteAll(int fd, uint64_t offset, const char* bytes, size_t count, size_t* done,
+                    int* error);
+
+// Makes sure the space of `fd` from `offset` up to `end` is reserved,
+// reserving ahead from `offset` on (up to the file-size limit); false where
+// it cannot be (no room, a quota, the size limit, a file system, device or
+// pipe without reservations).
+bool ReserveUpTo(int fd, GatheredWrites* gathered, uint64_t offset, uint64_t end);
 
 // `time` moved on by `seconds` (which may be negative), across days, months
 // and years of the proleptic Gregorian calendar.

@@ -33,7 +33,21 @@ struct OpenFileEntry {
   // (SettledVersion), if any.
   bool synced = false;
   FileVersion synced_version = {};
+  GatheredWrites gathered;
+  // The failure of writing out gathered bytes at a wait, which the next
+  // call on the file reports, with its errno; kOk when there is none.
+  HostStatus deferred = HostStatus::kOk;
+  int deferred_error = 0;
 };
+
+OpenFileEntry NewEntry(int fd, bool read_only, std::string directory, std::string name) {
+  OpenFileEntry entry;
+  entry.fd = fd;
+  entry.read_only = read_only;
+  entry.directory = std::move(directory);
+  entry.name = std::move(name);
+  return entry;
+}
 
 }  // namespace
 
@@ -95,6 +109,91 @@ struct SystemHost::Impl {
   HostStatus Failed(int error, FileOperation operation) {
     last_file_error = error;
     return StatusFromErrno(error, operation);
+  }
+
+  // Writes out the bytes gathered for `entry`; kOk, or the failure of that
+  // write, after which the file's writes go through at once.
+  HostStatus WriteOut(OpenFileEntry* entry) {
+    GatheredWrites& gathered = entry->gathered;
+    if (gathered.bytes.empty()) return HostStatus::kOk;
+    size_t done = 0;
+    int error = 0;
+    const HostStatus status = WriteAll(entry->fd, gathered.offset, gathered.bytes.data(),
+                                       gathered.bytes.size(), &done, &error);
+    gathered.bytes.clear();
+    if (status == HostStatus::kOk) return status;
+    gathered.through = true;
+    last_file_error = error;
+    return status;
+  }
+
+  // The failure kept from writing out at a wait, once; kOk when none.
+  HostStatus TakeDeferred(OpenFileEntry* entry) {
+    const HostStatus status = entry->deferred;
+    if (status == HostStatus::kOk) return status;
+    last_file_error = entry->deferred_error;
+    entry->deferred = HostStatus::kOk;
+    entry->deferred_error = 0;
+    return status;
+  }
+
+  // Writes out what `entry` has gathered, keeping a failure for the next
+  // call on the file to report.
+  void WriteOutKeepingFailure(OpenFileEntry* entry) {
+    if (entry->gathered.bytes.empty()) return;
+    const int before = last_file_error;
+    const HostStatus status = WriteOut(entry);
+    if (status == HostStatus::kOk) return;
+    if (entry->deferred == HostStatus::kOk) {
+      entry->deferred = status;
+      entry->deferred_error = last_file_error;
+    }
+    last_file_error = before;
+  }
+
+  // Writes out what every file has gathered: for before the program waits.
+  void WriteOutAll() {
+    for (OpenFileEntry& entry : files) {
+      if (entry.fd >= 0) WriteOutKeepingFailure(&entry);
+    }
+  }
+
+  // Takes `count` bytes at `offset` into what `entry` gathers; false, with
+  // nothing taken, when they do not follow what was gathered or would not
+  // fit, and where they cannot be gathered at all (then `through` is set).
+  bool Gather(OpenFileEntry* entry, uint64_t offset, const char* bytes, size_t count) {
+    GatheredWrites& gathered = entry->gathered;
+    if (gathered.through || count >= kGatherBytes) return false;
+    const bool follows = offset == gathered.offset + gathered.bytes.size();
+    if (!gathered.bytes.empty() && (!follows || gathered.bytes.size() + count > kGatherBytes)) {
+      return false;
+    }
+    if (!ReserveUpTo(entry->fd, &gathered, offset, offset + count)) {
+      gathered.through = true;
+      return false;
+    }
+    if (gathered.bytes.empty()) {
+      gathered.offset = offset;
+      gathered.bytes.reserve(kGatherBytes);
+    }
+    gathered.bytes.insert(gathered.bytes.end(), bytes, bytes + count);
+    return true;
+  }
+
+  // What another call on `entry` must do first: report a kept failure, or
+  // write out what was gathered.
+  HostStatus WriteOutFirst(OpenFileEntry* entry) {
+    if (const HostStatus status = TakeDeferred(entry); status != HostStatus::kOk) return status;
+    return WriteOut(entry);
+  }
+
+  // Gives back the space reserved past the end of the file.
+  static void ReleaseReserved(const OpenFileEntry& entry) {
+    if (entry.gathered.reserved_end == 0) return;
+    struct stat st;
+    if (fstat(entry.fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      (void)!ftruncate(entry.fd, st.st_size);
+    }
   }
 
   PrinterPort* Printer(int port) { return port >= 0 && port < 3 ? printers[port].get() : nullptr; }
@@ -208,7 +307,7 @@ HostStatus SystemHost::OpenFile(int drive, std::string_view name, OpenMode mode,
     impl_->last_file_error = error;
     return status;
   }
-  *file = impl_->AddFile({fd, !writing, dir, host_name});
+  *file = impl_->AddFile(NewEntry(fd, !writing, dir, host_name));
   return HostStatus::kOk;
 }
 
@@ -249,7 +348,7 @@ HostStatus SystemHost::CreateFile(int drive, std::string_view name, FileHandle* 
   if (host_name.empty()) host_name = SpellName(name, impl_->new_name_case);
   const int fd = OpenRetrying(dir + "/" + host_name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW);
   if (fd < 0) return impl_->Failed(errno, FileOperation::kCreate);
-  *file = impl_->AddFile({fd, false, dir, host_name});
+  *file = impl_->AddFile(NewEntry(fd, false, dir, host_name));
   return HostStatus::kOk;
 }
 
@@ -257,8 +356,13 @@ HostStatus SystemHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, 
                                 size_t* got) {
   *got = 0;
   impl_->last_file_error = 0;
-  const OpenFileEntry* entry = impl_->Entry(file);
+  OpenFileEntry* entry = impl_->Entry(file);
   if (entry == nullptr) return HostStatus::kGeneralFailure;
+  // Only a file that is written has bytes to write out first; the reads of
+  // several threads at once are of files opened for reading.
+  if (const HostStatus status = impl_->WriteOutFirst(entry); status != HostStatus::kOk) {
+    return status;
+  }
   char* bytes = static_cast<char*>(buffer);
   while (*got < count) {
     const off_t at = static_cast<off_t>(offset + *got);
@@ -273,7 +377,10 @@ HostStatus SystemHost::ReadFile(FileHandle file, uint64_t offset, void* buffer, 
 
 bool SystemHost::SettledVersion(FileHandle file, FileVersion* version) {
   OpenFileEntry* entry = impl_->Entry(file);
-  if (entry == nullptr || !VersionOf(entry->fd, version)) return false;
+  if (entry == nullptr) return false;
+  // A failure to write out stays for the next write or close to report.
+  impl_->WriteOutKeepingFailure(entry);
+  if (!VersionOf(entry->fd, version)) return false;
   // File times come from the real-time clock, whatever the program's clock says.
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
@@ -297,31 +404,45 @@ HostStatus SystemHost::WriteFileCounted(FileHandle file, uint64_t offset, const 
                                         size_t count, size_t* written) {
   *written = 0;
   impl_->last_file_error = 0;
-  const OpenFileEntry* entry = impl_->Entry(file);
+  OpenFileEntry* entry = impl_->Entry(file);
   if (entry == nullptr) return HostStatus::kGeneralFailure;
   if (entry->read_only) return HostStatus::kWriteProtected;
-  const char* bytes = static_cast<const char*>(buffer);
-  size_t& done = *written;
-  while (done < count) {
-    const off_t at = static_cast<off_t>(offset + done);
-    const ssize_t n = pwrite(entry->fd, bytes + done, count - done, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return impl_->Failed(errno, FileOperation::kWrite);
-    if (n == 0) return HostStatus::kDiskFull;
-    done += static_cast<size_t>(n);
+  if (const HostStatus status = impl_->TakeDeferred(entry); status != HostStatus::kOk) {
+    return status;
   }
-  return HostStatus::kOk;
+  const char* bytes = static_cast<const char*>(buffer);
+  // Bytes that do not follow what was gathered, or do not fit, wait for it
+  // to be written out first.
+  bool gathered = impl_->Gather(entry, offset, bytes, count);
+  if (!gathered) {
+    if (const HostStatus status = impl_->WriteOut(entry); status != HostStatus::kOk) return status;
+    gathered = impl_->Gather(entry, offset, bytes, count);
+  }
+  if (gathered) {
+    *written = count;
+    return HostStatus::kOk;
+  }
+  int error = 0;
+  const HostStatus status = WriteAll(entry->fd, offset, bytes, count, written, &error);
+  if (status != HostStatus::kOk) impl_->last_file_error = error;
+  return status;
 }
 
 HostStatus SystemHost::CloseFile(FileHandle file) {
   impl_->last_file_error = 0;
   OpenFileEntry* entry = impl_->Entry(file);
   if (entry == nullptr) return HostStatus::kGeneralFailure;
+  const HostStatus written = impl_->WriteOutFirst(entry);
+  Impl::ReleaseReserved(*entry);
   const int fd = entry->fd;
-  entry->fd = -1;
+  const int write_error = impl_->last_file_error;
+  *entry = OpenFileEntry{};
   // The descriptor is gone after close() whatever it returns, even EINTR.
-  if (close(fd) != 0 && errno != EINTR) return impl_->Failed(errno, FileOperation::kClose);
-  return HostStatus::kOk;
+  if (close(fd) != 0 && errno != EINTR && written == HostStatus::kOk) {
+    return impl_->Failed(errno, FileOperation::kClose);
+  }
+  impl_->last_file_error = write_error;
+  return written;
 }
 
 int SystemHost::LastFileError() const { return impl_->last_file_error; }
@@ -416,8 +537,13 @@ bool SystemHost::ReserveWorkArea(size_t bytes) {
 
 void SystemHost::CloseAll() {
   for (OpenFileEntry& entry : impl_->files) {
-    if (entry.fd >= 0) close(entry.fd);
-    entry.fd = -1;
+    if (entry.fd < 0) continue;
+    // Nobody is left to be told of a failure here: the file keeps what
+    // could be written.
+    (void)impl_->WriteOut(&entry);
+    Impl::ReleaseReserved(entry);
+    close(entry.fd);
+    entry = OpenFileEntry{};
   }
   for (auto& printer : impl_->printers) printer->Close();
 }
@@ -444,7 +570,10 @@ bool SystemHost::PrinterTimedOut() const {
 
 CairoLibrary& SystemHost::Cairo() { return impl_->cairo; }
 
+void SystemHost::WriteOutFiles() { impl_->WriteOutAll(); }
+
 void SystemHost::PrintersIdle() {
+  WriteOutFiles();
   const auto now = std::chrono::steady_clock::now();
   for (auto& printer : impl_->printers) printer->Idle(now);
 }

@@ -89,6 +89,10 @@ class SystemHost : public Host {
 
   // Closes every file and printer job; used on the way out.
   void CloseAll();
+  // Writes to the files what their writes have gathered in memory (a
+  // failure is kept for the next call on its file). The host does it before
+  // it waits; the fake host of the tests lets them ask for it.
+  void WriteOutFiles();
 
   // Writes to `fd` what the programs of the print jobs (the spooler, a
   // printer command) said on their standard error, which the screen cannot
@@ -111,7 +115,8 @@ class SystemHost : public Host {
   [[nodiscard]] bool ReopenFile(FileHandle file);
 
  protected:
-  // Lets a waiting host close spooler jobs that have been idle for a while.
+  // Lets a waiting host write out what the files have gathered
+  // (WriteOutFiles) and close spooler jobs that have been idle for a while.
   void PrintersIdle();
   // The cairo library the host's documents are made with.
   CairoLibrary& Cairo();
