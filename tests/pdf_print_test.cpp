@@ -3,7 +3,6 @@
 // included, and the pages follow the lines-per-page setting. Each job makes
 // a file of its own, which appears whole or not at all; a target that
 // cannot be written is refused at the start.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -138,17 +137,7 @@ class PdfPrintTest : public ::testing::Test {
   std::string Stderr() const { return s.ReadFile("stderr"); }
 
   // The names in the scenario's folder, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    DIR* dir = opendir(s.directory().c_str());
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return NamesIn(s.directory()); }
 
   Scenario s;
 };

@@ -1,6 +1,5 @@
 #include "host/document_printer.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -82,17 +81,7 @@ class DocumentPrinterTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    DIR* dir = opendir(dir_.path().c_str());
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return NamesIn(dir_.path()); }
 
   TempDir dir_;
   WriterLog log_;
