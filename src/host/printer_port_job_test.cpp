@@ -19,7 +19,7 @@
 #include "host/printer_messages.h"
 #include "host/printer_port.h"
 #include "host/system_host.h"
-#include "temp_dir.h"
+#include "printer_port_fixture.h"
 
 namespace planx {
 namespace {
@@ -28,22 +28,9 @@ constexpr uint8_t kReady = 0x90;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-class PrinterJobTest : public ::testing::Test {
+class PrinterJobTest : public PrinterPortFixture {
  protected:
-  void SetUp() override { signal(SIGPIPE, SIG_IGN); }
-
-  std::string Path(const std::string& name) const { return temp_ / name; }
-
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-
-  static PrinterTarget Command(const std::string& command) {
-    return ParsePrinterTarget("|" + command, 0, false);
-  }
+  PrinterJobTest() : PrinterPortFixture("planx-job") {}
 
   // Sends `bytes` as the output unit does, waiting while the port is busy
   // (five seconds at most); the first answer that is neither ready nor
@@ -92,8 +79,6 @@ class PrinterJobTest : public ::testing::Test {
     close(fds[0]);
     return text;
   }
-
-  TempDir temp_{"planx-job"};
 };
 
 // However much the programs say, the end of it is kept, safe for a

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "host/host.h"
+#include "printer_port_fixture.h"
 #include "temp_dir.h"
 
 namespace planx {
@@ -135,26 +136,9 @@ TEST(PrinterPortTargetTest, OptionTextsNameTargets) {
 
 // ---- Ports on real targets --------------------------------------------------------
 
-class PrinterPortTest : public ::testing::Test {
+class PrinterPortTest : public PrinterPortFixture {
  protected:
-  void SetUp() override {
-    // The host ignores SIGPIPE for the whole program; these tests use the
-    // port without a host.
-    signal(SIGPIPE, SIG_IGN);
-  }
-
-  std::string Path(const std::string& name) const { return temp_ / name; }
-
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-
-  static PrinterTarget Command(const std::string& command) {
-    return ParsePrinterTarget("|" + command, 0, false);
-  }
+  PrinterPortTest() : PrinterPortFixture("planx-lpt") {}
 
   static void Send(PrinterPort& port, const std::string& bytes) {
     for (char c : bytes) ASSERT_EQ(port.Write(static_cast<uint8_t>(c)), kReady) << c;
@@ -206,7 +190,6 @@ class PrinterPortTest : public ::testing::Test {
     }
   }
 
-  TempDir temp_{"planx-lpt"};
   const std::string& dir_ = temp_.path();
 };
 
