@@ -95,10 +95,13 @@ class PieceSource : public PrintFileSource {
   // Without the memory for its window (a small limit on the address space)
   // the source is not usable: every read fails.
   explicit PieceSource(SharedPrintFile* file)
-      : file_(file), window_(new (std::nothrow) uint8_t[kWindowBlocks * kBlockSize]) {
+      : file_(file), window_(new (std::nothrow) uint8_t[kWindowBlocks * kBlockSize + kBlockSlack]) {
     failed_ = window_ == nullptr;
   }
   size_t ReadBlock(uint32_t number, uint8_t* buffer) override;
+  // Lends the block in the window: the bytes after it that the reader
+  // overwrites are kept, and put back at the next call.
+  size_t LendBlock(uint32_t number, uint8_t** block) override;
   void PageSkipped() override {}
   // Counted once, when a reader first asks.
   bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) override;
@@ -107,12 +110,22 @@ class PieceSource : public PrintFileSource {
 
  private:
   static constexpr uint32_t kWindowBlocks = 16;
+  // Puts back the bytes after the block lent last; false when there are
+  // none to put back.
+  void TakeBackLoan();
+  // Reads the window that holds block `number` unless it holds it already;
+  // false on a read error.
+  bool HoldBlock(uint32_t number);
   SharedPrintFile* const file_;
   const std::unique_ptr<uint8_t[]> window_;
   uint32_t window_first_ = 0;
   size_t window_bytes_ = 0;
   bool window_valid_ = false;
   bool failed_ = false;
+  // The bytes after the block lent last, and where they stand in the window.
+  bool lent_ = false;
+  size_t lent_end_ = 0;
+  uint8_t after_loan_[kBlockSlack];
   bool counted_ = false;
   uint64_t size_ = 0;
   uint64_t line_feeds_ = 0;

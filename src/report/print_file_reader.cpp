@@ -4,11 +4,8 @@
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "report/activity_line.h"
+#include "report/block_stops.h"
 
 namespace planx {
 namespace {
@@ -162,36 +159,14 @@ const uint8_t* FindStop(const uint8_t* p, uint8_t second_line_end) {
   }
 }
 
-// The bits of the 64 bytes at `p` that are below 20h or a backslash (bit i
-// for byte i): where the runs of bytes that ReadLine copies as they are end
-// (kRunStops).
-uint64_t ControlOrBackslashBits(const uint8_t* p) {
-#if defined(__SSE2__)
-  const __m128i below_blank = _mm_set1_epi8(kBlank - 1);
-  const __m128i backslash = _mm_set1_epi8(static_cast<char>(kBackslash));
-  uint64_t bits = 0;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-    // A byte is below 20h exactly when the smaller of it and 1Fh is itself.
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, below_blank), bytes),
-                                      _mm_cmpeq_epi8(bytes, backslash));
-    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
-  }
-  return bits;
-#else
-  uint64_t bits = 0;
-  for (int i = 0; i < 64; ++i) bits |= uint64_t{p[i] < kBlank || p[i] == kBackslash} << i;
-  return bits;
-#endif
-}
-
-// The separators of the start and of the finish of an activity line.
+// The separators of the start and of the finish of an activity line, all
+// six looked at without a branch: the scans ask it of every line.
 bool HasActivitySeparators(const uint8_t* columns) {
   const uint8_t* start = columns + activity_line::kStart;
   const uint8_t* finish = columns + activity_line::kFinish;
-  return start[date_time::kDateSlash1] == '/' && start[date_time::kDateSlash2] == '/' &&
-         start[date_time::kColon] == ':' && finish[date_time::kDateSlash1] == '/' &&
-         finish[date_time::kDateSlash2] == '/' && finish[date_time::kColon] == ':';
+  return ((start[date_time::kDateSlash1] ^ '/') | (start[date_time::kDateSlash2] ^ '/') |
+          (start[date_time::kColon] ^ ':') | (finish[date_time::kDateSlash1] ^ '/') |
+          (finish[date_time::kDateSlash2] ^ '/') | (finish[date_time::kColon] ^ ':')) == 0;
 }
 // The last column that HasActivitySeparators looks at, and the number of
 // columns of an activity line's start and finish texts.
@@ -225,7 +200,19 @@ void PrintFileReader::Rewind() {
 
 bool PrintFileReader::ReadNextBlock() {
   block_in_buffer_ = next_block_;
-  const size_t got = std::min<size_t>(source_->ReadBlock(next_block_, buffer_), kBlockSize);
+  uint8_t* lent = nullptr;
+  size_t got = source_->LendBlock(next_block_, &lent);
+  if (lent != nullptr && next_block_ > 0) {
+    buffer_ = lent;
+    std::memset(buffer_ + kBlockSize, kSentinel, kSlack);
+  } else {
+    // The first block is kept in the reader's own room, since deciding how
+    // lines end may read the blocks after it from the source.
+    buffer_ = own_block_;
+    got = lent != nullptr ? got : source_->ReadBlock(next_block_, buffer_);
+    if (lent != nullptr) std::memcpy(buffer_, lent, std::min<size_t>(got, kBlockSize));
+  }
+  got = std::min<size_t>(got, kBlockSize);
   ++next_block_;
   const int resume = resume_position_;
   resume_position_ = 0;
@@ -293,8 +280,8 @@ int PrintFileReader::NextChar() {
 }
 
 void PrintFileReader::MarkStops() {
-  for (int word = 0; word < kStopWords; ++word)
-    stops_[word] = ControlOrBackslashBits(buffer_ + 64 * word);
+  static const BlockStopMarker mark_block = FastestBlockStopMarker();
+  mark_block(buffer_, stops_);
   stops_[kStopWords] = 1;  // the sentinel just after the block
   stops_marked_ = true;
 }
@@ -452,40 +439,73 @@ void PrintFileReader::ReturnToMark() {
 
 bool PrintFileReader::IsActivityLine() const { return HasActivitySeparators(report_line_); }
 
+// One pass over the block's stop bits: a line runs from its start to the
+// next stop, and the next line begins after that stop (and after an LF
+// there that the mapping drops, the next stop but one). The locals stand
+// for the members until the loop ends.
 PrintFileReader::Skimmed PrintFileReader::SkimLines(
     uint64_t end, const uint8_t* (&activity_lines)[kMostSkimmedLines], bool page_lines) {
   Skimmed skimmed;
+  if (position_ >= kBlockSize) return skimmed;
+  if (!stops_marked_) MarkStops();
   const uint64_t block_offset = uint64_t{block_in_buffer_} * kBlockSize;
-  const uint8_t* last_line = nullptr;
-  int last_length = 0;
-  while (position_ < kBlockSize) {
-    const uint8_t* const start =
-        buffer_ + position_ + (buffer_[position_] == kLineFeed && !unix_line_ends_);
-    // The sentinel after the block stops the scan.
-    const uint8_t* const stop = NextControlOrBackslash(start);
-    const int length = static_cast<int>(stop - start);
-    if (stop >= buffer_ + kBlockSize || length >= kReportLineLength - 1) break;
-    const int line_end = map_[*stop];
-    if (line_end != kCarriageReturn && (line_end != kFormFeed || page_lines)) break;
-    // Column 26 of a shorter line is a blank.
-    const bool activity = line_end == kCarriageReturn && length > kActivitySeparatorsEnd &&
-                          HasActivitySeparators(start);
-    if (activity) {
-      if (length < kActivityTextsEnd) break;
-      activity_lines[skimmed.activity_lines++] = start;
-    }
+  // The reader is at `end` or past it once its position reaches this.
+  const int64_t end_position = end >= block_offset + kBlockSize
+                                   ? int64_t{kBlockSize} + 1
+                                   : static_cast<int64_t>(end - std::min(end, block_offset));
+  // An LF where a line begins is dropped, unless it ends the line (no byte
+  // is 100h).
+  const int dropped_first = unix_line_ends_ ? 0x100 : kLineFeed;
+  // The byte besides CR that ends a line, and the three that end a page.
+  const int second_line_end = second_line_end_;
+  static_assert(kActivitySeparatorsEnd < kSlack);
+  int position = position_;
+  int found = 0;
+  int last_start = -1, last_length = 0;
+  uint8_t last_end = last_line_end_;
+  int start = position + (buffer_[position] == dropped_first);
+  // The stops at or after `start`: those of word `word` in `bits`.
+  int word = start / 64;
+  uint64_t bits = stops_[word] & (~uint64_t{0} << (start % 64));
+  for (;;) {
+    while (bits == 0) bits = stops_[++word];  // the sentinel's bit ends the search
+    const int stop = 64 * word + __builtin_ctzll(bits);
+    const int length = stop - start;
+    if (stop >= kBlockSize || length >= kReportLineLength - 1) break;
+    const int byte = buffer_[stop];
+    const bool carriage_return = (byte == kCarriageReturn) | (byte == second_line_end);
+    if (!carriage_return && (page_lines || map_[byte] != kFormFeed)) break;
+    // Column 26 of a shorter line is a blank. The columns looked at lie in
+    // the buffer and its slack, also past a short line.
+    const bool activity = carriage_return & (length > kActivitySeparatorsEnd) &
+                          HasActivitySeparators(buffer_ + start);
+    if (activity && length < kActivityTextsEnd) break;
+    activity_lines[found] = buffer_ + start;
+    found += activity;
     ++skimmed.lines;
-    last_line = start;
+    last_start = start;
     last_length = length;
-    last_line_end_ = static_cast<uint8_t>(line_end);
-    position_ = static_cast<int>(stop - buffer_) + 1;  // SkipLine takes the line end
-    if (block_offset + position_ >= end) {
+    last_end = carriage_return ? kCarriageReturn : kFormFeed;
+    position = stop + 1;  // SkipLine takes the line end
+    if (position >= end_position) {
       skimmed.at_end = true;
       break;
     }
+    if (position == kBlockSize) break;
+    bits &= bits - 1;
+    start = position;
+    if (buffer_[position] == dropped_first) {
+      // The dropped LF is the next stop.
+      ++start;
+      while (bits == 0) bits = stops_[++word];
+      bits &= bits - 1;
+    }
   }
-  if (last_line != nullptr) {
-    std::memcpy(report_line_, last_line, last_length);
+  skimmed.activity_lines = found;
+  position_ = position;
+  last_line_end_ = last_end;
+  if (last_start >= 0) {
+    std::memcpy(report_line_, buffer_ + last_start, last_length);
     std::memset(report_line_ + last_length, kBlank, kReportLineLength - last_length);
     if (last_length == 0) report_line_[0] = 0;
   }
