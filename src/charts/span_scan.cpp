@@ -149,13 +149,17 @@ Span ScanPrintFile(PrintFileReader& reader, DosPrintSource& source, SpanScanResu
                    SpanScan kind) {
   reader.Rewind();
   const bool by_pages = kind == SpanScan::kResourcePages;
+  // Each piece's span is made in a local of its thread and stored once: the
+  // spans of the pieces stand side by side, and a thread writing its own
+  // there at every line would take the others' from their processors.
   auto scan = [by_pages](PrintFileReader& piece, uint64_t end, Span* span) {
-    *span = Span{};
+    Span found;
     if (by_pages) {
-      ScanResourceSpan(piece, end, span);
+      ScanResourceSpan(piece, end, &found);
     } else {
-      ScanLineSpan(piece, end, span);
+      ScanLineSpan(piece, end, &found);
     }
+    *span = found;
   };
   FileVersion version;
   const bool settled = source.Version(&version);

@@ -52,7 +52,7 @@ int PieceCount(uint64_t size);
 unsigned ProcessorCount();
 
 // How many threads read the pieces of a scan, the calling thread among them:
-// one per processor, at most 8.
+// one per processor, at most kMostPieceThreads.
 int PieceThreadCount();
 
 // The starts of the pieces of the part of a file of `size` bytes from
@@ -136,8 +136,10 @@ class PieceSource : public PrintFileSource {
 // for fuzzing without the cost of threads).
 enum class PieceThreads { kMany, kNone };
 
-// The most threads that read the pieces of one scan (PieceThreadCount).
-constexpr int kMostPieceThreads = 8;
+// The most threads that read the pieces of one scan (PieceThreadCount):
+// beyond four, a scan of a large file took more processor time (a fifth
+// more at eight) for less than a fifth less waiting.
+constexpr int kMostPieceThreads = 4;
 
 // Runs `scan(reader, end, index)` on every piece: piece `index` begins at
 // starts[index] and ends at the next start (the last at kToTheEnd); the scan
