@@ -159,15 +159,51 @@ const uint8_t* FindStop(const uint8_t* p, uint8_t second_line_end) {
   }
 }
 
+// The words that HasActivitySeparators loads on a little-endian processor:
+// columns 0-7, 11-18 and 20-27 of the line.
+constexpr int kSeparatorWord2 = activity_line::kStart + date_time::kColon;
+constexpr int kSeparatorWord3 = activity_line::kFinish + date_time::kDateSlash2;
+// The columns it reads from a line's start.
+constexpr int kActivitySeparatorBytes = kSeparatorWord3 + 8;
+
+// A word whose byte `index` (counted from its lowest) is `value`, the
+// others 0: how a little-endian processor loads `value` at that place.
+constexpr uint64_t ByteAt(int index, uint8_t value) { return uint64_t{value} << (8 * index); }
+
 // The separators of the start and of the finish of an activity line, all
-// six looked at without a branch: the scans ask it of every line.
+// six looked at without a branch: the scans ask it of every line. On a
+// little-endian processor as three words under masks.
 bool HasActivitySeparators(const uint8_t* columns) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr int kSecond = kSeparatorWord2;
+  constexpr int kThird = kSeparatorWord3;
+  constexpr int kFinishSlash1 = activity_line::kFinish + date_time::kDateSlash1 - kSecond;
+  constexpr int kFinishSlash2 = activity_line::kFinish + date_time::kDateSlash2 - kThird;
+  constexpr int kFinishColon = activity_line::kFinish + date_time::kColon - kThird;
+  static_assert(kFinishSlash1 < 8 && kFinishSlash2 >= 0 && kFinishColon < 8);
+  constexpr uint64_t kFirstMask =
+      ByteAt(date_time::kDateSlash1, 0xFF) | ByteAt(date_time::kDateSlash2, 0xFF);
+  constexpr uint64_t kFirst =
+      ByteAt(date_time::kDateSlash1, '/') | ByteAt(date_time::kDateSlash2, '/');
+  constexpr uint64_t kSecondMask = ByteAt(0, 0xFF) | ByteAt(kFinishSlash1, 0xFF);
+  constexpr uint64_t kSecondWants = ByteAt(0, ':') | ByteAt(kFinishSlash1, '/');
+  constexpr uint64_t kThirdMask = ByteAt(kFinishSlash2, 0xFF) | ByteAt(kFinishColon, 0xFF);
+  constexpr uint64_t kThirdWants = ByteAt(kFinishSlash2, '/') | ByteAt(kFinishColon, ':');
+  uint64_t first, second, third;
+  std::memcpy(&first, columns, sizeof first);
+  std::memcpy(&second, columns + kSecond, sizeof second);
+  std::memcpy(&third, columns + kThird, sizeof third);
+  return (((first & kFirstMask) ^ kFirst) | ((second & kSecondMask) ^ kSecondWants) |
+          ((third & kThirdMask) ^ kThirdWants)) == 0;
+#else
   const uint8_t* start = columns + activity_line::kStart;
   const uint8_t* finish = columns + activity_line::kFinish;
   return ((start[date_time::kDateSlash1] ^ '/') | (start[date_time::kDateSlash2] ^ '/') |
           (start[date_time::kColon] ^ ':') | (finish[date_time::kDateSlash1] ^ '/') |
           (finish[date_time::kDateSlash2] ^ '/') | (finish[date_time::kColon] ^ ':')) == 0;
+#endif
 }
+
 // The last column that HasActivitySeparators looks at, and the number of
 // columns of an activity line's start and finish texts.
 constexpr int kActivitySeparatorsEnd = activity_line::kFinish + date_time::kColon;
@@ -449,20 +485,21 @@ PrintFileReader::Skimmed PrintFileReader::SkimLines(
   if (position_ >= kBlockSize) return skimmed;
   if (!stops_marked_) MarkStops();
   const uint64_t block_offset = uint64_t{block_in_buffer_} * kBlockSize;
-  // The reader is at `end` or past it once its position reaches this.
-  const int64_t end_position = end >= block_offset + kBlockSize
-                                   ? int64_t{kBlockSize} + 1
-                                   : static_cast<int64_t>(end - std::min(end, block_offset));
+  // The reader is at `end` or past it once its position reaches this; the
+  // skimming ends there or at the end of the block.
+  const int end_position = end >= block_offset + kBlockSize
+                               ? kBlockSize + 1
+                               : static_cast<int>(end - std::min(end, block_offset));
+  const int last_position = std::min(end_position, kBlockSize);
   // An LF where a line begins is dropped, unless it ends the line (no byte
   // is 100h).
   const int dropped_first = unix_line_ends_ ? 0x100 : kLineFeed;
-  // The byte besides CR that ends a line, and the three that end a page.
+  // The byte besides CR that ends a line.
   const int second_line_end = second_line_end_;
-  static_assert(kActivitySeparatorsEnd < kSlack);
+  static_assert(kActivitySeparatorBytes <= kSlack);
   int position = position_;
   int found = 0;
-  int last_start = -1, last_length = 0;
-  uint8_t last_end = last_line_end_;
+  int last_start = -1;
   int start = position + (buffer_[position] == dropped_first);
   // The stops at or after `start`: those of word `word` in `bits`.
   int word = start / 64;
@@ -484,14 +521,8 @@ PrintFileReader::Skimmed PrintFileReader::SkimLines(
     found += activity;
     ++skimmed.lines;
     last_start = start;
-    last_length = length;
-    last_end = carriage_return ? kCarriageReturn : kFormFeed;
     position = stop + 1;  // SkipLine takes the line end
-    if (position >= end_position) {
-      skimmed.at_end = true;
-      break;
-    }
-    if (position == kBlockSize) break;
+    if (position >= last_position) break;
     bits &= bits - 1;
     start = position;
     if (buffer_[position] == dropped_first) {
@@ -502,13 +533,17 @@ PrintFileReader::Skimmed PrintFileReader::SkimLines(
     }
   }
   skimmed.activity_lines = found;
+  if (last_start < 0) return skimmed;
+  skimmed.at_end = position >= end_position;
+  // The last line taken ends just before the position.
+  const int last_length = position - 1 - last_start;
+  const int last_byte = buffer_[position - 1];
+  last_line_end_ =
+      (last_byte == kCarriageReturn) | (last_byte == second_line_end) ? kCarriageReturn : kFormFeed;
   position_ = position;
-  last_line_end_ = last_end;
-  if (last_start >= 0) {
-    std::memcpy(report_line_, buffer_ + last_start, last_length);
-    std::memset(report_line_ + last_length, kBlank, kReportLineLength - last_length);
-    if (last_length == 0) report_line_[0] = 0;
-  }
+  std::memcpy(report_line_, buffer_ + last_start, last_length);
+  std::memset(report_line_ + last_length, kBlank, kReportLineLength - last_length);
+  if (last_length == 0) report_line_[0] = 0;
   return skimmed;
 }
 
