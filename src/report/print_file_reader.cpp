@@ -539,7 +539,7 @@ PrintFileReader::Skimmed PrintFileReader::SkimLines(
   const int last_length = position - 1 - last_start;
   const int last_byte = buffer_[position - 1];
   last_line_end_ =
-      (last_byte == kCarriageReturn) | (last_byte == second_line_end) ? kCarriageReturn : kFormFeed;
+      last_byte == kCarriageReturn || last_byte == second_line_end ? kCarriageReturn : kFormFeed;
   position_ = position;
   std::memcpy(report_line_, buffer_ + last_start, last_length);
   std::memset(report_line_ + last_length, kBlank, kReportLineLength - last_length);
