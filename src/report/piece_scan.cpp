@@ -95,8 +95,9 @@ unsigned ProcessorCount() {
   return processors;
 }
 
-int PieceThreadCount() {
-  return static_cast<int>(std::clamp(ProcessorCount(), 1u, unsigned{kMostPieceThreads}));
+int PieceThreadCount(int most) {
+  return static_cast<int>(
+      std::clamp(ProcessorCount(), 1u, static_cast<unsigned>(std::min(most, kMostPieceThreads))));
 }
 
 bool UnixLineEndsOf(SharedPrintFile& file) {
