@@ -85,37 +85,8 @@ constexpr std::array<bool, 256> MakeRunStops() {
 }
 constexpr std::array<bool, 256> kRunStops = MakeRunStops();
 
-// Passes over the eight-byte words from `p` that hold no byte below 20h and
-// no backslash; stops at the first word that may hold one, or where fewer
-// than eight bytes are left before `limit`.
-const uint8_t* SkipPlainWords(const uint8_t* p, const uint8_t* limit) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kHighBits = 0x80 * kOnes;
-  while (limit - p >= 8) {
-    uint64_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    // `below_blank` is non-zero exactly when one of the eight bytes is below
-    // 20h, `backslashes` when one is a backslash. (The borrows can mark more
-    // bytes than that, never a word without such a byte.)
-    const uint64_t below_blank = (bytes - kBlank * kOnes) & ~bytes & kHighBits;
-    const uint64_t xored = bytes ^ (kBackslash * kOnes);
-    const uint64_t backslashes = (xored - kOnes) & ~xored & kHighBits;
-    if ((below_blank | backslashes) != 0) break;
-    p += 8;
-  }
-  return p;
-}
-
-// Where the run of bytes from `p` ends: at the first byte of kRunStops, or at
-// `limit`. Every stop is below 20h or a backslash, so whole words without
-// such a byte are passed over; the table decides the rest.
-const uint8_t* EndOfRun(const uint8_t* p, const uint8_t* limit) {
-  p = SkipPlainWords(p, limit);
-  while (p != limit && !kRunStops[*p]) ++p;
-  return p;
-}
-
-// The word-at-a-time scans rely on this.
+// ReadLine finds the end of a run by the block's stop bits, and the bytes
+// below 20h or backslashes that are not in the table it copies one by one.
 constexpr bool EveryStopIsBelowBlankOrBackslash(const std::array<bool, 256>& stops) {
   for (int b = kBlank; b < 256; ++b) {
     if (stops[b] && b != kBackslash) return false;
@@ -352,9 +323,9 @@ bool PrintFileReader::ReadShortPlainLine(int* end) {
 }
 
 // Most lines are short and plain: ReadShortPlainLine takes them in one
-// piece. Otherwise each run of ordinary bytes is copied into the line in one
-// piece and the bytes of kRunStops are taken one at a time; the part of the
-// line left unused is blanked at the end.
+// piece. Otherwise each run of bytes up to the next stop (below 20h or a
+// backslash) is copied into the line in one piece and the stop is taken
+// alone; the part of the line left unused is blanked at the end.
 int PrintFileReader::ReadLine() {
   int short_line_end;
   if (ReadShortPlainLine(&short_line_end)) return short_line_end;
@@ -369,7 +340,7 @@ int PrintFileReader::ReadLine() {
     }
     const uint8_t* const run = buffer_ + position_;
     const uint8_t* const run_limit = run + std::min(available - column, kBlockSize - position_);
-    const int length = static_cast<int>(EndOfRun(run, run_limit) - run);
+    const int length = static_cast<int>(std::min(NextControlOrBackslash(run), run_limit) - run);
     std::memcpy(report_line_ + column, run, length);
     column += length;
     position_ += length;
