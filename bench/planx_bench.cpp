@@ -1048,7 +1048,7 @@ int Finish(const std::vector<TableRow>& table) {
 int Usage() {
   std::fprintf(stderr,
                "usage: planx_bench --planx BINARY --files DIR --demo PROJECT [--reps N]"
-               " [--only printers]\n");
+               " [--only printers|cpu]\n");
   return 2;
 }
 
@@ -1073,13 +1073,18 @@ int main(int argc, char** argv) {
       return Usage();
   }
   if (argc % 2 == 0 || config.planx.empty() || config.files.empty() || config.demo.empty() ||
-      !(only.empty() || only == "printers"))
+      !(only.empty() || only == "printers" || only == "cpu"))
     return Usage();
 
   std::vector<TableRow> table;
   PrintMachine();
   if (only == "printers") {
     MeasurePrinters(config, &table);
+    return Finish(table);
+  }
+  if (only == "cpu") {
+    MeasureWholeProcess(config, &table);
+    MeasureCpuTime(config, &table);
     return Finish(table);
   }
   MeasureCharts(config, &table);

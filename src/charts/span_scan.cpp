@@ -45,6 +45,15 @@ SpanKey KeyOf(const uint8_t* text) {
                  BigEndian32(text + 10)};
 }
 
+// Columns 6 and 7, the year, which order the texts before any other: a
+// text of a later year is never the earliest, one of an earlier year never
+// the latest, whatever the rest holds.
+uint16_t YearKeyOf(const uint8_t* text) {
+  uint16_t value;
+  std::memcpy(&value, text + date_time::kYear, sizeof value);
+  return __builtin_bswap16(value);
+}
+
 }  // namespace
 
 int CompareSpanTextsQuickly(const uint8_t* a, const uint8_t* b) {
@@ -55,7 +64,8 @@ int CompareSpanTextsQuickly(const uint8_t* a, const uint8_t* b) {
 void TakeActivity(Span* span, const uint8_t* line) { TakeActivities(span, &line, 1); }
 
 // The keys of the span's texts are made once, and again only when a text
-// changes.
+// changes; a line's whole keys only when its year does not already rule
+// it out.
 void TakeActivities(Span* span, const uint8_t* const* lines, int count) {
   if (count == 0) return;
   if (!span->found) {
@@ -65,18 +75,26 @@ void TakeActivities(Span* span, const uint8_t* const* lines, int count) {
   }
   SpanKey earliest = KeyOf(span->earliest);
   SpanKey latest = KeyOf(span->latest);
+  uint16_t earliest_year = YearKeyOf(span->earliest);
+  uint16_t latest_year = YearKeyOf(span->latest);
   for (int i = 0; i < count; ++i) {
     const uint8_t* const start = lines[i] + activity_line::kStart;
     const uint8_t* const finish = lines[i] + activity_line::kFinish;
-    const SpanKey start_key = KeyOf(start);
-    if (start_key <= earliest) {
-      CopyText(start, false, span->earliest);
-      earliest = start_key;
+    if (YearKeyOf(start) <= earliest_year) {
+      const SpanKey start_key = KeyOf(start);
+      if (start_key <= earliest) {
+        CopyText(start, false, span->earliest);
+        earliest = start_key;
+        earliest_year = YearKeyOf(start);
+      }
     }
-    const SpanKey finish_key = KeyOf(finish);
-    if (finish_key >= latest) {
-      CopyText(finish, false, span->latest);
-      latest = finish_key;
+    if (YearKeyOf(finish) >= latest_year) {
+      const SpanKey finish_key = KeyOf(finish);
+      if (finish_key >= latest) {
+        CopyText(finish, false, span->latest);
+        latest = finish_key;
+        latest_year = YearKeyOf(finish);
+      }
     }
   }
   span->lines += count;
@@ -149,13 +167,17 @@ Span ScanPrintFile(PrintFileReader& reader, DosPrintSource& source, SpanScanResu
                    SpanScan kind) {
   reader.Rewind();
   const bool by_pages = kind == SpanScan::kResourcePages;
+  // Each piece's span is made in a local of its thread and stored once: the
+  // spans of the pieces stand side by side, and a thread writing its own
+  // there at every line would take the others' from their processors.
   auto scan = [by_pages](PrintFileReader& piece, uint64_t end, Span* span) {
-    *span = Span{};
+    Span found;
     if (by_pages) {
-      ScanResourceSpan(piece, end, span);
+      ScanResourceSpan(piece, end, &found);
     } else {
-      ScanLineSpan(piece, end, span);
+      ScanLineSpan(piece, end, &found);
     }
+    *span = found;
   };
   FileVersion version;
   const bool settled = source.Version(&version);

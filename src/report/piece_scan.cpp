@@ -95,8 +95,9 @@ unsigned ProcessorCount() {
   return processors;
 }
 
-int PieceThreadCount() {
-  return static_cast<int>(std::clamp(ProcessorCount(), 1u, unsigned{kMostPieceThreads}));
+int PieceThreadCount(int most) {
+  return static_cast<int>(
+      std::clamp(ProcessorCount(), 1u, static_cast<unsigned>(std::min(most, kMostPieceThreads))));
 }
 
 bool UnixLineEndsOf(SharedPrintFile& file) {
@@ -168,22 +169,43 @@ bool PieceSource::SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) {
   return counted_;
 }
 
+void PieceSource::TakeBackLoan() {
+  if (!lent_) return;
+  std::memcpy(window_.get() + lent_end_, after_loan_, kBlockSlack);
+  lent_ = false;
+}
+
+bool PieceSource::HoldBlock(uint32_t number) {
+  if (window_valid_ && number >= window_first_ && number < window_first_ + kWindowBlocks)
+    return true;
+  window_first_ = number;
+  window_valid_ = file_->ReadAt(uint64_t{number} * kBlockSize, window_.get(),
+                                kWindowBlocks * kBlockSize, &window_bytes_);
+  if (!window_valid_) failed_ = true;
+  return window_valid_;
+}
+
 size_t PieceSource::ReadBlock(uint32_t number, uint8_t* buffer) {
-  if (failed_) return 0;
-  if (!window_valid_ || number < window_first_ || number >= window_first_ + kWindowBlocks) {
-    window_first_ = number;
-    window_valid_ = file_->ReadAt(uint64_t{number} * kBlockSize, window_.get(),
-                                  kWindowBlocks * kBlockSize, &window_bytes_);
-    if (!window_valid_) {
-      failed_ = true;
-      return 0;
-    }
-  }
+  TakeBackLoan();
+  if (failed_ || !HoldBlock(number)) return 0;
   const size_t start = size_t{number - window_first_} * kBlockSize;
   if (start >= window_bytes_) return 0;
   const size_t got = std::min<size_t>(kBlockSize, window_bytes_ - start);
   std::memcpy(buffer, window_.get() + start, got);
   return got;
+}
+
+size_t PieceSource::LendBlock(uint32_t number, uint8_t** block) {
+  TakeBackLoan();
+  *block = nullptr;  // then ReadBlock tells the same
+  if (failed_ || !HoldBlock(number)) return 0;
+  const size_t start = size_t{number - window_first_} * kBlockSize;
+  if (start >= window_bytes_) return 0;
+  lent_end_ = start + kBlockSize;
+  std::memcpy(after_loan_, window_.get() + lent_end_, kBlockSlack);
+  lent_ = true;
+  *block = window_.get() + start;
+  return std::min<size_t>(kBlockSize, window_bytes_ - start);
 }
 
 }  // namespace planx

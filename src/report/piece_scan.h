@@ -51,9 +51,9 @@ int PieceCount(uint64_t size);
 // it cannot tell).
 unsigned ProcessorCount();
 
-// How many threads read the pieces of a scan, the calling thread among them:
-// one per processor, at most 8.
-int PieceThreadCount();
+// How many threads read the pieces of a file, the calling thread among
+// them: one per processor, at most `most` (up to kMostPieceThreads).
+int PieceThreadCount(int most);
 
 // The starts of the pieces of the part of a file of `size` bytes from
 // `from` on: `from`; the first place after it where a piece can begin (see
@@ -95,10 +95,13 @@ class PieceSource : public PrintFileSource {
   // Without the memory for its window (a small limit on the address space)
   // the source is not usable: every read fails.
   explicit PieceSource(SharedPrintFile* file)
-      : file_(file), window_(new (std::nothrow) uint8_t[kWindowBlocks * kBlockSize]) {
+      : file_(file), window_(new (std::nothrow) uint8_t[kWindowBlocks * kBlockSize + kBlockSlack]) {
     failed_ = window_ == nullptr;
   }
   size_t ReadBlock(uint32_t number, uint8_t* buffer) override;
+  // Lends the block in the window: the bytes after it that the reader
+  // overwrites are kept, and put back at the next call.
+  size_t LendBlock(uint32_t number, uint8_t** block) override;
   void PageSkipped() override {}
   // Counted once, when a reader first asks.
   bool SizeAndLineFeeds(uint64_t* size, uint64_t* line_feeds) override;
@@ -107,12 +110,22 @@ class PieceSource : public PrintFileSource {
 
  private:
   static constexpr uint32_t kWindowBlocks = 16;
+  // Puts back the bytes after the block lent last; false when there are
+  // none to put back.
+  void TakeBackLoan();
+  // Reads the window that holds block `number` unless it holds it already;
+  // false on a read error.
+  bool HoldBlock(uint32_t number);
   SharedPrintFile* const file_;
   const std::unique_ptr<uint8_t[]> window_;
   uint32_t window_first_ = 0;
   size_t window_bytes_ = 0;
   bool window_valid_ = false;
   bool failed_ = false;
+  // The bytes after the block lent last, and where they stand in the window.
+  bool lent_ = false;
+  size_t lent_end_ = 0;
+  uint8_t after_loan_[kBlockSlack];
   bool counted_ = false;
   uint64_t size_ = 0;
   uint64_t line_feeds_ = 0;
@@ -123,8 +136,12 @@ class PieceSource : public PrintFileSource {
 // for fuzzing without the cost of threads).
 enum class PieceThreads { kMany, kNone };
 
-// The most threads that read the pieces of one scan (PieceThreadCount).
+// The most threads that read the pieces of one file (PieceThreadCount).
 constexpr int kMostPieceThreads = 8;
+// The most that ScanPieces starts: past four, a span scan of a large file
+// took more processor time (a fifth more at eight) for less than a fifth
+// less waiting.
+constexpr int kMostScanThreads = 4;
 
 // Runs `scan(reader, end, index)` on every piece: piece `index` begins at
 // starts[index] and ends at the next start (the last at kToTheEnd); the scan
@@ -132,7 +149,7 @@ constexpr int kMostPieceThreads = 8;
 // piece, which it meets exactly. The first and the last piece run on
 // `reader` itself, on this thread, one after the other, so that the reader
 // ends as a scan of the whole file would leave it. The pieces between are
-// shared out among the threads (PieceThreadCount, this one too once it has
+// shared out among the threads (PieceThreadCount of kMostScanThreads, this one too once it has
 // done the first and the last): each takes the next piece that no thread
 // has taken yet, on a reader of its own over `file`. A thread that cannot
 // be had, or the memory for its reader, leaves its share to the others and
@@ -174,9 +191,10 @@ size_t ScanPieces(PrintFileReader& reader, SharedPrintFile& file,
   // here so that the threads allocate nothing; none when there is no piece
   // between the first and the last. A source without its memory fails its
   // reads, and the whole file is read again below.
-  const size_t helpers =
-      threads == PieceThreads::kMany ? std::min<size_t>(PieceThreadCount() - 1, last - 1) : 0;
-  std::unique_ptr<PieceSource> sources[kMostPieceThreads];
+  const size_t helpers = threads == PieceThreads::kMany
+                             ? std::min<size_t>(PieceThreadCount(kMostScanThreads) - 1, last - 1)
+                             : 0;
+  std::unique_ptr<PieceSource> sources[kMostScanThreads];
   const size_t source_count = last > 1 ? helpers + 1 : 0;
   for (size_t i = 0; i < source_count; ++i) sources[i] = std::make_unique<PieceSource>(&file);
   struct Helper {
@@ -184,8 +202,8 @@ size_t ScanPieces(PrintFileReader& reader, SharedPrintFile& file,
     PieceSource* source;
     void operator()() { (*take)(source); }
   };
-  Helper work[kMostPieceThreads];
-  WorkerThread running[kMostPieceThreads];
+  Helper work[kMostScanThreads];
+  WorkerThread running[kMostScanThreads];
   size_t used = source_count > 0 ? 1 : 0;  // sources[0] up to here take pieces
   for (; used < source_count && sources[used]->usable(); ++used) {
     work[used] = Helper{&take_pieces, sources[used].get()};

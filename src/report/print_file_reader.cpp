@@ -4,11 +4,8 @@
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "report/activity_line.h"
+#include "report/block_stops.h"
 
 namespace planx {
 namespace {
@@ -88,37 +85,8 @@ constexpr std::array<bool, 256> MakeRunStops() {
 }
 constexpr std::array<bool, 256> kRunStops = MakeRunStops();
 
-// Passes over the eight-byte words from `p` that hold no byte below 20h and
-// no backslash; stops at the first word that may hold one, or where fewer
-// than eight bytes are left before `limit`.
-const uint8_t* SkipPlainWords(const uint8_t* p, const uint8_t* limit) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kHighBits = 0x80 * kOnes;
-  while (limit - p >= 8) {
-    uint64_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    // `below_blank` is non-zero exactly when one of the eight bytes is below
-    // 20h, `backslashes` when one is a backslash. (The borrows can mark more
-    // bytes than that, never a word without such a byte.)
-    const uint64_t below_blank = (bytes - kBlank * kOnes) & ~bytes & kHighBits;
-    const uint64_t xored = bytes ^ (kBackslash * kOnes);
-    const uint64_t backslashes = (xored - kOnes) & ~xored & kHighBits;
-    if ((below_blank | backslashes) != 0) break;
-    p += 8;
-  }
-  return p;
-}
-
-// Where the run of bytes from `p` ends: at the first byte of kRunStops, or at
-// `limit`. Every stop is below 20h or a backslash, so whole words without
-// such a byte are passed over; the table decides the rest.
-const uint8_t* EndOfRun(const uint8_t* p, const uint8_t* limit) {
-  p = SkipPlainWords(p, limit);
-  while (p != limit && !kRunStops[*p]) ++p;
-  return p;
-}
-
-// The word-at-a-time scans rely on this.
+// ReadLine finds the end of a run by the block's stop bits, and the bytes
+// below 20h or backslashes that are not in the table it copies one by one.
 constexpr bool EveryStopIsBelowBlankOrBackslash(const std::array<bool, 256>& stops) {
   for (int b = kBlank; b < 256; ++b) {
     if (stops[b] && b != kBackslash) return false;
@@ -162,37 +130,51 @@ const uint8_t* FindStop(const uint8_t* p, uint8_t second_line_end) {
   }
 }
 
-// The bits of the 64 bytes at `p` that are below 20h or a backslash (bit i
-// for byte i): where the runs of bytes that ReadLine copies as they are end
-// (kRunStops).
-uint64_t ControlOrBackslashBits(const uint8_t* p) {
-#if defined(__SSE2__)
-  const __m128i below_blank = _mm_set1_epi8(kBlank - 1);
-  const __m128i backslash = _mm_set1_epi8(static_cast<char>(kBackslash));
-  uint64_t bits = 0;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-    // A byte is below 20h exactly when the smaller of it and 1Fh is itself.
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, below_blank), bytes),
-                                      _mm_cmpeq_epi8(bytes, backslash));
-    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
-  }
-  return bits;
+// The words that HasActivitySeparators loads on a little-endian processor:
+// columns 0-7, 11-18 and 20-27 of the line.
+constexpr int kSeparatorWord2 = activity_line::kStart + date_time::kColon;
+constexpr int kSeparatorWord3 = activity_line::kFinish + date_time::kDateSlash2;
+// The columns it reads from a line's start.
+constexpr int kActivitySeparatorBytes = kSeparatorWord3 + 8;
+
+// A word whose byte `index` (counted from its lowest) is `value`, the
+// others 0: how a little-endian processor loads `value` at that place.
+constexpr uint64_t ByteAt(int index, uint8_t value) { return uint64_t{value} << (8 * index); }
+
+// The separators of the start and of the finish of an activity line, all
+// six looked at without a branch: the scans ask it of every line. On a
+// little-endian processor as three words under masks.
+bool HasActivitySeparators(const uint8_t* columns) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr int kSecond = kSeparatorWord2;
+  constexpr int kThird = kSeparatorWord3;
+  constexpr int kFinishSlash1 = activity_line::kFinish + date_time::kDateSlash1 - kSecond;
+  constexpr int kFinishSlash2 = activity_line::kFinish + date_time::kDateSlash2 - kThird;
+  constexpr int kFinishColon = activity_line::kFinish + date_time::kColon - kThird;
+  static_assert(kFinishSlash1 < 8 && kFinishSlash2 >= 0 && kFinishColon < 8);
+  constexpr uint64_t kFirstMask =
+      ByteAt(date_time::kDateSlash1, 0xFF) | ByteAt(date_time::kDateSlash2, 0xFF);
+  constexpr uint64_t kFirst =
+      ByteAt(date_time::kDateSlash1, '/') | ByteAt(date_time::kDateSlash2, '/');
+  constexpr uint64_t kSecondMask = ByteAt(0, 0xFF) | ByteAt(kFinishSlash1, 0xFF);
+  constexpr uint64_t kSecondWants = ByteAt(0, ':') | ByteAt(kFinishSlash1, '/');
+  constexpr uint64_t kThirdMask = ByteAt(kFinishSlash2, 0xFF) | ByteAt(kFinishColon, 0xFF);
+  constexpr uint64_t kThirdWants = ByteAt(kFinishSlash2, '/') | ByteAt(kFinishColon, ':');
+  uint64_t first, second, third;
+  std::memcpy(&first, columns, sizeof first);
+  std::memcpy(&second, columns + kSecond, sizeof second);
+  std::memcpy(&third, columns + kThird, sizeof third);
+  return (((first & kFirstMask) ^ kFirst) | ((second & kSecondMask) ^ kSecondWants) |
+          ((third & kThirdMask) ^ kThirdWants)) == 0;
 #else
-  uint64_t bits = 0;
-  for (int i = 0; i < 64; ++i) bits |= uint64_t{p[i] < kBlank || p[i] == kBackslash} << i;
-  return bits;
+  const uint8_t* start = columns + activity_line::kStart;
+  const uint8_t* finish = columns + activity_line::kFinish;
+  return ((start[date_time::kDateSlash1] ^ '/') | (start[date_time::kDateSlash2] ^ '/') |
+          (start[date_time::kColon] ^ ':') | (finish[date_time::kDateSlash1] ^ '/') |
+          (finish[date_time::kDateSlash2] ^ '/') | (finish[date_time::kColon] ^ ':')) == 0;
 #endif
 }
 
-// The separators of the start and of the finish of an activity line.
-bool HasActivitySeparators(const uint8_t* columns) {
-  const uint8_t* start = columns + activity_line::kStart;
-  const uint8_t* finish = columns + activity_line::kFinish;
-  return start[date_time::kDateSlash1] == '/' && start[date_time::kDateSlash2] == '/' &&
-         start[date_time::kColon] == ':' && finish[date_time::kDateSlash1] == '/' &&
-         finish[date_time::kDateSlash2] == '/' && finish[date_time::kColon] == ':';
-}
 // The last column that HasActivitySeparators looks at, and the number of
 // columns of an activity line's start and finish texts.
 constexpr int kActivitySeparatorsEnd = activity_line::kFinish + date_time::kColon;
@@ -225,7 +207,19 @@ void PrintFileReader::Rewind() {
 
 bool PrintFileReader::ReadNextBlock() {
   block_in_buffer_ = next_block_;
-  const size_t got = std::min<size_t>(source_->ReadBlock(next_block_, buffer_), kBlockSize);
+  uint8_t* lent = nullptr;
+  size_t got = source_->LendBlock(next_block_, &lent);
+  if (lent != nullptr && next_block_ > 0) {
+    buffer_ = lent;
+    std::memset(buffer_ + kBlockSize, kSentinel, kSlack);
+  } else {
+    // The first block is kept in the reader's own room, since deciding how
+    // lines end may read the blocks after it from the source.
+    buffer_ = own_block_;
+    got = lent != nullptr ? got : source_->ReadBlock(next_block_, buffer_);
+    if (lent != nullptr) std::memcpy(buffer_, lent, std::min<size_t>(got, kBlockSize));
+  }
+  got = std::min<size_t>(got, kBlockSize);
   ++next_block_;
   const int resume = resume_position_;
   resume_position_ = 0;
@@ -293,8 +287,8 @@ int PrintFileReader::NextChar() {
 }
 
 void PrintFileReader::MarkStops() {
-  for (int word = 0; word < kStopWords; ++word)
-    stops_[word] = ControlOrBackslashBits(buffer_ + 64 * word);
+  static const BlockStopMarker mark_block = FastestBlockStopMarker();
+  mark_block(buffer_, stops_);
   stops_[kStopWords] = 1;  // the sentinel just after the block
   stops_marked_ = true;
 }
@@ -329,9 +323,9 @@ bool PrintFileReader::ReadShortPlainLine(int* end) {
 }
 
 // Most lines are short and plain: ReadShortPlainLine takes them in one
-// piece. Otherwise each run of ordinary bytes is copied into the line in one
-// piece and the bytes of kRunStops are taken one at a time; the part of the
-// line left unused is blanked at the end.
+// piece. Otherwise each run of bytes up to the next stop (below 20h or a
+// backslash) is copied into the line in one piece and the stop is taken
+// alone; the part of the line left unused is blanked at the end.
 int PrintFileReader::ReadLine() {
   int short_line_end;
   if (ReadShortPlainLine(&short_line_end)) return short_line_end;
@@ -346,7 +340,7 @@ int PrintFileReader::ReadLine() {
     }
     const uint8_t* const run = buffer_ + position_;
     const uint8_t* const run_limit = run + std::min(available - column, kBlockSize - position_);
-    const int length = static_cast<int>(EndOfRun(run, run_limit) - run);
+    const int length = static_cast<int>(std::min(NextControlOrBackslash(run), run_limit) - run);
     std::memcpy(report_line_ + column, run, length);
     column += length;
     position_ += length;
@@ -452,43 +446,75 @@ void PrintFileReader::ReturnToMark() {
 
 bool PrintFileReader::IsActivityLine() const { return HasActivitySeparators(report_line_); }
 
+// One pass over the block's stop bits: a line runs from its start to the
+// next stop, and the next line begins after that stop (and after an LF
+// there that the mapping drops, the next stop but one). The locals stand
+// for the members until the loop ends.
 PrintFileReader::Skimmed PrintFileReader::SkimLines(
     uint64_t end, const uint8_t* (&activity_lines)[kMostSkimmedLines], bool page_lines) {
   Skimmed skimmed;
+  if (position_ >= kBlockSize) return skimmed;
+  if (!stops_marked_) MarkStops();
   const uint64_t block_offset = uint64_t{block_in_buffer_} * kBlockSize;
-  const uint8_t* last_line = nullptr;
-  int last_length = 0;
-  while (position_ < kBlockSize) {
-    const uint8_t* const start =
-        buffer_ + position_ + (buffer_[position_] == kLineFeed && !unix_line_ends_);
-    // The sentinel after the block stops the scan.
-    const uint8_t* const stop = NextControlOrBackslash(start);
-    const int length = static_cast<int>(stop - start);
-    if (stop >= buffer_ + kBlockSize || length >= kReportLineLength - 1) break;
-    const int line_end = map_[*stop];
-    if (line_end != kCarriageReturn && (line_end != kFormFeed || page_lines)) break;
-    // Column 26 of a shorter line is a blank.
-    const bool activity = line_end == kCarriageReturn && length > kActivitySeparatorsEnd &&
-                          HasActivitySeparators(start);
-    if (activity) {
-      if (length < kActivityTextsEnd) break;
-      activity_lines[skimmed.activity_lines++] = start;
-    }
+  // The reader is at `end` or past it once its position reaches this; the
+  // skimming ends there or at the end of the block.
+  const int end_position = end >= block_offset + kBlockSize
+                               ? kBlockSize + 1
+                               : static_cast<int>(end - std::min(end, block_offset));
+  const int last_position = std::min(end_position, kBlockSize);
+  // An LF where a line begins is dropped, unless it ends the line (no byte
+  // is 100h).
+  const int dropped_first = unix_line_ends_ ? 0x100 : kLineFeed;
+  // The byte besides CR that ends a line.
+  const int second_line_end = second_line_end_;
+  static_assert(kActivitySeparatorBytes <= kSlack);
+  int position = position_;
+  int found = 0;
+  int last_start = -1;
+  int start = position + (buffer_[position] == dropped_first);
+  // The stops at or after `start`: those of word `word` in `bits`.
+  int word = start / 64;
+  uint64_t bits = stops_[word] & (~uint64_t{0} << (start % 64));
+  for (;;) {
+    while (bits == 0) bits = stops_[++word];  // the sentinel's bit ends the search
+    const int stop = 64 * word + __builtin_ctzll(bits);
+    const int length = stop - start;
+    if (stop >= kBlockSize || length >= kReportLineLength - 1) break;
+    const int byte = buffer_[stop];
+    const bool carriage_return = (byte == kCarriageReturn) | (byte == second_line_end);
+    if (!carriage_return && (page_lines || map_[byte] != kFormFeed)) break;
+    // Column 26 of a shorter line is a blank. The columns looked at lie in
+    // the buffer and its slack, also past a short line.
+    const bool activity = carriage_return & (length > kActivitySeparatorsEnd) &
+                          HasActivitySeparators(buffer_ + start);
+    if (activity && length < kActivityTextsEnd) break;
+    activity_lines[found] = buffer_ + start;
+    found += activity;
     ++skimmed.lines;
-    last_line = start;
-    last_length = length;
-    last_line_end_ = static_cast<uint8_t>(line_end);
-    position_ = static_cast<int>(stop - buffer_) + 1;  // SkipLine takes the line end
-    if (block_offset + position_ >= end) {
-      skimmed.at_end = true;
-      break;
+    last_start = start;
+    position = stop + 1;  // SkipLine takes the line end
+    if (position >= last_position) break;
+    bits &= bits - 1;
+    start = position;
+    if (buffer_[position] == dropped_first) {
+      // The dropped LF is the next stop.
+      ++start;
+      while (bits == 0) bits = stops_[++word];
+      bits &= bits - 1;
     }
   }
-  if (last_line != nullptr) {
-    std::memcpy(report_line_, last_line, last_length);
-    std::memset(report_line_ + last_length, kBlank, kReportLineLength - last_length);
-    if (last_length == 0) report_line_[0] = 0;
-  }
+  skimmed.activity_lines = found;
+  if (last_start < 0) return skimmed;
+  skimmed.at_end = position >= end_position;
+  // The last line taken ends just before the position.
+  const int last_length = position - 1 - last_start;
+  const int last_byte = buffer_[position - 1];
+  last_line_end_ =
+      last_byte == kCarriageReturn || last_byte == second_line_end ? kCarriageReturn : kFormFeed;
+  position_ = position;
+  std::memcpy(report_line_, buffer_ + last_start, last_length);
+  std::memset(report_line_ + last_length, kBlank, kReportLineLength - last_length);
+  if (last_length == 0) report_line_[0] = 0;
   return skimmed;
 }
 

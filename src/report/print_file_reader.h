@@ -30,6 +30,9 @@ namespace planx {
 
 constexpr int kBlockSize = 4096;
 constexpr int kReportLineLength = 160;
+// The bytes after a block that the reader writes its sentinel into: there
+// must be room for them behind a block a source lends.
+constexpr int kBlockSlack = 32;
 
 // Where the reader gets its blocks. The program's DOS layer implements it
 // (and handles disk errors and retries there); tests implement it over a
@@ -42,6 +45,16 @@ class PrintFileSource {
   // Returns the number of bytes read: kBlockSize for a full block, fewer for
   // the last block of the file, 0 when the file ends before this block.
   virtual size_t ReadBlock(uint32_t number, uint8_t* buffer) = 0;
+
+  // The same for a source that holds the block already: `*block` receives
+  // where it stands, followed by kBlockSlack bytes that the reader may
+  // overwrite, as it may the block itself; valid up to the next call of
+  // either. Sets `*block` to null when the source does not lend blocks, and
+  // the block is then read with ReadBlock.
+  virtual size_t LendBlock(uint32_t number, uint8_t** block) {
+    *block = nullptr;
+    return 0;
+  }
 
   // Called each time SkipPage takes a form feed, so that the clock keeps
   // running during long scans.
@@ -223,9 +236,12 @@ class PrintFileReader {
   PrintFileSource* const source_;
 
   // The block last read, followed by sentinel bytes that stop every scan
-  // (sixteen bytes are looked at in one go).
-  static constexpr int kSlack = 16;
-  uint8_t buffer_[kBlockSize + kSlack];
+  // (sixteen bytes are looked at in one go) and leave the columns of an
+  // activity line's separators readable from any line start in the block:
+  // in the reader's own room, or where the source lent it.
+  static constexpr int kSlack = kBlockSlack;
+  uint8_t own_block_[kBlockSize + kSlack];
+  uint8_t* buffer_ = own_block_;
   uint32_t block_in_buffer_ = 0;
   // Bit i of word w is set when byte 64 w + i of the block is below 20h or a
   // backslash; the bit after the block stands for the sentinel. Made for
