@@ -9,13 +9,48 @@ namespace planx {
 
 namespace {
 
-uint8_t StateBit(PlotIndex state) {
-  switch (state) {
-    case kFinished: return column_state::kFinished;
-    case kInProcess: return column_state::kInProcess;
-    case kSpecial: return column_state::kSpecial;
-    default: return column_state::kPlanned;
+// The state bit of an activity line by its start (bit 1) and finish (bit 0)
+// markers, as BarStateOf reads them.
+constexpr uint8_t kMarkerStates[4] = {column_state::kPlanned, column_state::kSpecial,
+                                      column_state::kInProcess, column_state::kFinished};
+
+// 64 bytes 00h, then 64 bytes FFh: the bytes from kRamp + 64 - n + c on
+// are FFh for the columns from c on that are not below n.
+constexpr struct Ramp {
+  uint8_t bytes[128];
+  constexpr Ramp() : bytes() {
+    for (int i = 64; i < 128; ++i) bytes[i] = 0xFF;
   }
+} kRamp;
+
+// Sixteen columns' bytes at a time: plain vector moves where the machine has
+// them (GCC and Clang lower the type to whatever it offers).
+using Columns16 = uint8_t __attribute__((vector_size(16)));
+
+// FFh in each of the sixteen columns from `at` on that is not below `n`.
+Columns16 NotBelow(int n, int at) {
+  Columns16 bytes;
+  std::memcpy(&bytes, kRamp.bytes + 64 - std::min(n, 64) + at, sizeof bytes);
+  return bytes;
+}
+
+// ORs `bits` into the columns of `span`'s bar and SPECIAL into its over-due
+// columns: without a branch on how long they are, in three runs of sixteen
+// columns (each stored where the next line's marks load it) and the last
+// column.
+void MarkSpan(const CoveredSpan& span, uint8_t bits, uint8_t* states) {
+  static_assert(kSummaryBarWidth == 3 * sizeof(Columns16) + 1);
+  for (int at = 0; at < kSummaryBarWidth - 1; at += sizeof(Columns16)) {
+    const Columns16 bar_end = NotBelow(span.bar_end, at);
+    Columns16 marked;
+    std::memcpy(&marked, states + at, sizeof marked);
+    marked |= (NotBelow(span.first, at) & ~bar_end & bits) |
+              (bar_end & ~NotBelow(span.overdue_end, at) & column_state::kSpecial);
+    std::memcpy(states + at, &marked, sizeof marked);
+  }
+  constexpr int kLast = kSummaryBarWidth - 1;
+  if (span.first <= kLast && kLast < span.bar_end) states[kLast] |= bits;
+  if (span.bar_end <= kLast && kLast < span.overdue_end) states[kLast] |= column_state::kSpecial;
 }
 
 bool SameClockTime(const ClockTime& a, const ClockTime& b) {
@@ -101,15 +136,23 @@ void ColumnCells(const MarkRule& marks, const uint8_t* states, Cell* cells) {
 
 void MarkActivity(const MarkRule& marks, const ColumnTimes& columns, const uint8_t* line,
                   uint8_t* states) {
-  const PlotIndex state = BarStateOf(line);
-  const int override_colour = BarColourOverride(line, marks.help_colour);
-  const uint8_t bits = static_cast<uint8_t>(
-      StateBit(state) | (override_colour < 0 ? 0 : override_colour & column_state::kColours));
-  const bool overdue = marks.flag_overdue && state == kInProcess;
-  const CoveredSpan span = CoveredColumns(columns, ActivityStart(line), ActivityFinish(line),
-                                          overdue ? &marks.now : nullptr);
-  for (int c = span.first; c < span.bar_end; ++c) states[c] |= bits;
-  for (int c = span.bar_end; c < span.overdue_end; ++c) states[c] |= column_state::kSpecial;
+  namespace layout = activity_line;
+  const int markers = (line[layout::kStartMarker] == layout::kMarker ? 2 : 0) |
+                      (line[layout::kFinishMarker] == layout::kMarker ? 1 : 0);
+  const uint8_t state = kMarkerStates[markers];
+  // The colour column, else the HELP colour of a reference flag
+  // (BarColourOverride); a colour of 0 sets no bit.
+  const uint8_t colour_column = line[layout::kColour];
+  const uint8_t flag_colour =
+      line[layout::kReferenceFlag] == layout::kMarker ? marks.help_colour : 0;
+  const uint8_t colour =
+      (colour_column != ' ' ? colour_column : flag_colour) & column_state::kColours;
+  const bool overdue = marks.flag_overdue && state == column_state::kInProcess;
+  const uint64_t now = NowOrderKey(marks.now);
+  const CoveredSpan span =
+      CoveredKeyColumns(columns, TextOrderKey(line + layout::kStart),
+                        TextOrderKey(line + layout::kFinish), overdue ? &now : nullptr);
+  MarkSpan(span, state | colour, states);
 }
 
 void ReadPageStates(PrintFileReader& reader, const MarkRule& marks, const ColumnTimes& columns,

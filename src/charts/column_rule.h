@@ -1,0 +1,112 @@
+// The column rule of the bar charts: which bar columns an activity covers
+// under a graph start, a time per column and a bar width, found by stepping
+// or by the column times of one rule; and what an activity line's markers
+// and colour columns make of its bar.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "report/schedule_time.h"
+#include "settings/configuration.h"
+
+namespace planx {
+
+// What the column rule needs: bar column 0's time, the time per column and
+// the chart's bar width.
+struct ColumnRule {
+  ScheduleTime graph_start;
+  TimeStep step;
+  int width;
+};
+
+// Bar columns [first, bar_end) carry the bar; [bar_end, overdue_end) are the
+// over-due extension, drawn as SPECIAL.
+struct CoveredSpan {
+  int first = 0;
+  int bar_end = 0;
+  int overdue_end = 0;
+};
+
+bool SameRule(const ColumnRule& a, const ColumnRule& b);
+
+// Which bar columns an activity from `start` to `finish` covers. Columns are
+// found by stepping from the graph start: the first column is the first
+// whose time is not before the start; it is covered when the graph start is
+// not after the finish, and so is each following column whose time is
+// before the finish. With `overdue_until` (an in-process activity with
+// over-due flagging on), the columns after that, or from the first column
+// when there is no bar, are covered while their time is before that clock
+// time. Nothing lies beyond the width.
+CoveredSpan CoveredColumns(const ColumnRule& rule, const ScheduleTime& start,
+                           const ScheduleTime& finish, const ClockTime* overdue_until);
+
+constexpr int kMaxBarWidth = 80;
+
+// The time of every bar column under one rule, stepped from the graph start
+// once, for charts that place many bars under the same rule: `key` holds
+// each time as its OrderKey, and kPastTheWidth past the width. When the keys
+// never fall from one column to the next (true unless the year runs past
+// 255 and wraps: `ordered`), the columns before a time are as many as the
+// keys below it, counted without a walk: the search halves from
+// `search_half`.
+struct ColumnTimes {
+  static constexpr uint64_t kPastTheWidth = INT64_MAX;  // above every OrderKey
+  static constexpr int kKeys = 128;                     // a power of two, at least kMaxBarWidth
+  ColumnRule rule{};
+  bool filled = false;
+  bool ordered = false;
+  int search_half = 0;
+  alignas(32) uint64_t key[kKeys];
+};
+
+// Makes `times` hold the column times of `rule`; steps only when they are
+// not that rule's already.
+void UpdateColumnTimes(const ColumnRule& rule, ColumnTimes* times);
+
+// CoveredColumns by the column times: the same columns, without stepping.
+CoveredSpan CoveredColumns(const ColumnTimes& times, const ScheduleTime& start,
+                           const ScheduleTime& finish, const ClockTime* overdue_until);
+
+// CoveredKeyColumns by walking the keys, for any column times.
+CoveredSpan WalkKeyColumns(const ColumnTimes& times, uint64_t start, uint64_t finish,
+                           const uint64_t* overdue_until);
+
+// How many of the ordered keys are below `key`: a search that halves
+// without a branch, the keys past the width being above any time.
+inline int CountKeysBelow(const ColumnTimes& times, uint64_t key) {
+  int below = 0;
+  for (int half = times.search_half; half > 0; half >>= 1)
+    below += times.key[below + half - 1] < key ? half : 0;
+  return below;
+}
+
+// CoveredColumns by order keys: OrderKey of the start and finish,
+// NowOrderKey of the clock time an over-due bar runs to. Inline: it runs
+// for every activity line of a printout.
+inline CoveredSpan CoveredKeyColumns(const ColumnTimes& times, uint64_t start, uint64_t finish,
+                                     const uint64_t* overdue_until) {
+  if (!times.ordered) return WalkKeyColumns(times, start, finish, overdue_until);
+  // With ordered keys the first column not before a time is the number of
+  // columns before it, and each walk of the stepping ends there or where
+  // it began.
+  const int width = times.rule.width;
+  const int first = CountKeysBelow(times, start);
+  if (first >= width) return CoveredSpan{width, width, width};
+  const int bar_end =
+      times.key[0] <= finish ? std::max(first + 1, CountKeysBelow(times, finish)) : first;
+  const int overdue_end =
+      overdue_until != nullptr ? std::max(bar_end, CountKeysBelow(times, *overdue_until)) : bar_end;
+  return CoveredSpan{first, bar_end, overdue_end};
+}
+
+// The bar state of an activity line by its markers (column 8 start, column
+// 23 finish): kPlanned, kInProcess, kFinished or kSpecial.
+PlotIndex BarStateOf(const uint8_t* line);
+
+// The colour that an activity line's colour column (14) or reference flag
+// (29) sets for its bar: the low four bits of a non-blank column 14; else
+// `help_colour` when column 29 is "*"; else -1 (none).
+int BarColourOverride(const uint8_t* line, uint8_t help_colour);
+
+}  // namespace planx
