@@ -65,11 +65,8 @@ void UpdateColumnTimes(const ColumnRule& rule, ColumnTimes* times) {
   }
   times->ordered = ordered;
   std::fill(times->key + width, times->key + ColumnTimes::kKeys, ColumnTimes::kPastTheWidth);
-  // The halves from search_half down to 1 add up to one less than twice
-  // it: the search reaches every column, and no further than the keys.
-  int half = 1;
-  while (2 * half - 1 < width) half *= 2;
-  times->search_half = half;
+  for (int b = 0; b < ColumnTimes::kBlocks; ++b)
+    times->block_last[b] = times->key[b * ColumnTimes::kBlock + ColumnTimes::kBlock - 1];
 }
 
 CoveredSpan WalkKeyColumns(const ColumnTimes& times, uint64_t start, uint64_t finish,

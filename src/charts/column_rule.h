@@ -48,16 +48,18 @@ constexpr int kMaxBarWidth = 80;
 // each time as its OrderKey, and kPastTheWidth past the width. When the keys
 // never fall from one column to the next (true unless the year runs past
 // 255 and wraps: `ordered`), the columns before a time are as many as the
-// keys below it, counted without a walk: the search halves from
-// `search_half`.
+// keys below it, counted without a walk by blocks of kBlock keys:
+// `block_last` holds the last key of each.
 struct ColumnTimes {
   static constexpr uint64_t kPastTheWidth = INT64_MAX;  // above every OrderKey
-  static constexpr int kKeys = 128;                     // a power of two, at least kMaxBarWidth
+  static constexpr int kBlock = 8;
+  static constexpr int kBlocks = (kMaxBarWidth + kBlock - 1) / kBlock;
+  static constexpr int kKeys = (kBlocks + 1) * kBlock;  // a block past the last
   ColumnRule rule{};
   bool filled = false;
   bool ordered = false;
-  int search_half = 0;
-  alignas(32) uint64_t key[kKeys];
+  uint64_t block_last[kBlocks];
+  uint64_t key[kKeys];
 };
 
 // Makes `times` hold the column times of `rule`; steps only when they are
@@ -72,12 +74,19 @@ CoveredSpan CoveredColumns(const ColumnTimes& times, const ScheduleTime& start,
 CoveredSpan WalkKeyColumns(const ColumnTimes& times, uint64_t start, uint64_t finish,
                            const uint64_t* overdue_until);
 
-// How many of the ordered keys are below `key`: a search that halves
-// without a branch, the keys past the width being above any time.
+// How many of the ordered keys are below `key`: the blocks of kBlock keys
+// whose last key is below it, then the keys below it in the next block,
+// each counted without a branch and each compare independent of the others
+// (the keys past the width, and the last keys of the blocks past it, are
+// above any time).
 inline int CountKeysBelow(const ColumnTimes& times, uint64_t key) {
-  int below = 0;
-  for (int half = times.search_half; half > 0; half >>= 1)
-    below += times.key[below + half - 1] < key ? half : 0;
+  int blocks_below = 0;
+#pragma GCC unroll 16
+  for (int b = 0; b < ColumnTimes::kBlocks; ++b) blocks_below += times.block_last[b] < key ? 1 : 0;
+  const uint64_t* block = times.key + ColumnTimes::kBlock * blocks_below;
+  int below = ColumnTimes::kBlock * blocks_below;
+#pragma GCC unroll 16
+  for (int i = 0; i < ColumnTimes::kBlock; ++i) below += block[i] < key ? 1 : 0;
   return below;
 }
 
@@ -93,8 +102,11 @@ inline CoveredSpan CoveredKeyColumns(const ColumnTimes& times, uint64_t start, u
   const int width = times.rule.width;
   const int first = CountKeysBelow(times, start);
   if (first >= width) return CoveredSpan{width, width, width};
-  const int bar_end =
-      times.key[0] <= finish ? std::max(first + 1, CountKeysBelow(times, finish)) : first;
+  // Most bars end in the column they begin in: the finish is not after the
+  // next column's time.
+  const int bar_end = times.key[0] > finish            ? first
+                      : finish <= times.key[first + 1] ? first + 1
+                                                       : CountKeysBelow(times, finish);
   const int overdue_end =
       overdue_until != nullptr ? std::max(bar_end, CountKeysBelow(times, *overdue_until)) : bar_end;
   return CoveredSpan{first, bar_end, overdue_end};

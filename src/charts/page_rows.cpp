@@ -147,12 +147,21 @@ void MarkActivity(const MarkRule& marks, const ColumnTimes& columns, const uint8
       line[layout::kReferenceFlag] == layout::kMarker ? marks.help_colour : 0;
   const uint8_t colour =
       (colour_column != ' ' ? colour_column : flag_colour) & column_state::kColours;
-  const bool overdue = marks.flag_overdue && state == column_state::kInProcess;
-  const uint64_t now = NowOrderKey(marks.now);
-  const CoveredSpan span =
-      CoveredKeyColumns(columns, TextOrderKey(line + layout::kStart),
-                        TextOrderKey(line + layout::kFinish), overdue ? &now : nullptr);
-  MarkSpan(span, state | colour, states);
+  uint64_t now = 0;
+  const uint64_t* overdue_until = nullptr;
+  if (marks.flag_overdue && state == column_state::kInProcess) {
+    now = NowOrderKey(marks.now);
+    overdue_until = &now;
+  }
+  const CoveredSpan span = CoveredKeyColumns(columns, TextOrderKey(line + layout::kStart),
+                                             TextOrderKey(line + layout::kFinish), overdue_until);
+  // Most activities of a summary mark one column.
+  const int length = span.overdue_end - span.first;
+  if (length == 1) {
+    states[span.first] |= span.bar_end > span.first ? state | colour : column_state::kSpecial;
+  } else if (length > 1) {
+    MarkSpan(span, state | colour, states);
+  }
 }
 
 void ReadPageStates(PrintFileReader& reader, const MarkRule& marks, const ColumnTimes& columns,
