@@ -198,5 +198,41 @@ TEST(ActivityColumns, MarkActivityMarksTheSteppedColumns) {
   EXPECT_GT(marked_columns, 3000 * kSummaryBarWidth / 8);
 }
 
+// The cells of a row as shown one column at a time: the dot grid, or the
+// state shown first of those marked (SPECIAL, IN-PROCESS, PLANNED, then
+// FINISHED) in the colour marked or else the state's own.
+Cell StepCell(const MarkRule& marks, uint8_t states, int column) {
+  if ((states & column_state::kStates) == 0)
+    return Cell{static_cast<uint8_t>(column % 4 == 0 ? '.' : ' '), marks.grid_colour};
+  const PlotIndex state = (states & column_state::kSpecial)     ? kSpecial
+                          : (states & column_state::kInProcess) ? kInProcess
+                          : (states & column_state::kPlanned)   ? kPlanned
+                                                                : kFinished;
+  const uint8_t colour = states & column_state::kColours;
+  return Cell{marks.plot.character[state], colour != 0 ? colour : marks.plot.colour[state]};
+}
+
+TEST(ActivityColumns, ColumnCellsShowTheFirstStateInItsColour) {
+  RandomLines random(3);
+  for (int row = 0; row < 2000; ++row) {
+    MarkRule marks;
+    for (int i = 0; i < kPlotCount; ++i) {
+      marks.plot.character[i] = static_cast<uint8_t>(random.Below(256));
+      marks.plot.colour[i] = static_cast<uint8_t>(random.Below(256));
+    }
+    marks.grid_colour = static_cast<uint8_t>(random.Below(256));
+    uint8_t states[kSummaryBarWidth];
+    for (uint8_t& column : states)
+      column = random.Below(3) == 0 ? 0 : static_cast<uint8_t>(random.Below(256));
+    Cell cells[kSummaryBarWidth];
+    ColumnCells(marks, states, cells);
+    for (int c = 0; c < kSummaryBarWidth; ++c) {
+      const Cell expected = StepCell(marks, states[c], c);
+      ASSERT_EQ(cells[c].ch, expected.ch) << "row " << row << " column " << c;
+      ASSERT_EQ(cells[c].attr, expected.attr) << "row " << row << " column " << c;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace planx

@@ -123,14 +123,19 @@ bool SameMarks(const MarkRule& a, const MarkRule& b) {
 }
 
 void ColumnCells(const MarkRule& marks, const uint8_t* states, Cell* cells) {
+  // The cell shown for each set of states (the high four bits), in the
+  // state's own colour; none for the dot grid.
+  Cell shown[16] = {};
+  for (int set = 1; set < 16; ++set) {
+    const PlotIndex state = ShownState(static_cast<uint8_t>(set << 4));
+    shown[set] = Cell{marks.plot.character[state], marks.plot.colour[state]};
+  }
   for (int c = 0; c < kSummaryBarWidth; ++c) {
-    if ((states[c] & column_state::kStates) == 0) {
-      cells[c] = Cell{static_cast<uint8_t>(c % 4 == 0 ? '.' : ' '), marks.grid_colour};
-      continue;
-    }
-    const PlotIndex state = ShownState(states[c]);
+    const int set = states[c] >> 4;
     const uint8_t colour = states[c] & column_state::kColours;
-    cells[c] = Cell{marks.plot.character[state], colour != 0 ? colour : marks.plot.colour[state]};
+    const Cell grid{static_cast<uint8_t>(c % 4 == 0 ? '.' : ' '), marks.grid_colour};
+    const Cell mark{shown[set].ch, colour != 0 ? colour : shown[set].attr};
+    cells[c] = set == 0 ? grid : mark;
   }
 }
 
