@@ -94,10 +94,15 @@ inline uint64_t TextOrderKey(const uint8_t* text14) {
     static_assert(date_time::kMonth == 0 && date_time::kDay == 3 && date_time::kYear == 6 &&
                   date_time::kHour == date_time::kYear + 3 &&
                   date_time::kMinute == date_time::kYear + 6 && date_time::kLength == 14);
-    const uint64_t date = DigitPairs(text14);
-    const uint64_t time = DigitPairs(text14 + date_time::kYear);
-    return (time & 0xFF) << 32 | (date & 0xFF) << 24 | (date >> 24 & 0xFF) << 16 |
-           (time >> 24 & 0xFF) << 8 | (time >> 48 & 0xFF);
+    // Each multiplication adds shifted copies of the fields that do not
+    // overlap, so that the top bytes hold them in order: year, month and
+    // day from the date (month in byte 0, day 3, year 6), hour and minute
+    // from the time (hour in byte 3, minute 6).
+    const uint64_t date = DigitPairs(text14) & 0x00FF0000FF0000FF;
+    const uint64_t time = DigitPairs(text14 + date_time::kYear) & 0x00FF0000FF000000;
+    const uint64_t year_month_day = (date * (uint64_t{1} << 48 | 1 << 16 | 1 << 8)) >> 40;
+    const uint64_t hour_minute = (time * (uint64_t{1} << 32 | 1)) >> 48;
+    return year_month_day << 16 | hour_minute;
   }
 }
 
