@@ -1,6 +1,8 @@
 #include "charts/page_rows.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "report/activity_line.h"
@@ -58,12 +60,20 @@ bool SameClockTime(const ClockTime& a, const ClockTime& b) {
          a.minute == b.minute && a.second == b.second;
 }
 
-PlotIndex ShownState(uint8_t states) {
+constexpr PlotIndex ShownState(uint8_t states) {
   if (states & column_state::kSpecial) return kSpecial;
   if (states & column_state::kInProcess) return kInProcess;
   if (states & column_state::kPlanned) return kPlanned;
   return kFinished;
 }
+
+// The state shown for each set of states (the high four bits of a column).
+constexpr struct ShownStates {
+  PlotIndex of[16];
+  constexpr ShownStates() : of() {
+    for (int set = 0; set < 16; ++set) of[set] = ShownState(static_cast<uint8_t>(set << 4));
+  }
+} kShownStates;
 
 // Whether the short line that ends just before `start`, a place where a
 // piece can begin, comes after a CR (or the LF of a file with Unix line
@@ -123,20 +133,32 @@ bool SameMarks(const MarkRule& a, const MarkRule& b) {
 }
 
 void ColumnCells(const MarkRule& marks, const uint8_t* states, Cell* cells) {
+  // Cells as little-endian 16-bit numbers: the character in the low byte,
+  // the colour in the high one.
+  static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 &&
+                std::endian::native == std::endian::little);
+  const auto cell = [](uint8_t ch, uint8_t colour) {
+    return static_cast<uint16_t>(ch | colour << 8);
+  };
   // The cell shown for each set of states (the high four bits), in the
-  // state's own colour; none for the dot grid.
-  Cell shown[16] = {};
+  // state's own colour; a column of none shows the dot grid.
+  uint16_t shown[16] = {};
   for (int set = 1; set < 16; ++set) {
-    const PlotIndex state = ShownState(static_cast<uint8_t>(set << 4));
-    shown[set] = Cell{marks.plot.character[state], marks.plot.colour[state]};
+    const PlotIndex state = kShownStates.of[set];
+    shown[set] = cell(marks.plot.character[state], marks.plot.colour[state]);
   }
+  const uint16_t grid[2] = {cell(' ', marks.grid_colour), cell('.', marks.grid_colour)};
+  // Without a branch on what a column holds: masks of all ones or none.
+  uint16_t row[kSummaryBarWidth];
   for (int c = 0; c < kSummaryBarWidth; ++c) {
-    const int set = states[c] >> 4;
-    const uint8_t colour = states[c] & column_state::kColours;
-    const Cell grid{static_cast<uint8_t>(c % 4 == 0 ? '.' : ' '), marks.grid_colour};
-    const Cell mark{shown[set].ch, colour != 0 ? colour : shown[set].attr};
-    cells[c] = set == 0 ? grid : mark;
+    const unsigned set = states[c] >> 4;
+    const unsigned colour = states[c] & column_state::kColours;
+    const unsigned marked = 0u - (set != 0 ? 1u : 0u);
+    const unsigned coloured = 0u - (colour != 0 ? 1u : 0u);
+    const unsigned mark = (shown[set] & ~(coloured & 0xFF00u)) | colour << 8;
+    row[c] = static_cast<uint16_t>((mark & marked) | (grid[c % 4 == 0] & ~marked));
   }
+  std::memcpy(cells, row, sizeof row);
 }
 
 void MarkActivity(const MarkRule& marks, const ColumnTimes& columns, const uint8_t* line,
