@@ -221,9 +221,12 @@ TEST(ActivityColumns, ColumnCellsShowTheFirstStateInItsColour) {
       marks.plot.colour[i] = static_cast<uint8_t>(random.Below(256));
     }
     marks.grid_colour = static_cast<uint8_t>(random.Below(256));
+    // Rows of every density, most of them with runs of columns that no
+    // activity covers, as a summary's rows have.
+    const int density = 1 << random.Below(6);
     uint8_t states[kSummaryBarWidth];
     for (uint8_t& column : states)
-      column = random.Below(3) == 0 ? 0 : static_cast<uint8_t>(random.Below(256));
+      column = random.Below(density) == 0 ? static_cast<uint8_t>(random.Below(256)) : 0;
     Cell cells[kSummaryBarWidth];
     ColumnCells(marks, states, cells);
     for (int c = 0; c < kSummaryBarWidth; ++c) {

@@ -149,15 +149,31 @@ void ColumnCells(const MarkRule& marks, const uint8_t* states, Cell* cells) {
   }
   const uint16_t grid[2] = {cell(' ', marks.grid_colour), cell('.', marks.grid_colour)};
   // Without a branch on what a column holds: masks of all ones or none.
-  uint16_t row[kSummaryBarWidth];
-  for (int c = 0; c < kSummaryBarWidth; ++c) {
+  const auto column_cell = [&](int c) {
     const unsigned set = states[c] >> 4;
     const unsigned colour = states[c] & column_state::kColours;
     const unsigned marked = 0u - (set != 0 ? 1u : 0u);
     const unsigned coloured = 0u - (colour != 0 ? 1u : 0u);
     const unsigned mark = (shown[set] & ~(coloured & 0xFF00u)) | colour << 8;
-    row[c] = static_cast<uint16_t>((mark & marked) | (grid[c % 4 == 0] & ~marked));
+    return static_cast<uint16_t>((mark & marked) | (grid[c % 4 == 0] & ~marked));
+  };
+  // Eight columns that no activity covers at a time (most of a row): the
+  // dot grid of eight columns is the same from any multiple of eight.
+  constexpr int kEight = 8;
+  uint16_t grid_eight[kEight];
+  for (int c = 0; c < kEight; ++c) grid_eight[c] = grid[c % 4 == 0];
+  uint16_t row[kSummaryBarWidth];
+  int c = 0;
+  for (; c + kEight <= kSummaryBarWidth; c += kEight) {
+    uint64_t eight;
+    std::memcpy(&eight, states + c, sizeof eight);
+    if (eight == 0) {
+      std::memcpy(row + c, grid_eight, sizeof grid_eight);
+    } else {
+      for (int i = c; i < c + kEight; ++i) row[i] = column_cell(i);
+    }
   }
+  for (; c < kSummaryBarWidth; ++c) row[c] = column_cell(c);
   std::memcpy(cells, row, sizeof row);
 }
 
