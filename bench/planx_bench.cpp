@@ -2,6 +2,7 @@
 // same files, and prints one Markdown table.
 //
 //   planx_bench --planx BINARY --files DIR --demo PROJECT [--reps N]
+//               [--only printers|cpu]
 //
 // DIR holds the generated print files S1.PRT, S10.PRT and S100.PRT (1, 10
 // and 100 MB) and LVL10K.PRT, LVL100K.PRT (one resource page of 10,000 and
@@ -1010,6 +1011,40 @@ void MeasureCpuTime(const Config& config, std::vector<TableRow>* table) {
        Verdict(printout.wall >= 0 && printout.wall <= kPrintoutWallBound * wc.wall) + " (1.5 x)"});
 }
 
+// The printout's CPU time with this process, and so its children, bound to
+// one processor: the work of the printout itself, which its threads would
+// share out; wc -l likewise.
+void MeasureOneProcessorCpuTime(const Config& config, std::vector<TableRow>* table) {
+  Progress("CPU time on one processor: summary printout");
+  cpu_set_t all;
+  if (sched_getaffinity(0, sizeof all, &all) != 0) return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &all)) continue;
+    CPU_SET(cpu, &one);
+    break;
+  }
+  if (sched_setaffinity(0, sizeof one, &one) != 0) return;
+  const std::string project = config.files + "/S100";
+  const std::string printed = config.files + "/PRINTED.TXT";
+  const auto fresh = [&] {
+    std::remove((project + ".GKB").c_str());
+    std::remove(printed.c_str());
+  };
+  const int reps = std::max(config.reps, 7);
+  const RunUsage wc = MedianUsage({"wc", "-l", project + ".PRT"}, reps);
+  const RunUsage printout = MedianUsage(
+      {config.planx, "--batch", "--printer", "0=" + printed, "--keys", "x\\0>\\0<", project}, reps,
+      fresh);
+  fresh();
+  (void)sched_setaffinity(0, sizeof all, &all);
+  table->push_back(
+      {"wc -l, 100 MB, one processor: CPU time (user + system)", Duration(wc.cpu), "-", "-", ""});
+  table->push_back({"F4 summary, 100 MB: whole summary printed to a file, one processor, CPU time",
+                    Duration(printout.cpu), Duration(wc.cpu), Ratio(printout.cpu, wc.cpu), "-"});
+}
+
 // ---------------------------------------------------------------------------
 // The machine
 // ---------------------------------------------------------------------------
@@ -1085,6 +1120,7 @@ int main(int argc, char** argv) {
   if (only == "cpu") {
     MeasureWholeProcess(config, &table);
     MeasureCpuTime(config, &table);
+    MeasureOneProcessorCpuTime(config, &table);
     return Finish(table);
   }
   MeasureCharts(config, &table);
@@ -1092,6 +1128,7 @@ int main(int argc, char** argv) {
   MeasurePdfJobs(config, &table);
   MeasureDeepRedraws(config, &table);
   MeasureCpuTime(config, &table);
+  MeasureOneProcessorCpuTime(config, &table);
   MeasureLevel(config, &table);
   MeasurePrinters(config, &table);
   MeasureStartUp(config, &table);

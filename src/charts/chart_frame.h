@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "charts/column_rule.h"
 #include "charts/kept_places.h"
 #include "report/schedule_time.h"
 #include "settings/configuration.h"
@@ -156,68 +157,10 @@ int CompareSpanTexts(const uint8_t* a, const uint8_t* b);
 // marker.
 void CopyDateTimeText(const uint8_t* from, uint8_t* to);
 
-// ---- The column rule
-
-// What the column rule needs: bar column 0's time, the time per column and
-// the chart's bar width.
-struct ColumnRule {
-  ScheduleTime graph_start;
-  TimeStep step;
-  int width;
-};
-
-// Bar columns [first, bar_end) carry the bar; [bar_end, overdue_end) are the
-// over-due extension, drawn as SPECIAL.
-struct CoveredSpan {
-  int first = 0;
-  int bar_end = 0;
-  int overdue_end = 0;
-};
-
-bool SameRule(const ColumnRule& a, const ColumnRule& b);
+// ---- The column rule (charts/column_rule.h)
 
 // The rule for the chart's graph_start and scale.
 ColumnRule RuleOf(const ChartState& chart, const ChartKind& kind);
-
-// Which bar columns an activity from `start` to `finish` covers. Columns are
-// found by stepping from the graph start: the first column is the first
-// whose time is not before the start; it is covered when the graph start is
-// not after the finish, and so is each following column whose time is
-// before the finish. With `overdue_until` (an in-process activity with
-// over-due flagging on), the columns after that, or from the first column
-// when there is no bar, are covered while their time is before that clock
-// time. Nothing lies beyond the width.
-CoveredSpan CoveredColumns(const ColumnRule& rule, const ScheduleTime& start,
-                           const ScheduleTime& finish, const ClockTime* overdue_until);
-
-constexpr int kMaxBarWidth = 80;
-
-// The time of every bar column under one rule, stepped from the graph start
-// once, for charts that place many bars under the same rule. `key` holds
-// each time as one number in the order of ScheduleTime.
-struct ColumnTimes {
-  ColumnRule rule{};
-  bool filled = false;
-  ScheduleTime at[kMaxBarWidth];
-  uint64_t key[kMaxBarWidth];
-};
-
-// Makes `times` hold the column times of `rule`; steps only when they are
-// not that rule's already.
-void UpdateColumnTimes(const ColumnRule& rule, ColumnTimes* times);
-
-// CoveredColumns by the column times: the same columns, without stepping.
-CoveredSpan CoveredColumns(const ColumnTimes& times, const ScheduleTime& start,
-                           const ScheduleTime& finish, const ClockTime* overdue_until);
-
-// The bar state of an activity line by its markers (column 8 start, column
-// 23 finish): kPlanned, kInProcess, kFinished or kSpecial.
-PlotIndex BarStateOf(const uint8_t* line);
-
-// The colour that an activity line's colour column (14) or reference flag
-// (29) sets for its bar: the low four bits of a non-blank column 14; else
-// `help_colour` when column 29 is "*"; else -1 (none).
-int BarColourOverride(const uint8_t* line, uint8_t help_colour);
 
 // ---- Drawing a row
 

@@ -1,6 +1,8 @@
 #include "charts/page_rows.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "report/activity_line.h"
@@ -9,13 +11,48 @@ namespace planx {
 
 namespace {
 
-uint8_t StateBit(PlotIndex state) {
-  switch (state) {
-    case kFinished: return column_state::kFinished;
-    case kInProcess: return column_state::kInProcess;
-    case kSpecial: return column_state::kSpecial;
-    default: return column_state::kPlanned;
+// The state bit of an activity line by its start (bit 1) and finish (bit 0)
+// markers, as BarStateOf reads them.
+constexpr uint8_t kMarkerStates[4] = {column_state::kPlanned, column_state::kSpecial,
+                                      column_state::kInProcess, column_state::kFinished};
+
+// 64 bytes 00h, then 64 bytes FFh: the bytes from kRamp + 64 - n + c on
+// are FFh for the columns from c on that are not below n.
+constexpr struct Ramp {
+  uint8_t bytes[128];
+  constexpr Ramp() : bytes() {
+    for (int i = 64; i < 128; ++i) bytes[i] = 0xFF;
   }
+} kRamp;
+
+// Sixteen columns' bytes at a time: plain vector moves where the machine has
+// them (GCC and Clang lower the type to whatever it offers).
+using Columns16 = uint8_t __attribute__((vector_size(16)));
+
+// FFh in each of the sixteen columns from `at` on that is not below `n`.
+Columns16 NotBelow(int n, int at) {
+  Columns16 bytes;
+  std::memcpy(&bytes, kRamp.bytes + 64 - std::min(n, 64) + at, sizeof bytes);
+  return bytes;
+}
+
+// ORs `bits` into the columns of `span`'s bar and SPECIAL into its over-due
+// columns: without a branch on how long they are, in three runs of sixteen
+// columns (each stored where the next line's marks load it) and the last
+// column.
+void MarkSpan(const CoveredSpan& span, uint8_t bits, uint8_t* states) {
+  static_assert(kSummaryBarWidth == 3 * sizeof(Columns16) + 1);
+  for (int at = 0; at < kSummaryBarWidth - 1; at += sizeof(Columns16)) {
+    const Columns16 bar_end = NotBelow(span.bar_end, at);
+    Columns16 marked;
+    std::memcpy(&marked, states + at, sizeof marked);
+    marked |= (NotBelow(span.first, at) & ~bar_end & bits) |
+              (bar_end & ~NotBelow(span.overdue_end, at) & column_state::kSpecial);
+    std::memcpy(states + at, &marked, sizeof marked);
+  }
+  constexpr int kLast = kSummaryBarWidth - 1;
+  if (span.first <= kLast && kLast < span.bar_end) states[kLast] |= bits;
+  if (span.bar_end <= kLast && kLast < span.overdue_end) states[kLast] |= column_state::kSpecial;
 }
 
 bool SameClockTime(const ClockTime& a, const ClockTime& b) {
@@ -23,12 +60,20 @@ bool SameClockTime(const ClockTime& a, const ClockTime& b) {
          a.minute == b.minute && a.second == b.second;
 }
 
-PlotIndex ShownState(uint8_t states) {
+constexpr PlotIndex ShownState(uint8_t states) {
   if (states & column_state::kSpecial) return kSpecial;
   if (states & column_state::kInProcess) return kInProcess;
   if (states & column_state::kPlanned) return kPlanned;
   return kFinished;
 }
+
+// The state shown for each set of states (the high four bits of a column).
+constexpr struct ShownStates {
+  PlotIndex of[16];
+  constexpr ShownStates() : of() {
+    for (int set = 0; set < 16; ++set) of[set] = ShownState(static_cast<uint8_t>(set << 4));
+  }
+} kShownStates;
 
 // Whether the short line that ends just before `start`, a place where a
 // piece can begin, comes after a CR (or the LF of a file with Unix line
@@ -88,28 +133,78 @@ bool SameMarks(const MarkRule& a, const MarkRule& b) {
 }
 
 void ColumnCells(const MarkRule& marks, const uint8_t* states, Cell* cells) {
-  for (int c = 0; c < kSummaryBarWidth; ++c) {
-    if ((states[c] & column_state::kStates) == 0) {
-      cells[c] = Cell{static_cast<uint8_t>(c % 4 == 0 ? '.' : ' '), marks.grid_colour};
-      continue;
-    }
-    const PlotIndex state = ShownState(states[c]);
-    const uint8_t colour = states[c] & column_state::kColours;
-    cells[c] = Cell{marks.plot.character[state], colour != 0 ? colour : marks.plot.colour[state]};
+  // Cells as little-endian 16-bit numbers: the character in the low byte,
+  // the colour in the high one.
+  static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 &&
+                std::endian::native == std::endian::little);
+  const auto cell = [](uint8_t ch, uint8_t colour) {
+    return static_cast<uint16_t>(ch | colour << 8);
+  };
+  // The cell shown for each set of states (the high four bits), in the
+  // state's own colour; a column of none shows the dot grid.
+  uint16_t shown[16] = {};
+  for (int set = 1; set < 16; ++set) {
+    const PlotIndex state = kShownStates.of[set];
+    shown[set] = cell(marks.plot.character[state], marks.plot.colour[state]);
   }
+  const uint16_t grid[2] = {cell(' ', marks.grid_colour), cell('.', marks.grid_colour)};
+  // Without a branch on what a column holds: masks of all ones or none.
+  const auto column_cell = [&](int c) {
+    const unsigned set = states[c] >> 4;
+    const unsigned colour = states[c] & column_state::kColours;
+    const unsigned marked = 0u - (set != 0 ? 1u : 0u);
+    const unsigned coloured = 0u - (colour != 0 ? 1u : 0u);
+    const unsigned mark = (shown[set] & ~(coloured & 0xFF00u)) | colour << 8;
+    return static_cast<uint16_t>((mark & marked) | (grid[c % 4 == 0] & ~marked));
+  };
+  // Eight columns that no activity covers at a time (most of a row): the
+  // dot grid of eight columns is the same from any multiple of eight.
+  constexpr int kEight = 8;
+  uint16_t grid_eight[kEight];
+  for (int c = 0; c < kEight; ++c) grid_eight[c] = grid[c % 4 == 0];
+  uint16_t row[kSummaryBarWidth];
+  int c = 0;
+  for (; c + kEight <= kSummaryBarWidth; c += kEight) {
+    uint64_t eight;
+    std::memcpy(&eight, states + c, sizeof eight);
+    if (eight == 0) {
+      std::memcpy(row + c, grid_eight, sizeof grid_eight);
+    } else {
+      for (int i = c; i < c + kEight; ++i) row[i] = column_cell(i);
+    }
+  }
+  for (; c < kSummaryBarWidth; ++c) row[c] = column_cell(c);
+  std::memcpy(cells, row, sizeof row);
 }
 
 void MarkActivity(const MarkRule& marks, const ColumnTimes& columns, const uint8_t* line,
                   uint8_t* states) {
-  const PlotIndex state = BarStateOf(line);
-  const int override_colour = BarColourOverride(line, marks.help_colour);
-  const uint8_t bits = static_cast<uint8_t>(
-      StateBit(state) | (override_colour < 0 ? 0 : override_colour & column_state::kColours));
-  const bool overdue = marks.flag_overdue && state == kInProcess;
-  const CoveredSpan span = CoveredColumns(columns, ActivityStart(line), ActivityFinish(line),
-                                          overdue ? &marks.now : nullptr);
-  for (int c = span.first; c < span.bar_end; ++c) states[c] |= bits;
-  for (int c = span.bar_end; c < span.overdue_end; ++c) states[c] |= column_state::kSpecial;
+  namespace layout = activity_line;
+  const int markers = (line[layout::kStartMarker] == layout::kMarker ? 2 : 0) |
+                      (line[layout::kFinishMarker] == layout::kMarker ? 1 : 0);
+  const uint8_t state = kMarkerStates[markers];
+  // The colour column, else the HELP colour of a reference flag
+  // (BarColourOverride); a colour of 0 sets no bit.
+  const uint8_t colour_column = line[layout::kColour];
+  const uint8_t flag_colour =
+      line[layout::kReferenceFlag] == layout::kMarker ? marks.help_colour : 0;
+  const uint8_t colour =
+      (colour_column != ' ' ? colour_column : flag_colour) & column_state::kColours;
+  uint64_t now = 0;
+  const uint64_t* overdue_until = nullptr;
+  if (marks.flag_overdue && state == column_state::kInProcess) {
+    now = NowOrderKey(marks.now);
+    overdue_until = &now;
+  }
+  const CoveredSpan span = CoveredKeyColumns(columns, TextOrderKey(line + layout::kStart),
+                                             TextOrderKey(line + layout::kFinish), overdue_until);
+  // Most activities of a summary mark one column.
+  const int length = span.overdue_end - span.first;
+  if (length == 1) {
+    states[span.first] |= span.bar_end > span.first ? state | colour : column_state::kSpecial;
+  } else if (length > 1) {
+    MarkSpan(span, state | colour, states);
+  }
 }
 
 void ReadPageStates(PrintFileReader& reader, const MarkRule& marks, const ColumnTimes& columns,

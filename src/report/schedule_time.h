@@ -5,8 +5,10 @@
 // system clock or keeps state.
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 
 #include "report/activity_line.h"
 
@@ -64,6 +66,46 @@ void TimeToGraphStart(const ScheduleTime& time, uint8_t* text14);
 ScheduleTime ActivityStart(const uint8_t* line);
 ScheduleTime ActivityFinish(const uint8_t* line);
 
+// A time as one number that orders as the time does: year, month, day,
+// hour and minute a byte each, the year in bits 32 to 39.
+constexpr uint64_t OrderKey(const ScheduleTime& time) {
+  return uint64_t{time.year} << 32 | uint64_t{time.month} << 24 | uint64_t{time.day} << 16 |
+         uint64_t{time.hour} << 8 | time.minute;
+}
+
+// The eight characters from `text`, each down to its low four bits, then
+// each byte ten times itself plus the next one: byte k holds the value of
+// the two-digit field that begins at character k, as TwoDigitValue reads
+// it. No byte carries into the next (10 x 15 + 15 is 165).
+inline uint64_t DigitPairs(const uint8_t* text) {
+  uint64_t digits;
+  std::memcpy(&digits, text, sizeof digits);
+  digits &= 0x0F0F0F0F0F0F0F0F;
+  return digits * 10 + (digits >> 8);
+}
+
+// OrderKey of GraphStartToTime(text14), read straight from the text
+// (inline: it reads the two dates of every activity line of a printout).
+inline uint64_t TextOrderKey(const uint8_t* text14) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return OrderKey(GraphStartToTime(text14));
+  } else {
+    // "MM/DD/YY" and "YY HH:MM": three fields three characters apart in each.
+    static_assert(date_time::kMonth == 0 && date_time::kDay == 3 && date_time::kYear == 6 &&
+                  date_time::kHour == date_time::kYear + 3 &&
+                  date_time::kMinute == date_time::kYear + 6 && date_time::kLength == 14);
+    // Each multiplication adds shifted copies of the fields that do not
+    // overlap, so that the top bytes hold them in order: year, month and
+    // day from the date (month in byte 0, day 3, year 6), hour and minute
+    // from the time (hour in byte 3, minute 6).
+    const uint64_t date = DigitPairs(text14) & 0x00FF0000FF0000FF;
+    const uint64_t time = DigitPairs(text14 + date_time::kYear) & 0x00FF0000FF000000;
+    const uint64_t year_month_day = (date * (uint64_t{1} << 48 | 1 << 16 | 1 << 8)) >> 40;
+    const uint64_t hour_minute = (time * (uint64_t{1} << 32 | 1)) >> 48;
+    return year_month_day << 16 | hour_minute;
+  }
+}
+
 // True when the graph start text names a real date and time: month 1 to 12,
 // day 1 to the days of that month, hour at most 23, minute at most 59. The
 // year is not checked.
@@ -117,5 +159,12 @@ void InitialClockText(uint8_t* text21);
 // comparing the year with the last two digits of the clock's year, then
 // month, day, hour and minute. Seconds are not compared.
 int CompareToNow(const ScheduleTime& column_time, const ClockTime& now);
+
+// A number for `now` that a column time's OrderKey is below, equal to or
+// above exactly as CompareToNow orders the two.
+constexpr uint64_t NowOrderKey(const ClockTime& now) {
+  return uint64_t{static_cast<uint8_t>(now.year % 100)} << 32 | uint64_t{now.month} << 24 |
+         uint64_t{now.day} << 16 | uint64_t{now.hour} << 8 | now.minute;
+}
 
 }  // namespace planx

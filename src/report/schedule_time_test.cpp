@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -221,6 +222,49 @@ TEST(ScheduleTime, ActivityStartAndFinishReadTheirColumns) {
   const std::string_view line = "02/28/84*08:00A03/01/85 17:30 Design review";
   EXPECT_EQ(Show(ActivityStart(Bytes(line))), "02/28/84 08:00");
   EXPECT_EQ(Show(ActivityFinish(Bytes(line))), "03/01/85 17:30");
+}
+
+// The order keys read from a text are those of the time the text reads as,
+// for any bytes: digits, blanks, letters and bytes whose low four bits are
+// above 9 (":" is 10, "?" 15) in every field.
+TEST(ScheduleTimeProperty, TextOrderKeyIsTheOrderKeyOfTheTextsTime) {
+  std::mt19937 random(24);
+  using std::string_view_literals::operator""sv;
+  const std::string_view kinds[] = {"0123456789", " ", ":;<=>?", "*/AZaz", "\x00\xFF\x8A"sv};
+  for (int round = 0; round < 200000; ++round) {
+    uint8_t text[kGraphStartLength];
+    for (uint8_t& byte : text) {
+      const std::string_view kind = kinds[random() % 5];
+      byte = static_cast<uint8_t>(kind[random() % kind.size()]);
+    }
+    if (round % 4 == 0) std::memcpy(text, "12/31/99 23:59", kGraphStartLength);
+    if (round % 4 == 0) text[random() % kGraphStartLength] = static_cast<uint8_t>(random());
+    ASSERT_EQ(TextOrderKey(text), OrderKey(GraphStartToTime(text))) << AsText(text, 14);
+  }
+}
+
+TEST(ScheduleTimeProperty, OrderKeysOrderAsTheTimes) {
+  std::mt19937 random(7);
+  const auto some_time = [&] {
+    const auto field = [&] {
+      return static_cast<uint8_t>(random() % 3 == 0 ? random() : random() % 4);
+    };
+    return ScheduleTime{field(), field(), field(), field(), field()};
+  };
+  for (int round = 0; round < 100000; ++round) {
+    const ScheduleTime a = some_time();
+    const ScheduleTime b = some_time();
+    ASSERT_EQ(OrderKey(a) < OrderKey(b), a < b) << Show(a) << " " << Show(b);
+    ASSERT_EQ(OrderKey(a) == OrderKey(b), a == b) << Show(a) << " " << Show(b);
+    // Against the clock: its year by its last two digits, seconds not at all.
+    const ClockTime now{
+        static_cast<uint16_t>(1900 + b.year % 200), b.month, b.day, b.hour, b.minute,
+        static_cast<uint8_t>(random() % 60)};
+    const int order = CompareToNow(a, now);
+    const uint64_t key = OrderKey(a);
+    ASSERT_EQ(key < NowOrderKey(now) ? -1 : (key == NowOrderKey(now) ? 0 : 1), order)
+        << Show(a) << " " << now.year;
+  }
 }
 
 TEST(ScheduleTime, ValidateGraphStartChecksMonthDayHourAndMinute) {
