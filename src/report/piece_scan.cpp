@@ -1,5 +1,7 @@
 #include "report/piece_scan.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -89,9 +91,18 @@ int PieceCount(uint64_t size) {
   return static_cast<int>(std::clamp<uint64_t>(size / kPieceBytes, 1, kMostPieces));
 }
 
+unsigned ProcessorsOfThisProcess() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  return std::thread::hardware_concurrency();
+}
+
 unsigned ProcessorCount() {
-  // Asking reads a file of the system each time; a scan asks at its start.
-  static const unsigned processors = std::thread::hardware_concurrency();
+  // Asking costs a system call each time; a scan asks at its start.
+  static const unsigned processors = ProcessorsOfThisProcess();
   return processors;
 }
 

@@ -47,8 +47,12 @@ constexpr uint64_t kToTheEnd = std::numeric_limits<uint64_t>::max();
 // runs slowly takes fewer of them.
 int PieceCount(uint64_t size);
 
-// The number of processors, as the system told it the first time (0 when
-// it cannot tell).
+// The number of processors that this process may run on (its affinity, as
+// taskset or a container's processor set limit it), else the number the
+// system has; 0 when it cannot tell.
+unsigned ProcessorsOfThisProcess();
+
+// ProcessorsOfThisProcess as it was the first time it was asked.
 unsigned ProcessorCount();
 
 // How many threads read the pieces of a file, the calling thread among

@@ -1,6 +1,9 @@
 #include "report/piece_scan.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -138,6 +141,35 @@ TEST(PieceScan, AFailedReadOfAnotherReaderReadsTheWholeFileOnThisOne) {
     EXPECT_EQ(reading.scanned, 1u);
     EXPECT_EQ(reading.lines, expected.lines);
     EXPECT_EQ(reading.end, expected.end);
+  }
+}
+
+// In a child, so that the test's own processors stay as they were.
+TEST(PieceScan, ProcessorsAreThoseThisProcessMayRunOn) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  const int allowed_count = CPU_COUNT(&allowed);
+  ASSERT_GT(allowed_count, 0);
+  EXPECT_EQ(ProcessorsOfThisProcess(), static_cast<unsigned>(allowed_count));
+  for (const int wanted : {1, 2}) {
+    if (wanted > allowed_count) continue;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      cpu_set_t some;
+      CPU_ZERO(&some);
+      for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < wanted; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        CPU_SET(cpu, &some);
+        ++taken;
+      }
+      if (sched_setaffinity(0, sizeof some, &some) != 0) _exit(2);
+      _exit(ProcessorsOfThisProcess() == static_cast<unsigned>(wanted) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << wanted << " processor(s) allowed";
   }
 }
 
