@@ -979,24 +979,45 @@ RunUsage MedianUsage(const std::vector<std::string>& args, int reps,
   return RunUsage{Median(walls), Median(cpus)};
 }
 
+// The runs of the CPU-time rows on the 100 MB report: wc -l, the F4 entry
+// and the whole summary printed to a file, each planx run with the command
+// file and the printed file removed first (and again at the end).
+class CpuRuns {
+ public:
+  explicit CpuRuns(const Config& config)
+      : planx_(config.planx),
+        project_(config.files + "/S100"),
+        printed_(config.files + "/PRINTED.TXT"),
+        reps_(std::max(config.reps, 7)) {}
+  ~CpuRuns() { Fresh(); }
+  RunUsage WordCount() const { return MedianUsage({"wc", "-l", project_ + ".PRT"}, reps_); }
+  RunUsage Entry() const {
+    return MedianUsage({planx_, "--batch", "--keys", "x\\0>", project_}, reps_,
+                       [this] { Fresh(); });
+  }
+  RunUsage Printout() const {
+    return MedianUsage(
+        {planx_, "--batch", "--printer", "0=" + printed_, "--keys", "x\\0>\\0<", project_}, reps_,
+        [this] { Fresh(); });
+  }
+
+ private:
+  void Fresh() const {
+    std::remove((project_ + ".GKB").c_str());
+    std::remove(printed_.c_str());
+  }
+  const std::string planx_, project_, printed_;
+  const int reps_;
+};
+
 // The CPU time (user + system, the rusage of the child) of entering F4 and
 // of printing the whole summary to a file on 100 MB, against wc -l's.
 void MeasureCpuTime(const Config& config, std::vector<TableRow>* table) {
   Progress("CPU time: F4 entry, summary printout");
-  const std::string project = config.files + "/S100";
-  const std::string printed = config.files + "/PRINTED.TXT";
-  const auto fresh = [&] {
-    std::remove((project + ".GKB").c_str());
-    std::remove(printed.c_str());
-  };
-  const int reps = std::max(config.reps, 7);
-  const RunUsage wc = MedianUsage({"wc", "-l", project + ".PRT"}, reps);
-  const RunUsage entry =
-      MedianUsage({config.planx, "--batch", "--keys", "x\\0>", project}, reps, fresh);
-  const RunUsage printout = MedianUsage(
-      {config.planx, "--batch", "--printer", "0=" + printed, "--keys", "x\\0>\\0<", project}, reps,
-      fresh);
-  fresh();
+  const CpuRuns runs(config);
+  const RunUsage wc = runs.WordCount();
+  const RunUsage entry = runs.Entry();
+  const RunUsage printout = runs.Printout();
   table->push_back({"wc -l, 100 MB: CPU time (user + system)", Duration(wc.cpu), "-", "-", ""});
   table->push_back({"F4 summary, 100 MB: enter, whole process, CPU time", Duration(entry.cpu),
                     Duration(wc.cpu), Ratio(entry.cpu, wc.cpu),
@@ -1026,18 +1047,12 @@ void MeasureOneProcessorCpuTime(const Config& config, std::vector<TableRow>* tab
     break;
   }
   if (sched_setaffinity(0, sizeof one, &one) != 0) return;
-  const std::string project = config.files + "/S100";
-  const std::string printed = config.files + "/PRINTED.TXT";
-  const auto fresh = [&] {
-    std::remove((project + ".GKB").c_str());
-    std::remove(printed.c_str());
-  };
-  const int reps = std::max(config.reps, 7);
-  const RunUsage wc = MedianUsage({"wc", "-l", project + ".PRT"}, reps);
-  const RunUsage printout = MedianUsage(
-      {config.planx, "--batch", "--printer", "0=" + printed, "--keys", "x\\0>\\0<", project}, reps,
-      fresh);
-  fresh();
+  RunUsage wc, printout;
+  {
+    const CpuRuns runs(config);
+    wc = runs.WordCount();
+    printout = runs.Printout();
+  }
   (void)sched_setaffinity(0, sizeof all, &all);
   table->push_back(
       {"wc -l, 100 MB, one processor: CPU time (user + system)", Duration(wc.cpu), "-", "-", ""});
