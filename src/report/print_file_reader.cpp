@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "report/activity_line.h"
 #include "report/block_stops.h"
 
@@ -130,50 +134,64 @@ const uint8_t* FindStop(const uint8_t* p, uint8_t second_line_end) {
   }
 }
 
-// The words that HasActivitySeparators loads on a little-endian processor:
-// columns 0-7, 11-18 and 20-27 of the line.
-constexpr int kSeparatorWord2 = activity_line::kStart + date_time::kColon;
-constexpr int kSeparatorWord3 = activity_line::kFinish + date_time::kDateSlash2;
-// The columns it reads from a line's start.
-constexpr int kActivitySeparatorBytes = kSeparatorWord3 + 8;
-
-// A word whose byte `index` (counted from its lowest) is `value`, the
-// others 0: how a little-endian processor loads `value` at that place.
-constexpr uint64_t ByteAt(int index, uint8_t value) { return uint64_t{value} << (8 * index); }
-
 // The separators of the start and of the finish of an activity line, all
-// six looked at without a branch: the scans ask it of every line. On a
-// little-endian processor as three words under masks.
+// six looked at without a branch: the scans ask it of every line. With SSE2
+// as two 16-byte loads (columns 0-15 and 11-26) compared at once with the
+// separators' places, whose constants stay in vector registers.
+#if defined(__SSE2__)
+constexpr int kSecondLoad = activity_line::kStart + date_time::kColon;
+// The columns it reads from a line's start.
+constexpr int kActivitySeparatorBytes = kSecondLoad + 16;
+
+// The bit of a column in the compare mask of the load that begins at
+// column `load`.
+constexpr uint32_t BitOf(int column, int load) { return uint32_t{1} << (column - load); }
+
 bool HasActivitySeparators(const uint8_t* columns) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  constexpr int kSecond = kSeparatorWord2;
-  constexpr int kThird = kSeparatorWord3;
-  constexpr int kFinishSlash1 = activity_line::kFinish + date_time::kDateSlash1 - kSecond;
-  constexpr int kFinishSlash2 = activity_line::kFinish + date_time::kDateSlash2 - kThird;
-  constexpr int kFinishColon = activity_line::kFinish + date_time::kColon - kThird;
-  static_assert(kFinishSlash1 < 8 && kFinishSlash2 >= 0 && kFinishColon < 8);
-  constexpr uint64_t kFirstMask =
-      ByteAt(date_time::kDateSlash1, 0xFF) | ByteAt(date_time::kDateSlash2, 0xFF);
-  constexpr uint64_t kFirst =
-      ByteAt(date_time::kDateSlash1, '/') | ByteAt(date_time::kDateSlash2, '/');
-  constexpr uint64_t kSecondMask = ByteAt(0, 0xFF) | ByteAt(kFinishSlash1, 0xFF);
-  constexpr uint64_t kSecondWants = ByteAt(0, ':') | ByteAt(kFinishSlash1, '/');
-  constexpr uint64_t kThirdMask = ByteAt(kFinishSlash2, 0xFF) | ByteAt(kFinishColon, 0xFF);
-  constexpr uint64_t kThirdWants = ByteAt(kFinishSlash2, '/') | ByteAt(kFinishColon, ':');
-  uint64_t first, second, third;
-  std::memcpy(&first, columns, sizeof first);
-  std::memcpy(&second, columns + kSecond, sizeof second);
-  std::memcpy(&third, columns + kThird, sizeof third);
-  return (((first & kFirstMask) ^ kFirst) | ((second & kSecondMask) ^ kSecondWants) |
-          ((third & kThirdMask) ^ kThirdWants)) == 0;
+  using activity_line::kFinish;
+  using activity_line::kStart;
+  using date_time::kColon;
+  using date_time::kDateSlash1;
+  using date_time::kDateSlash2;
+  static_assert(kFinish + kColon - kSecondLoad < 16 && kStart + kColon < 16);
+  // The separators wanted at their places in each load; other lanes 0,
+  // which no column that a compare keeps holds.
+  alignas(16) static constexpr uint8_t kFirstWants[16] = {0, 0, '/', 0,   0, '/', 0, 0,
+                                                          0, 0, 0,   ':', 0, 0,   0, 0};
+  alignas(16) static constexpr uint8_t kSecondWants[16] = {0, 0,   0, 0, 0, 0, '/', 0,
+                                                           0, '/', 0, 0, 0, 0, 0,   ':'};
+  static_assert(kFirstWants[kStart + kDateSlash1] == '/' &&
+                kFirstWants[kStart + kDateSlash2] == '/' && kFirstWants[kStart + kColon] == ':');
+  static_assert(kSecondWants[kFinish + kDateSlash1 - kSecondLoad] == '/' &&
+                kSecondWants[kFinish + kDateSlash2 - kSecondLoad] == '/' &&
+                kSecondWants[kFinish + kColon - kSecondLoad] == ':');
+  constexpr uint32_t kFirstBits =
+      BitOf(kStart + kDateSlash1, 0) | BitOf(kStart + kDateSlash2, 0) | BitOf(kStart + kColon, 0);
+  constexpr uint32_t kSecondBits = BitOf(kFinish + kDateSlash1, kSecondLoad) |
+                                   BitOf(kFinish + kDateSlash2, kSecondLoad) |
+                                   BitOf(kFinish + kColon, kSecondLoad);
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + kSecondLoad));
+  const uint32_t hits =
+      static_cast<uint32_t>(_mm_movemask_epi8(
+          _mm_cmpeq_epi8(first, _mm_load_si128(reinterpret_cast<const __m128i*>(kFirstWants))))) |
+      static_cast<uint32_t>(_mm_movemask_epi8(
+          _mm_cmpeq_epi8(second, _mm_load_si128(reinterpret_cast<const __m128i*>(kSecondWants)))))
+          << 16;
+  constexpr uint32_t kWanted = kFirstBits | kSecondBits << 16;
+  return (hits & kWanted) == kWanted;
+}
 #else
+constexpr int kActivitySeparatorBytes = activity_line::kFinish + date_time::kColon + 1;
+
+bool HasActivitySeparators(const uint8_t* columns) {
   const uint8_t* start = columns + activity_line::kStart;
   const uint8_t* finish = columns + activity_line::kFinish;
   return ((start[date_time::kDateSlash1] ^ '/') | (start[date_time::kDateSlash2] ^ '/') |
           (start[date_time::kColon] ^ ':') | (finish[date_time::kDateSlash1] ^ '/') |
           (finish[date_time::kDateSlash2] ^ '/') | (finish[date_time::kColon] ^ ':')) == 0;
-#endif
 }
+#endif
 
 // The last column that HasActivitySeparators looks at, and the number of
 // columns of an activity line's start and finish texts.
@@ -450,8 +468,9 @@ bool PrintFileReader::IsActivityLine() const { return HasActivitySeparators(repo
 // next stop, and the next line begins after that stop (and after an LF
 // there that the mapping drops, the next stop but one). The locals stand
 // for the members until the loop ends.
-PrintFileReader::Skimmed PrintFileReader::SkimLines(
-    uint64_t end, const uint8_t* (&activity_lines)[kMostSkimmedLines], bool page_lines) {
+template <bool kUnixLineEnds, bool kPageLines>
+PrintFileReader::Skimmed PrintFileReader::SkimLinesOf(
+    uint64_t end, const uint8_t* (&activity_lines)[kMostSkimmedLines]) {
   Skimmed skimmed;
   if (position_ >= kBlockSize) return skimmed;
   if (!stops_marked_) MarkStops();
@@ -464,14 +483,17 @@ PrintFileReader::Skimmed PrintFileReader::SkimLines(
   const int last_position = std::min(end_position, kBlockSize);
   // An LF where a line begins is dropped, unless it ends the line (no byte
   // is 100h).
-  const int dropped_first = unix_line_ends_ ? 0x100 : kLineFeed;
+  constexpr int dropped_first = kUnixLineEnds ? 0x100 : kLineFeed;
   // The byte besides CR that ends a line.
-  const int second_line_end = second_line_end_;
+  constexpr int second_line_end = kUnixLineEnds ? kLineFeed : kCarriageReturn;
   static_assert(kActivitySeparatorBytes <= kSlack);
+  // The block in a local: the stores into `activity_lines` might otherwise
+  // be taken to change the member.
+  const uint8_t* const block = buffer_;
   int position = position_;
   int found = 0;
   int last_start = -1;
-  int start = position + (buffer_[position] == dropped_first);
+  int start = position + (block[position] == dropped_first);
   // The stops at or after `start`: those of word `word` in `bits`.
   int word = start / 64;
   uint64_t bits = stops_[word] & (~uint64_t{0} << (start % 64));
@@ -480,15 +502,15 @@ PrintFileReader::Skimmed PrintFileReader::SkimLines(
     const int stop = 64 * word + __builtin_ctzll(bits);
     const int length = stop - start;
     if (stop >= kBlockSize || length >= kReportLineLength - 1) break;
-    const int byte = buffer_[stop];
+    const int byte = block[stop];
     const bool carriage_return = (byte == kCarriageReturn) | (byte == second_line_end);
-    if (!carriage_return && (page_lines || map_[byte] != kFormFeed)) break;
+    if (!carriage_return && (kPageLines || map_[byte] != kFormFeed)) break;
     // Column 26 of a shorter line is a blank. The columns looked at lie in
     // the buffer and its slack, also past a short line.
-    const bool activity = carriage_return & (length > kActivitySeparatorsEnd) &
-                          HasActivitySeparators(buffer_ + start);
+    const bool activity =
+        carriage_return & (length > kActivitySeparatorsEnd) & HasActivitySeparators(block + start);
     if (activity && length < kActivityTextsEnd) break;
-    activity_lines[found] = buffer_ + start;
+    activity_lines[found] = block + start;
     found += activity;
     ++skimmed.lines;
     last_start = start;
@@ -496,7 +518,7 @@ PrintFileReader::Skimmed PrintFileReader::SkimLines(
     if (position >= last_position) break;
     bits &= bits - 1;
     start = position;
-    if (buffer_[position] == dropped_first) {
+    if (block[position] == dropped_first) {
       // The dropped LF is the next stop.
       ++start;
       while (bits == 0) bits = stops_[++word];
@@ -508,14 +530,25 @@ PrintFileReader::Skimmed PrintFileReader::SkimLines(
   skimmed.at_end = position >= end_position;
   // The last line taken ends just before the position.
   const int last_length = position - 1 - last_start;
-  const int last_byte = buffer_[position - 1];
+  const int last_byte = block[position - 1];
   last_line_end_ =
       last_byte == kCarriageReturn || last_byte == second_line_end ? kCarriageReturn : kFormFeed;
   position_ = position;
-  std::memcpy(report_line_, buffer_ + last_start, last_length);
+  std::memcpy(report_line_, block + last_start, last_length);
   std::memset(report_line_ + last_length, kBlank, kReportLineLength - last_length);
   if (last_length == 0) report_line_[0] = 0;
   return skimmed;
+}
+
+PrintFileReader::Skimmed PrintFileReader::SkimLines(
+    uint64_t end, const uint8_t* (&activity_lines)[kMostSkimmedLines], bool page_lines) {
+  // The line ends and what a page line does are constants of each loop.
+  if (unix_line_ends_) {
+    return page_lines ? SkimLinesOf<true, true>(end, activity_lines)
+                      : SkimLinesOf<true, false>(end, activity_lines);
+  }
+  return page_lines ? SkimLinesOf<false, true>(end, activity_lines)
+                    : SkimLinesOf<false, false>(end, activity_lines);
 }
 
 }  // namespace planx

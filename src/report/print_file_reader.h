@@ -221,6 +221,10 @@ class PrintFileReader {
   // any other line.
   bool ReadShortPlainLine(int* end);
 
+  // SkimLines for the file's line ends and the `page_lines` asked for.
+  template <bool kUnixLineEnds, bool kPageLines>
+  Skimmed SkimLinesOf(uint64_t end, const uint8_t* (&activity_lines)[kMostSkimmedLines]);
+
   // Marks in stops_ the bytes of the block in the buffer that are below 20h
   // or a backslash, each byte looked at once.
   void MarkStops();
