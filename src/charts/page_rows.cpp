@@ -249,28 +249,36 @@ const PageRow* DrawnRows::Find(int row) const {
   return &rows_[row % kRows];
 }
 
+// The rows are gathered in a local vector (with the memory the piece came
+// with) and stored once: the pieces stand side by side, and a thread that
+// wrote its piece's vector at every row would take its neighbours' from
+// the threads reading them.
 void ReadPiecePages(PrintFileSource* source, const MarkRule& marks, const ColumnTimes& columns,
                     PiecePages* piece) {
   PrintFileReader reader(source);
   reader.MoveTo(piece->start);
+  std::vector<PageRow> rows = std::move(piece->rows);
+  bool ends_file = true;
   for (bool skip = piece->first;; skip = true) {
     if (skip) {
       if (!reader.SkipPage()) break;
       const uint64_t at = reader.Place().offset;
       if (at >= piece->end) {
         piece->mismatched = at != piece->end;
-        return;
+        ends_file = false;
+        break;
       }
     }
     if (reader.ReadLine() == 0) break;
-    PageRow& row = piece->rows.emplace_back();
+    PageRow& row = rows.emplace_back();
     std::memcpy(row.heading, reader.ReportLine(), kPageNameLength);
     uint8_t states[kSummaryBarWidth] = {};
     ReadPageStates(reader, marks, columns, states);
     ColumnCells(marks, states, row.bars);
     row.end = reader.Place();
   }
-  piece->ends_file = true;
+  piece->rows = std::move(rows);
+  piece->ends_file = ends_file;
 }
 
 std::vector<PiecePages> AheadPieces(SharedPrintFile& file, uint64_t size, const ReaderPlace& place,
