@@ -385,9 +385,14 @@ PageRowsAhead::Piece* PageRowsAhead::TakePiece() {
   return &pieces_[next_to_take_++];
 }
 
+// Each thread marks with copies of its own: the reader's thread writes the
+// members beside them for every row it takes, which would take their cache
+// line from every thread at every row.
 void PageRowsAhead::Work(PieceSource* source) {
+  const MarkRule marks = marks_;
+  const ColumnTimes columns = columns_;
   while (Piece* piece = TakePiece()) {
-    ReadPiecePages(source, marks_, columns_, &piece->pages);
+    ReadPiecePages(source, marks, columns, &piece->pages);
     std::lock_guard lock(mutex_);
     // A read error ends the reading of this thread's source for good.
     piece->failed = source->failed();
