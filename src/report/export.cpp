@@ -533,7 +533,7 @@ bool ExportActivities(PrintFileReader& reader, ExportFormat format, const Export
 bool ExportActivitiesInPieces(SharedPrintFile& file, uint64_t size, ExportFormat format,
                               const ExportNames& names, ExportSink& sink, bool* read_failed) {
   *read_failed = false;
-  const int threads = std::max(1, PieceThreadCount(kMostPieceThreads));
+  const int threads = std::max(1, PieceThreadCount());
   const int pieces = ExportPieceCount(size);
   const std::vector<uint64_t> starts =
       ExportPieceStarts(file, size, pieces, std::min(threads, pieces));

@@ -106,9 +106,8 @@ unsigned ProcessorCount() {
   return processors;
 }
 
-int PieceThreadCount(int most) {
-  return static_cast<int>(
-      std::clamp(ProcessorCount(), 1u, static_cast<unsigned>(std::min(most, kMostPieceThreads))));
+int PieceThreadCount() {
+  return static_cast<int>(std::clamp(ProcessorCount(), 1u, unsigned{kMostPieceThreads}));
 }
 
 bool UnixLineEndsOf(SharedPrintFile& file) {

@@ -55,9 +55,9 @@ unsigned ProcessorsOfThisProcess();
 // ProcessorsOfThisProcess as it was the first time it was asked.
 unsigned ProcessorCount();
 
-// How many threads read the pieces of a file, the calling thread among
-// them: one per processor, at most `most` (up to kMostPieceThreads).
-int PieceThreadCount(int most);
+// How many threads read the pieces of a scan, the calling thread among them:
+// one per processor, at most kMostPieceThreads.
+int PieceThreadCount();
 
 // The starts of the pieces of the part of a file of `size` bytes from
 // `from` on: `from`; the first place after it where a piece can begin (see
@@ -90,8 +90,10 @@ bool CountLineFeeds(SharedPrintFile& file, uint64_t* size, uint64_t* line_feeds)
 bool UnixLineEndsOf(SharedPrintFile& file);
 
 // Blocks for a reader on another thread: from a SharedPrintFile, 64 KB at a
-// time. A read error ends the file for that reader and is remembered.
-class PieceSource : public PrintFileSource {
+// time. A read error ends the file for that reader and is remembered. Each
+// source has cache lines of its own: the sources of a scan are made one
+// after the other, and their threads write them at every block.
+class alignas(64) PieceSource : public PrintFileSource {
  public:
   // The window is made here, on the thread that makes the source, so that
   // the threads of a scan allocate nothing: a thread's first allocation
@@ -140,12 +142,8 @@ class PieceSource : public PrintFileSource {
 // for fuzzing without the cost of threads).
 enum class PieceThreads { kMany, kNone };
 
-// The most threads that read the pieces of one file (PieceThreadCount).
+// The most threads that read the pieces of a scan (PieceThreadCount).
 constexpr int kMostPieceThreads = 8;
-// The most that ScanPieces starts: past four, a span scan of a large file
-// took more processor time (a fifth more at eight) for less than a fifth
-// less waiting.
-constexpr int kMostScanThreads = 4;
 
 // Runs `scan(reader, end, index)` on every piece: piece `index` begins at
 // starts[index] and ends at the next start (the last at kToTheEnd); the scan
@@ -153,7 +151,7 @@ constexpr int kMostScanThreads = 4;
 // piece, which it meets exactly. The first and the last piece run on
 // `reader` itself, on this thread, one after the other, so that the reader
 // ends as a scan of the whole file would leave it. The pieces between are
-// shared out among the threads (PieceThreadCount of kMostScanThreads, this one too once it has
+// shared out among the threads (PieceThreadCount, this one too once it has
 // done the first and the last): each takes the next piece that no thread
 // has taken yet, on a reader of its own over `file`. A thread that cannot
 // be had, or the memory for its reader, leaves its share to the others and
@@ -195,10 +193,9 @@ size_t ScanPieces(PrintFileReader& reader, SharedPrintFile& file,
   // here so that the threads allocate nothing; none when there is no piece
   // between the first and the last. A source without its memory fails its
   // reads, and the whole file is read again below.
-  const size_t helpers = threads == PieceThreads::kMany
-                             ? std::min<size_t>(PieceThreadCount(kMostScanThreads) - 1, last - 1)
-                             : 0;
-  std::unique_ptr<PieceSource> sources[kMostScanThreads];
+  const size_t helpers =
+      threads == PieceThreads::kMany ? std::min<size_t>(PieceThreadCount() - 1, last - 1) : 0;
+  std::unique_ptr<PieceSource> sources[kMostPieceThreads];
   const size_t source_count = last > 1 ? helpers + 1 : 0;
   for (size_t i = 0; i < source_count; ++i) sources[i] = std::make_unique<PieceSource>(&file);
   struct Helper {
@@ -206,8 +203,8 @@ size_t ScanPieces(PrintFileReader& reader, SharedPrintFile& file,
     PieceSource* source;
     void operator()() { (*take)(source); }
   };
-  Helper work[kMostScanThreads];
-  WorkerThread running[kMostScanThreads];
+  Helper work[kMostPieceThreads];
+  WorkerThread running[kMostPieceThreads];
   size_t used = source_count > 0 ? 1 : 0;  // sources[0] up to here take pieces
   for (; used < source_count && sources[used]->usable(); ++used) {
     work[used] = Helper{&take_pieces, sources[used].get()};
