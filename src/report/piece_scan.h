@@ -116,8 +116,7 @@ class alignas(64) PieceSource : public PrintFileSource {
 
  private:
   static constexpr uint32_t kWindowBlocks = 16;
-  // Puts back the bytes after the block lent last; false when there are
-  // none to put back.
+  // Puts back the bytes after the block lent last, if a block is lent.
   void TakeBackLoan();
   // Reads the window that holds block `number` unless it holds it already;
   // false on a read error.

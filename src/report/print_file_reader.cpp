@@ -140,7 +140,7 @@ const uint8_t* FindStop(const uint8_t* p, uint8_t second_line_end) {
 // separators' places, whose constants stay in vector registers.
 #if defined(__SSE2__)
 constexpr int kSecondLoad = activity_line::kStart + date_time::kColon;
-// The columns it reads from a line's start.
+// The bytes HasActivitySeparators reads from a line's start.
 constexpr int kActivitySeparatorBytes = kSecondLoad + 16;
 
 // The bit of a column in the compare mask of the load that begins at
@@ -154,8 +154,8 @@ bool HasActivitySeparators(const uint8_t* columns) {
   using date_time::kDateSlash1;
   using date_time::kDateSlash2;
   static_assert(kFinish + kColon - kSecondLoad < 16 && kStart + kColon < 16);
-  // The separators wanted at their places in each load; other lanes 0,
-  // which no column that a compare keeps holds.
+  // The separators wanted at their places in each load; the other lanes
+  // hold 0, and their bits of the compare are not looked at.
   alignas(16) static constexpr uint8_t kFirstWants[16] = {0, 0, '/', 0,   0, '/', 0, 0,
                                                           0, 0, 0,   ':', 0, 0,   0, 0};
   alignas(16) static constexpr uint8_t kSecondWants[16] = {0, 0,   0, 0, 0, 0, '/', 0,
