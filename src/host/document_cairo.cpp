@@ -42,6 +42,18 @@ cairo_status_t WriteToCairoSink(void* closure, const unsigned char* data, unsign
   return CAIRO_STATUS_SUCCESS;
 }
 
+bool CairoDrawingGood(const CairoLibrary& cairo, cairo_t* cr, cairo_surface_t* surface) {
+  return cr != nullptr && cairo.status(cr) == CAIRO_STATUS_SUCCESS &&
+         cairo.surface_status(surface) == CAIRO_STATUS_SUCCESS;
+}
+
+void ReleaseCairoDrawing(const CairoLibrary& cairo, cairo_t** cr, cairo_surface_t** surface) {
+  if (*cr != nullptr) cairo.destroy(*cr);
+  *cr = nullptr;
+  if (*surface != nullptr) cairo.surface_destroy(*surface);
+  *surface = nullptr;
+}
+
 CairoLibrary::~CairoLibrary() {
   if (library_ == nullptr) return;
   if (state_ == State::kLoaded) {

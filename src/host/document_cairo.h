@@ -25,6 +25,16 @@ struct CairoSink {
 // Writes all of `data` to the CairoSink `closure` points to.
 cairo_status_t WriteToCairoSink(void* closure, const unsigned char* data, unsigned int length);
 
+class CairoLibrary;
+
+// Whether a document's drawing context `cr` is there and cairo reports no
+// error on it or on its `surface`.
+bool CairoDrawingGood(const CairoLibrary& cairo, cairo_t* cr, cairo_surface_t* surface);
+
+// Destroys the drawing context and the surface that are there, and leaves
+// both null.
+void ReleaseCairoDrawing(const CairoLibrary& cairo, cairo_t** cr, cairo_surface_t** surface);
+
 class CairoLibrary {
  public:
   CairoLibrary() = default;

@@ -62,17 +62,9 @@ class PdfWriter : public DocumentWriter {
  private:
   // Cairo does not always carry a failed write of its output into the
   // status of the surface, so the sink's own record counts as well.
-  bool Good() const {
-    return cr_ != nullptr && sink_.error == 0 && cairo_.status(cr_) == CAIRO_STATUS_SUCCESS &&
-           cairo_.surface_status(surface_) == CAIRO_STATUS_SUCCESS;
-  }
+  bool Good() const { return sink_.error == 0 && CairoDrawingGood(cairo_, cr_, surface_); }
 
-  void Release() {
-    if (cr_ != nullptr) cairo_.destroy(cr_);
-    cr_ = nullptr;
-    if (surface_ != nullptr) cairo_.surface_destroy(surface_);
-    surface_ = nullptr;
-  }
+  void Release() { ReleaseCairoDrawing(cairo_, &cr_, &surface_); }
 
   void DrawPage(const PrintedPage& page) {
     // The lines fill the height between the margins, as high as the font

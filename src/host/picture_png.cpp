@@ -46,17 +46,9 @@ class PngWriter : public DocumentWriter {
   int error() const override { return sink_.error; }
 
  private:
-  bool Good() const {
-    return cr_ != nullptr && cairo_.status(cr_) == CAIRO_STATUS_SUCCESS &&
-           cairo_.surface_status(surface_) == CAIRO_STATUS_SUCCESS;
-  }
+  bool Good() const { return CairoDrawingGood(cairo_, cr_, surface_); }
 
-  void Release() {
-    if (cr_ != nullptr) cairo_.destroy(cr_);
-    cr_ = nullptr;
-    if (surface_ != nullptr) cairo_.surface_destroy(surface_);
-    surface_ = nullptr;
-  }
+  void Release() { ReleaseCairoDrawing(cairo_, &cr_, &surface_); }
 
   void SetColour(Rgb colour, double opacity) {
     cairo_.set_source_rgba(cr_, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
