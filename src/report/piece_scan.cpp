@@ -196,12 +196,9 @@ bool PieceSource::HoldBlock(uint32_t number) {
 }
 
 size_t PieceSource::ReadBlock(uint32_t number, uint8_t* buffer) {
-  TakeBackLoan();
-  if (failed_ || !HoldBlock(number)) return 0;
-  const size_t start = size_t{number - window_first_} * kBlockSize;
-  if (start >= window_bytes_) return 0;
-  const size_t got = std::min<size_t>(kBlockSize, window_bytes_ - start);
-  std::memcpy(buffer, window_.get() + start, got);
+  uint8_t* lent = nullptr;
+  const size_t got = LendBlock(number, &lent);
+  if (lent != nullptr) std::memcpy(buffer, lent, got);
   return got;
 }
 
