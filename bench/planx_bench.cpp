@@ -991,6 +991,11 @@ class CpuRuns {
         reps_(std::max(config.reps, 7)) {}
   ~CpuRuns() { Fresh(); }
   RunUsage WordCount() const { return MedianUsage({"wc", "-l", project_ + ".PRT"}, reps_); }
+  // The file read in the piece sources' 64 KB and nothing done with it: what
+  // the reading alone costs, below any scan of the lines.
+  RunUsage ReadingAlone() const {
+    return MedianUsage({"dd", "if=" + project_ + ".PRT", "of=/dev/null", "bs=64k"}, reps_);
+  }
   RunUsage Entry() const {
     return MedianUsage({planx_, "--batch", "--keys", "x\\0>", project_}, reps_,
                        [this] { Fresh(); });
@@ -1016,9 +1021,12 @@ void MeasureCpuTime(const Config& config, std::vector<TableRow>* table) {
   Progress("CPU time: F4 entry, summary printout");
   const CpuRuns runs(config);
   const RunUsage wc = runs.WordCount();
+  const RunUsage reading = runs.ReadingAlone();
   const RunUsage entry = runs.Entry();
   const RunUsage printout = runs.Printout();
   table->push_back({"wc -l, 100 MB: CPU time (user + system)", Duration(wc.cpu), "-", "-", ""});
+  table->push_back({"dd bs=64k of=/dev/null, 100 MB: CPU time (the reading alone)",
+                    Duration(reading.cpu), Duration(wc.cpu), Ratio(reading.cpu, wc.cpu), "-"});
   table->push_back({"F4 summary, 100 MB: enter, whole process, CPU time", Duration(entry.cpu),
                     Duration(wc.cpu), Ratio(entry.cpu, wc.cpu),
                     Verdict(entry.cpu >= 0 && entry.cpu <= kEntryCpuBound * wc.cpu) + " (1.5 x)"});
@@ -1030,13 +1038,21 @@ void MeasureCpuTime(const Config& config, std::vector<TableRow>* table) {
       {"F4 summary, 100 MB: whole summary printed to a file, wall time (same runs)",
        Duration(printout.wall), Duration(wc.wall), Ratio(printout.wall, wc.wall),
        Verdict(printout.wall >= 0 && printout.wall <= kPrintoutWallBound * wc.wall) + " (1.5 x)"});
+  // "Within 1.5 x its wall time" read the other way: the printout's CPU
+  // time against its own wall time, what its threads spend beyond one.
+  table->push_back(
+      {"F4 summary, 100 MB: whole summary printed to a file, CPU time / its own wall time",
+       Duration(printout.cpu), Duration(printout.wall), Ratio(printout.cpu, printout.wall),
+       Verdict(printout.cpu >= 0 && printout.wall > 0 &&
+               printout.cpu <= kPrintoutWallBound * printout.wall) +
+           " (1.5 x)"});
 }
 
-// The printout's CPU time with this process, and so its children, bound to
-// one processor: the work of the printout itself, which its threads would
-// share out; wc -l likewise.
+// The F4 entry's and the printout's CPU time with this process, and so its
+// children, bound to one processor: the work itself, which the threads
+// would share out; wc -l likewise.
 void MeasureOneProcessorCpuTime(const Config& config, std::vector<TableRow>* table) {
-  Progress("CPU time on one processor: summary printout");
+  Progress("CPU time on one processor: F4 entry, summary printout");
   cpu_set_t all;
   if (sched_getaffinity(0, sizeof all, &all) != 0) return;
   cpu_set_t one;
@@ -1047,15 +1063,18 @@ void MeasureOneProcessorCpuTime(const Config& config, std::vector<TableRow>* tab
     break;
   }
   if (sched_setaffinity(0, sizeof one, &one) != 0) return;
-  RunUsage wc, printout;
+  RunUsage wc, entry, printout;
   {
     const CpuRuns runs(config);
     wc = runs.WordCount();
+    entry = runs.Entry();
     printout = runs.Printout();
   }
   (void)sched_setaffinity(0, sizeof all, &all);
   table->push_back(
       {"wc -l, 100 MB, one processor: CPU time (user + system)", Duration(wc.cpu), "-", "-", ""});
+  table->push_back({"F4 summary, 100 MB: enter, one processor, CPU time", Duration(entry.cpu),
+                    Duration(wc.cpu), Ratio(entry.cpu, wc.cpu), "-"});
   table->push_back({"F4 summary, 100 MB: whole summary printed to a file, one processor, CPU time",
                     Duration(printout.cpu), Duration(wc.cpu), Ratio(printout.cpu, wc.cpu), "-"});
 }
